@@ -1,0 +1,3 @@
+#include "GlobalState.h"
+
+GlobalState globalState;

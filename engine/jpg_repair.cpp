@@ -1,0 +1,75 @@
+#include "jpg_repair.h"
+
+#include "EngineLists.h"
+#include "GlobalState.h"
+
+#include <cstring>
+
+jpg_repair::jpg_repair() = default;
+jpg_repair::~jpg_repair() = default;
+
+void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset)
+{
+    firstBadMarker = nullptr;
+    newBadMarker = nullptr;
+    prevBadMarker = nullptr;
+    const bool wasEmpty = head == nullptr;
+    if (!wasEmpty) {
+        prevBadMarker = tail;
+        if (prevBadMarker->next != nullptr)
+            return;
+    }
+    auto* node = new BadMarkerNode;
+    node->offset = offset;
+    enginelist::append(head, tail, node);
+    (wasEmpty ? firstBadMarker : newBadMarker) = node;
+}
+
+void jpg_repair::ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int length)
+{
+    if (length <= 0)
+        return;
+    std::memset(buffer, 0, size_t(length));
+    if (file == nullptr || offset < 0)
+        return;
+    if (fseeko(file, off_t(offset), SEEK_SET) != 0)
+        return;
+    fread(buffer, 1, size_t(length), file);
+}
+
+int64_t jpg_repair::FileSize(FILE* file)
+{
+    if (file == nullptr)
+        return 0;
+    fseeko(file, 0, SEEK_END);
+    const int64_t size = int64_t(ftello(file));
+    fseeko(file, 0, SEEK_SET);
+    return size < 0 ? 0 : size;
+}
+
+void jpg_repair::ResetState()
+{
+    GlobalState& g = globalState;
+    enginelist::free(g.segmentHead, g.segmentCursor);
+    enginelist::free(g.badMarkerHead, g.badMarkerCursor);
+    if (g.currentFile != nullptr) {
+        fclose(g.currentFile);
+        g.currentFile = nullptr;
+    }
+    g.dqtLength = 0;
+    g.dhtOutputSize = 0;
+    g.quantFingerprints[0][0] = 0;
+    g.quantFingerprints[1][0] = 0;
+    g.oneTableDqtCount = 0;
+    g.fingerprintPatched = 0;
+    g.fingerprintPatched3 = 0;
+    g.dhtSegmentCount = 0;
+    std::fill(std::begin(g.huffmanKeyOffsets), std::end(g.huffmanKeyOffsets), 0);
+    g.dqtTableIndex = 0;
+    g.tableSearchFlag = 1;
+}
+
+void jpg_repair::FreeStreamSegments()
+{
+    enginelist::free(globalState.streamSegmentHead, globalState.streamSegmentCursor);
+}

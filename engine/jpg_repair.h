@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "SegmentRecord.h"
+
+// The engine's scanner: walks a JPEG byte stream into the segment lists and
+// the bad-marker list of the run-state record. Objects are light and
+// short-lived; the real state lives in globalState.
+class jpg_repair : public QObject {
+    Q_OBJECT
+public:
+    jpg_repair();
+    ~jpg_repair() override;
+
+    // Repairs one source file end to end (scan, save entry, reset).
+    void RepairFile(const QString& path);
+
+    // Scanners. The path is not read; the walk begins at startOffset.
+    void ScanSourceFile(FILE* file, const QString& path, int64_t startOffset);
+    void ScanTempFile(FILE* file, const QString& path, int64_t startOffset);
+    void ScanEmbeddedStream(FILE* file, const QString& path, int64_t startOffset);
+
+    // Segment recorder: one kept marker becomes one record at the list's tail.
+    void RecordSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset);
+    void RecordStreamSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset);
+
+    void AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset);
+
+    // Reads length bytes at offset; the buffer is zero-filled first, so bytes
+    // beyond the end of the file read as 0. The stream is left behind the
+    // bytes read.
+    static void ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int length);
+    // Size of the stream; leaves it positioned at the start.
+    static int64_t FileSize(FILE* file);
+    static void ResetState();
+    static void FreeStreamSegments();
+
+    SegmentRecord* firstSegment = nullptr;
+    SegmentRecord* newSegment = nullptr;
+    SegmentRecord* prevSegment = nullptr;
+    SegmentRecord* firstStreamSegment = nullptr;
+    SegmentRecord* newStreamSegment = nullptr;
+    SegmentRecord* prevStreamSegment = nullptr;
+    BadMarkerNode* firstBadMarker = nullptr;
+    BadMarkerNode* newBadMarker = nullptr;
+    BadMarkerNode* prevBadMarker = nullptr;
+    int dhtSeen = 0;
+    int dqtSeen = 0;
+    int secondSoiSeen = 0;
+};

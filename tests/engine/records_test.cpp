@@ -1,0 +1,158 @@
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "TestSupport.h"
+#include "jpg_repair.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+struct OpenFile {
+    explicit OpenFile(const QString& path) : f(fopen(path.toUtf8().constData(), "rb")) {}
+    ~OpenFile() { if (f) fclose(f); }
+    FILE* f;
+};
+
+std::vector<int64_t> badMarkerOffsets()
+{
+    std::vector<int64_t> out;
+    for (BadMarkerNode* n = globalState.badMarkerHead; n; n = n->next)
+        out.push_back(n->offset);
+    return out;
+}
+
+} // namespace
+
+TEST(RunStateRecord, FreshRecordStartsZeroExceptSearchFlag)
+{
+    GlobalState fresh;
+    EXPECT_EQ(fresh.tableSearchFlag, 1);
+    EXPECT_EQ(fresh.stopRequested.load(), 0);
+    EXPECT_EQ(fresh.resultCount.load(), 0);
+    EXPECT_EQ(fresh.segmentHead, nullptr);
+    EXPECT_EQ(fresh.currentFile, nullptr);
+    EXPECT_TRUE(fresh.resultNames.isEmpty());
+    EXPECT_TRUE(fresh.sourcePath.isEmpty());
+    EXPECT_EQ(fresh.noMatch, 0);
+    EXPECT_EQ(fresh.dhtOutput[499], 0);
+}
+
+TEST(ReadAt, ZeroFillsPastTheEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.bin");
+    ASSERT_TRUE(writeFile(path, Bytes().raw({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})));
+    OpenFile file(path);
+    unsigned char buffer[71];
+    std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+    jpg_repair::ReadAt(file.f, 7, buffer, 71);
+    EXPECT_EQ(buffer[0], 8);
+    EXPECT_EQ(buffer[2], 10);
+    for (int i = 3; i < 71; ++i)
+        ASSERT_EQ(buffer[i], 0) << i;
+
+    for (int64_t offset : {int64_t(10), int64_t(11), int64_t(1) << 40}) {
+        std::fill(std::begin(buffer), std::end(buffer), 0xAA);
+        jpg_repair::ReadAt(file.f, offset, buffer, 71);
+        for (unsigned char b : buffer)
+            ASSERT_EQ(b, 0) << offset;
+    }
+}
+
+TEST(ReadAt, ReadsAbove2GiBInASparseFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sparse.bin");
+    const int64_t where = (int64_t(1) << 31) + 12345;
+    {
+        FILE* f = fopen(path.toUtf8().constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fseeko(f, off_t(where), SEEK_SET), 0);
+        const unsigned char tail[] = {0xFF, 0xD9};
+        fwrite(tail, 1, 2, f);
+        fclose(f);
+    }
+    OpenFile file(path);
+    EXPECT_EQ(jpg_repair::FileSize(file.f), where + 2);
+    EXPECT_EQ(ftello(file.f), 0);
+    unsigned char buffer[4];
+    jpg_repair::ReadAt(file.f, where, buffer, 4);
+    EXPECT_EQ(buffer[0], 0xFF);
+    EXPECT_EQ(buffer[1], 0xD9);
+    EXPECT_EQ(buffer[2], 0);
+}
+
+TEST(FileSize, EmptyFileIsZero)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.bin");
+    ASSERT_TRUE(writeFile(path, {}));
+    OpenFile file(path);
+    EXPECT_EQ(jpg_repair::FileSize(file.f), 0);
+}
+
+TEST(BadMarkerList, KeepsCallOrderAndSurvivesAStaleTail)
+{
+    resetRunState();
+    jpg_repair repair;
+    for (int64_t offset : {40, 12, 40})
+        repair.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, offset);
+    EXPECT_EQ(badMarkerOffsets(), (std::vector<int64_t>{40, 12, 40}));
+
+    jpg_repair::ResetState();
+    EXPECT_EQ(globalState.badMarkerHead, nullptr);
+    ASSERT_NE(globalState.badMarkerTail, nullptr); // stale, never followed
+    repair.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, 7);
+    EXPECT_EQ(badMarkerOffsets(), (std::vector<int64_t>{7}));
+    EXPECT_EQ(repair.firstBadMarker, globalState.badMarkerHead);
+    resetRunState();
+}
+
+TEST(ResetState, ClearsTableMatchingButKeepsTheStreamList)
+{
+    resetRunState();
+    GlobalState& g = globalState;
+    auto* stream = new SegmentRecord;
+    enginelist::append(g.streamSegmentHead, g.streamSegmentTail, stream);
+    enginelist::append(g.segmentHead, g.segmentTail, new SegmentRecord);
+    g.tableSearchFlag = 0;
+    g.dhtSegmentCount = 2;
+    g.oneTableDqtCount = 3;
+    g.dqtTableIndex = 2;
+    g.dhtOutputSize = 300;
+    g.quantFingerprints[0][0] = 5;
+    g.quantFingerprints[1][0] = 6;
+    g.quantFingerprints[2][0] = 7;
+    g.quantFingerprints[0][1] = 9;
+    g.huffmanKeyOffsets[1] = 40;
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("x"), "x"));
+    g.currentFile = fopen(dir.filePath("x").toUtf8().constData(), "rb");
+
+    jpg_repair::ResetState();
+    EXPECT_EQ(g.tableSearchFlag, 1);
+    EXPECT_EQ(g.dhtSegmentCount, 0);
+    EXPECT_EQ(g.oneTableDqtCount, 0);
+    EXPECT_EQ(g.dqtTableIndex, 0);
+    EXPECT_EQ(g.dhtOutputSize, 0);
+    EXPECT_EQ(g.quantFingerprints[0][0], 0);
+    EXPECT_EQ(g.quantFingerprints[1][0], 0);
+    EXPECT_EQ(g.quantFingerprints[2][0], 7);
+    EXPECT_EQ(g.quantFingerprints[0][1], 9);
+    EXPECT_EQ(g.huffmanKeyOffsets[1], 0);
+    EXPECT_EQ(g.segmentHead, nullptr);
+    EXPECT_EQ(g.currentFile, nullptr);
+    EXPECT_EQ(g.streamSegmentHead, stream);
+
+    jpg_repair::ResetState(); // twice in a row is harmless
+    jpg_repair::FreeStreamSegments();
+    EXPECT_EQ(g.streamSegmentHead, nullptr);
+    EXPECT_EQ(g.streamSegmentCursor, nullptr);
+    resetRunState();
+}

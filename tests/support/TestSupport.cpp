@@ -1,0 +1,110 @@
+#include "TestSupport.h"
+
+#include "GlobalState.h"
+#include "jpg_repair.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace testsupport {
+
+Bytes& Bytes::raw(std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        data_.append(char(b));
+    return *this;
+}
+
+Bytes& Bytes::raw(const QByteArray& bytes)
+{
+    data_.append(bytes);
+    return *this;
+}
+
+Bytes& Bytes::fill(int value, int count)
+{
+    data_.append(repeated(value, count));
+    return *this;
+}
+
+Bytes& Bytes::marker(int code)
+{
+    return raw({0xFF, code});
+}
+
+Bytes& Bytes::segment(int code, const QByteArray& payload)
+{
+    return segmentWithLength(code, int(payload.size()) + 2, payload);
+}
+
+Bytes& Bytes::segmentWithLength(int code, int length, const QByteArray& payload)
+{
+    raw({0xFF, code, (length >> 8) & 0xFF, length & 0xFF});
+    data_.append(payload);
+    return *this;
+}
+
+QByteArray repeated(int value, int count)
+{
+    return QByteArray(count, char(value));
+}
+
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(HALVORA_FIXTURES_DIR "/") + name;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+QByteArray encodeJpeg(int width, int height, int quality)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(200, 40, 40));
+    painter.drawEllipse(QRect(width / 4, height / 4, width / 2, height / 2));
+    painter.end();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return out;
+}
+
+void resetRunState()
+{
+    jpg_repair::ResetState();
+    jpg_repair::FreeStreamSegments();
+    globalState.stopRequested = 0;
+    globalState.repairRunning = 1;
+    globalState.multiStreamFile = 0;
+    globalState.appendedImageFound = 0;
+    globalState.embeddedJpegFound = 0;
+    globalState.restoreFileSize = 0;
+    globalState.fileSize = 0;
+    globalState.sosOffset = 0;
+    globalState.sofTableSelector3 = 0;
+    for (auto& row : globalState.quantFingerprints)
+        std::fill(std::begin(row), std::end(row), 0);
+}
+
+} // namespace testsupport
