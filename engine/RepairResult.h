@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the drivers met for a source; the value stays for the source's later
+// results once a failure was met.
+enum RepairStatus : uint16_t {
+    StatusRepaired = 0,
+    StatusMarkerMissing = 101, // a rebuilt image does not decode
+    StatusInvalidFile = 102,   // the main image lacks a marker a decoder needs
+};
+
+// One image written or attempted in a repair pass.
+struct RepairResult {
+    QString outputPath;
+    QString displayName;
+    int rowNumber = 0;
+    uint16_t indexInFile = 0;
+    uint16_t namesBuilt = 0;
+    uint16_t status = StatusRepaired;
+    uint16_t fromEmbeddedStream = 0;
+    RepairResult* next = nullptr;
+};
