@@ -22,6 +22,9 @@ struct SegmentRecord {
     uint16_t app13Markers = 0;
     uint16_t soiMarkers = 0;
     uint16_t beginsStream = 0;
+    // The scan that made the record; an SOS record's scan is the one whose
+    // bad-marker nodes belong to its scan data.
+    uint32_t scanId = 0;
     SegmentRecord* next = nullptr;
 
     // Entry k of the stream tables; entries never written read as 0.
@@ -33,5 +36,7 @@ struct SegmentRecord {
 // byte relative to the SOS marker's FF byte.
 struct BadMarkerNode {
     int64_t offset = 0;
+    uint32_t scanId = 0; // the scan that listed it
+
     BadMarkerNode* next = nullptr;
 };

@@ -3,10 +3,17 @@
 #include "EngineLists.h"
 #include "GlobalState.h"
 
+#include <atomic>
 #include <cstring>
 
 jpg_repair::jpg_repair() = default;
 jpg_repair::~jpg_repair() = default;
+
+void jpg_repair::BeginScan()
+{
+    static std::atomic<uint32_t> lastScanId{0};
+    currentScanId = ++lastScanId;
+}
 
 void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset)
 {
@@ -21,6 +28,7 @@ void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int
     }
     auto* node = new BadMarkerNode;
     node->offset = offset;
+    node->scanId = currentScanId;
     enginelist::append(head, tail, node);
     (wasEmpty ? firstBadMarker : newBadMarker) = node;
 }

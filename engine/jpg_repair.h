@@ -52,4 +52,9 @@ public:
     int dhtSeen = 0;
     int dqtSeen = 0;
     int secondSoiSeen = 0;
+
+    // Each scan takes a fresh id; the records and bad-marker nodes it makes
+    // carry it, so a writer can tell one scan's nodes from another's.
+    void BeginScan();
+    uint32_t currentScanId = 0;
 };
