@@ -174,18 +174,20 @@ def _check(values, spec, where):
 
 
 class StoredSet:
-    def __init__(self, group, kind, position, values, label):
+    def __init__(self, group, kind, position, values, label, ids=None):
         self.group = group
         self.kind = kind
         self.position = position
         self.values = values
         self.label = label
+        # Table id bytes; 0, 1 (, 2) unless a set stores its tables otherwise.
+        self.ids = list(ids) if ids is not None else list(range(len(values)))
 
     def bytes(self):
         tables = len(self.values)
         out = [0xFF, 0xDB, 0x00, 0x84 if tables == 2 else 0xC5]
         for t, vals in enumerate(self.values):
-            out.append(t)
+            out.append(self.ids[t])
             out.extend(vals)
         return out
 
@@ -200,7 +202,7 @@ class Group:
     def earlier_tables(self):
         return [v for s in self.two + self.three for v in s.values] + self._pending
 
-    def _add(self, kind, position, specs):
+    def _add(self, kind, position, specs, ids=None, first_value=None):
         store = self.two if kind == "two" else self.three
         assert position == len(store) + 1, f"group {self.first_value}: position {position}"
         label = f"first value {self.first_value}, {kind}-table set, position {position}"
@@ -212,18 +214,22 @@ class Group:
             values.append(v)
             self._pending.append(v)
         self._pending = []
-        assert values[0][0] == self.first_value, f"{label}: first value"
-        s = StoredSet(self, kind, position, values, label)
+        # A set may begin with a value of its own when its class searches
+        # without grouping by first value.
+        expected = self.first_value if first_value is None else first_value
+        assert values[0][0] == expected, f"{label}: first value"
+        assert ids is None or len(ids) == len(values), f"{label}: ids"
+        s = StoredSet(self, kind, position, values, label, ids)
         store.append(s)
         return s
 
     _pending = []
 
-    def two_table(self, position, t0, t1):
-        return self._add("two", position, [t0, t1])
+    def two_table(self, position, t0, t1, **options):
+        return self._add("two", position, [t0, t1], **options)
 
-    def three_table(self, position, t0, t1, t2):
-        return self._add("three", position, [t0, t1, t2])
+    def three_table(self, position, t0, t1, t2, **options):
+        return self._add("three", position, [t0, t1, t2], **options)
 
 
 class Family:
