@@ -1,0 +1,67 @@
+#include "ByteCopy.h"
+
+#include <array>
+
+namespace bytecopy {
+namespace {
+
+// Larger than the traditional 1024-byte piece to cut the number of calls on
+// multi-megabyte scan data; the bytes written are the same.
+constexpr int64_t kPieceSize = 64 * 1024;
+
+} // namespace
+
+int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length)
+{
+    if (in == nullptr || out == nullptr || length <= 0 || inOffset < 0 || outOffset < 0)
+        return 0;
+    if (fseeko(in, off_t(inOffset), SEEK_SET) != 0 || fseeko(out, off_t(outOffset), SEEK_SET) != 0)
+        return 0;
+
+    std::array<unsigned char, kPieceSize> buffer;
+    int64_t written = 0;
+    int64_t piece = length % kPieceSize;
+    if (piece == 0)
+        piece = kPieceSize;
+    while (written < length) {
+        const size_t got = fread(buffer.data(), 1, size_t(piece), in);
+        if (got == 0)
+            break;
+        const size_t put = fwrite(buffer.data(), 1, got, out);
+        written += int64_t(put);
+        if (put != got || got != size_t(piece))
+            break; // the input ended, or the output refused
+        piece = kPieceSize;
+    }
+    return written;
+}
+
+void append(FILE* out, const unsigned char* bytes, int64_t count)
+{
+    if (out == nullptr || count <= 0)
+        return;
+    fseeko(out, 0, SEEK_END);
+    fwrite(bytes, 1, size_t(count), out);
+}
+
+int64_t endOf(FILE* out)
+{
+    if (out == nullptr || fseeko(out, 0, SEEK_END) != 0)
+        return 0;
+    const off_t end = ftello(out);
+    return end < 0 ? 0 : int64_t(end);
+}
+
+InputFile::InputFile(const QString& path)
+{
+    if (!path.isEmpty())
+        file_ = fopen(path.toUtf8().constData(), "rb");
+}
+
+InputFile::~InputFile()
+{
+    if (file_ != nullptr)
+        fclose(file_);
+}
+
+} // namespace bytecopy

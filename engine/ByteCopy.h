@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace bytecopy {
+
+// Copies up to length bytes of in, from inOffset, into out from outOffset,
+// through one fixed buffer: first length mod the piece size, then whole
+// pieces, so no file is ever held in memory. The copy ends early where in
+// ends. A length of 0 or less copies nothing. Returns the bytes written.
+int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
+
+// Writes count bytes at the end of out.
+void append(FILE* out, const unsigned char* bytes, int64_t count);
+
+// The current size of out; the stream is left positioned at its end.
+int64_t endOf(FILE* out);
+
+// A file opened for reading ("rb") on the UTF-8 form of its path and closed
+// when it goes out of scope; get() is null when it could not be opened.
+class InputFile {
+public:
+    explicit InputFile(const QString& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    FILE* get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+
+private:
+    FILE* file_ = nullptr;
+};
+
+} // namespace bytecopy

@@ -1,0 +1,27 @@
+#include "SaveFile.h"
+
+#include "ByteCopy.h"
+#include "GlobalState.h"
+#include "jpg_repair.h"
+
+// Both copies move a rebuilt image from its scratch file into its output file,
+// written from offset 0; out stays open for the caller.
+
+void SaveFile::CopyFileTo(FILE* out)
+{
+    bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
+    if (!rebuilt)
+        return;
+    const int64_t size = jpg_repair::FileSize(rebuilt.get());
+    bytecopy::copyRange(rebuilt.get(), 0, out, 0, size);
+}
+
+// Copies only the first copyLength bytes: a longer rebuilt file is cut, a
+// shorter one is copied whole.
+void SaveFile::CopyRangeTo(FILE* out)
+{
+    bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
+    if (!rebuilt)
+        return;
+    bytecopy::copyRange(rebuilt.get(), 0, out, 0, globalState.copyLength);
+}
