@@ -1,0 +1,417 @@
+// The folder and file conflict dialogs, and the save steps that show them,
+// driven as a user would: find the button by its object name and click it.
+
+#include "AlreadyExistFileDlg.h"
+#include "GlobalState.h"
+#include "SaveFile.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::writeFile;
+
+// Waits for the next modal dialog, lets inspect look at it, then presses the
+// button of that object name ("" presses Escape). Returns a flag that tells
+// whether a dialog was met. A new call replaces a watch that saw no dialog.
+std::shared_ptr<bool> answerNextDialog(const QString& button, std::function<void(QDialog*)> inspect = {})
+{
+    static QPointer<QTimer> pending;
+    delete pending.data();
+    auto seen = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    pending = timer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *seen = true;
+        if (inspect)
+            inspect(dialog);
+        if (button.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* target = dialog->findChild<QPushButton*>(button);
+        ASSERT_NE(target, nullptr) << button.toStdString();
+        ASSERT_TRUE(target->isVisible()) << button.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+    });
+    timer->start();
+    return seen;
+}
+
+QString lineText(QDialog* dialog, const char* name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(name);
+    return edit ? edit->text() : QStringLiteral("<missing>");
+}
+
+void clearAnswers()
+{
+    GlobalState& g = globalState;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.cancelled = g.renameFolder = g.overwriteFolder = 0;
+    g.renameFileName.clear();
+}
+
+class FolderConflict : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearAnswers();
+        root = dir.path();
+        globalState.saveRootFolder = root;
+        globalState.destFolderName = QStringLiteral("Holiday_Repaired");
+        globalState.destFolder = root + "/Holiday_Repaired/";
+    }
+    void makeDestination(const QString& path) { QDir().mkpath(root + "/" + path); }
+    void runMakeDestFolder()
+    {
+        SaveFile save;
+        save.MakeDestFolder(globalState.destFolder.toLocal8Bit().constData());
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+TEST_F(FolderConflict, MissingDestinationIsCreatedWithoutDialog)
+{
+    auto seen = answerNextDialog(QStringLiteral("CancelBtn"));
+    runMakeDestFolder();
+    EXPECT_FALSE(*seen);
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isDir());
+    EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
+}
+
+TEST_F(FolderConflict, PlainFileUnderTheNameShowsNoDialogAndCreatesNothing)
+{
+    ASSERT_TRUE(writeFile(root + "/Holiday_Repaired", "x"));
+    auto seen = answerNextDialog(QStringLiteral("CancelBtn"));
+    runMakeDestFolder();
+    EXPECT_FALSE(*seen);
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isFile());
+}
+
+TEST_F(FolderConflict, FormShowsNameProposalAndFixedLook)
+{
+    makeDestination("Holiday_Repaired");
+    auto seen = answerNextDialog(QStringLiteral("CancelBtn"), [](QDialog* dialog) {
+        EXPECT_STREQ(dialog->metaObject()->className(), "FolderExist");
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Halvora JPEG Repair "));
+        EXPECT_EQ(dialog->size(), QSize(360, 200));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(lineText(dialog, "FolderNameTxt"), QStringLiteral("Holiday_Repaired"));
+        EXPECT_EQ(lineText(dialog, "RenameToText"), QStringLiteral("Copy(1)_Holiday_Repaired"));
+        EXPECT_TRUE(dialog->findChild<QLineEdit*>("FolderNameTxt")->isReadOnly());
+        EXPECT_TRUE(dialog->findChild<QLineEdit*>("RenameToText")->isReadOnly());
+        EXPECT_EQ(dialog->findChild<QLabel*>("label")->text(), QStringLiteral("Folder Name : "));
+        EXPECT_EQ(dialog->findChild<QLabel*>("label_2")->text(), QStringLiteral("Rename to : "));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("RenameBtn")->text(), QStringLiteral("Rename"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("OverwriteBtn")->text(), QStringLiteral("Overwrite"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("CancelBtn")->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>("CancelBtn")->geometry(), QRect(250, 160, 101, 23));
+    });
+    runMakeDestFolder();
+    EXPECT_TRUE(*seen);
+}
+
+TEST_F(FolderConflict, ProposalTakesLowestFreeFolderNumber)
+{
+    struct Case {
+        QStringList folders;
+        QStringList files;
+        QString proposal;
+    };
+    const QList<Case> cases = {
+        {{}, {}, "Copy(1)_Holiday_Repaired"},
+        {{"Copy(1)_Holiday_Repaired", "Copy(2)_Holiday_Repaired"}, {}, "Copy(3)_Holiday_Repaired"},
+        {{"Copy(2)_Holiday_Repaired"}, {}, "Copy(1)_Holiday_Repaired"},
+        {{}, {"Copy(1)_Holiday_Repaired"}, "Copy(1)_Holiday_Repaired"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir caseDir;
+        root = caseDir.path();
+        globalState.saveRootFolder = root;
+        globalState.destFolder = root + "/Holiday_Repaired/";
+        makeDestination("Holiday_Repaired");
+        for (const QString& f : c.folders)
+            makeDestination(f);
+        for (const QString& f : c.files)
+            ASSERT_TRUE(writeFile(root + "/" + f, "x"));
+        QString proposal;
+        answerNextDialog(QStringLiteral("CancelBtn"),
+                         [&](QDialog* dialog) { proposal = lineText(dialog, "RenameToText"); });
+        runMakeDestFolder();
+        EXPECT_EQ(proposal, c.proposal) << c.folders.join(",").toStdString();
+    }
+}
+
+TEST_F(FolderConflict, AnswersSetTheRecordAndTheDestination)
+{
+    struct Case {
+        QString button;
+        int renameFolder, overwriteFolder, cancelled;
+        QString destFolderName;
+        QString destFolder; // "" = as the caller set it
+    };
+    const QList<Case> cases = {
+        {"RenameBtn", 1, 0, 0, "Copy(1)_Holiday_Repaired", "//Copy(1)_Holiday_Repaired//"},
+        {"OverwriteBtn", 0, 1, 0, "Holiday_Repaired", "//Holiday_Repaired//"},
+        {"CancelBtn", 0, 0, 1, "Holiday_Repaired", ""},
+        {"", 0, 0, 0, "Holiday_Repaired", "//Holiday_Repaired//"}, // Escape: no answer
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir caseDir;
+        SetUp();
+        root = caseDir.path();
+        globalState.saveRootFolder = root;
+        globalState.destFolder = root + "/Holiday_Repaired/";
+        makeDestination("Holiday_Repaired");
+        globalState.renameFolder = 1; // stale answers of an earlier save
+        globalState.cancelled = 1;
+        auto seen = answerNextDialog(c.button);
+        runMakeDestFolder();
+        SCOPED_TRACE(c.button.toStdString());
+        EXPECT_TRUE(*seen);
+        EXPECT_EQ(globalState.renameFolder, c.renameFolder);
+        EXPECT_EQ(globalState.overwriteFolder, c.overwriteFolder);
+        EXPECT_EQ(globalState.cancelled, c.cancelled);
+        EXPECT_EQ(globalState.destFolderName, c.destFolderName);
+        const QString expected = c.destFolder.isEmpty() ? root + "/Holiday_Repaired/" : root + c.destFolder;
+        EXPECT_EQ(globalState.destFolder, expected);
+        EXPECT_EQ(QFileInfo(root + "/Copy(1)_Holiday_Repaired").isDir(), c.button == "RenameBtn");
+    }
+}
+
+class FileConflict : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearAnswers();
+        dest = dir.path() + "/";
+        globalState.destFolder = dest;
+        globalState.resultCount = 5;
+        QDir().mkpath(dest + "Thumbnail Repaired");
+    }
+    void put(const QString& relative) { ASSERT_TRUE(writeFile(dest + relative, "jpeg")); }
+    // What the save pass does for one existing file.
+    QString resolve(const QString& name, const QString& folder = QString())
+    {
+        globalState.destFilePath = name;
+        SaveFile save;
+        return save.ResolveSavePath((dest + folder + name).toLocal8Bit().constData());
+    }
+
+    QTemporaryDir dir;
+    QString dest;
+};
+
+TEST_F(FileConflict, FormShowsNameProposalAndAllButtonsByResultCount)
+{
+    put("a.jpg");
+    globalState.destFilePath = QStringLiteral("a.jpg");
+    for (int count : {1, 2, 0}) {
+        globalState.resultCount = uint16_t(count);
+        AlreadyExistFileDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Halvora JPEG Repair "));
+        EXPECT_EQ(dialog.size(), QSize(360, 240));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        EXPECT_EQ(lineText(&dialog, "FileNameText"), QStringLiteral("a.jpg"));
+        EXPECT_EQ(lineText(&dialog, "RenameFileText"), QStringLiteral("Copy(1)_a.jpg"));
+        for (const char* name : {"RenameBtn", "OverwriteBtn", "SkipBtn"})
+            EXPECT_TRUE(dialog.findChild<QPushButton*>(name)->isVisibleTo(&dialog)) << name;
+        for (const char* name : {"RenameAllBtn", "OverwriteAllBtn", "SkipAllBtn"})
+            EXPECT_EQ(dialog.findChild<QPushButton*>(name)->isVisibleTo(&dialog), count != 1) << name;
+        EXPECT_EQ(dialog.findChild<QPushButton*>("SkipAllBtn")->text(), QStringLiteral("Skip All"));
+        EXPECT_EQ(dialog.findChild<QPushButton*>("OverwriteAllBtn")->text(), QStringLiteral("Overwrite All"));
+        EXPECT_STREQ(dialog.metaObject()->className(), "AlreadyExistFileDlg");
+    }
+}
+
+TEST_F(FileConflict, ProposalProbesTheRightFolder)
+{
+    struct Case {
+        QStringList present;
+        QString name;
+        QString proposal;
+    };
+    const QList<Case> cases = {
+        {{"a.jpg"}, "a.jpg", "Copy(1)_a.jpg"},
+        {{"a.jpg", "Copy(1)_a.jpg", "Copy(2)_a.jpg"}, "a.jpg", "Copy(3)_a.jpg"},
+        {{}, "a.jpg", "a.jpg"},
+        // Thumbnails are looked for in "Thumbnail Repaired/", letter case ignored.
+        {{"Thumbnail Repaired/a_[t1].jpg"}, "a_[t1].jpg", "Copy(1)_a_[t1].jpg"},
+        {{"a_[T2].jpg"}, "a_[T2].jpg", "a_[T2].jpg"},
+        // "_[T3]" is not a thumbnail name for the probe.
+        {{"a_[T3].jpg"}, "a_[T3].jpg", "Copy(1)_a_[T3].jpg"},
+        {{"Thumbnail Repaired/a_[T3].jpg"}, "a_[T3].jpg", "a_[T3].jpg"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir caseDir;
+        dest = caseDir.path() + "/";
+        globalState.destFolder = dest;
+        QDir().mkpath(dest + "Thumbnail Repaired");
+        for (const QString& p : c.present)
+            put(p);
+        globalState.destFilePath = c.name;
+        AlreadyExistFileDlg dialog;
+        EXPECT_EQ(lineText(&dialog, "RenameFileText"), c.proposal) << c.name.toStdString();
+    }
+}
+
+TEST_F(FileConflict, FolderUnderTheNameIsNotTaken)
+{
+    QDir().mkpath(dest + "a.jpg");
+    globalState.destFilePath = QStringLiteral("a.jpg");
+    AlreadyExistFileDlg dialog;
+    EXPECT_EQ(lineText(&dialog, "RenameFileText"), QStringLiteral("a.jpg"));
+}
+
+TEST_F(FileConflict, EachAnswerGivesItsPathAndFlags)
+{
+    struct Case {
+        QString button;
+        QString name;
+        QString result; // relative to the destination; "-" = empty
+        int overwrite, rename, skip, overwriteAll, renameAll, skipAll;
+    };
+    const QList<Case> cases = {
+        {"OverwriteBtn", "a.jpg", "a.jpg", 1, 0, 0, 0, 0, 0},
+        {"RenameBtn", "a.jpg", "Copy(1)_a.jpg", 0, 1, 0, 0, 0, 0},
+        {"SkipBtn", "a.jpg", "-", 0, 0, 1, 0, 0, 0},
+        {"OverwriteAllBtn", "a.jpg", "a.jpg", 0, 0, 0, 1, 0, 0},
+        {"RenameAllBtn", "a.jpg", "Copy(1)_a.jpg", 0, 0, 0, 0, 1, 0},
+        {"SkipAllBtn", "a.jpg", "-", 0, 0, 1, 0, 0, 1},
+        {"", "a.jpg", "a.jpg", 0, 0, 0, 0, 0, 0}, // Escape: the target, overwritten
+        {"RenameBtn", "a_[T1].jpg", "Thumbnail Repaired/Copy(1)_a_[T1].jpg", 0, 1, 0, 0, 0, 0},
+        {"RenameAllBtn", "a_[T2].jpg", "Thumbnail Repaired/Copy(1)_a_[T2].jpg", 0, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        clearAnswers();
+        globalState.overwriteFile = 1; // a stale answer the dialog must clear
+        const QString folder = c.name.contains("_[T") ? QStringLiteral("Thumbnail Repaired/") : QString();
+        put(folder + c.name);
+        auto seen = answerNextDialog(c.button);
+        const QString result = resolve(c.name, folder);
+        SCOPED_TRACE((c.button + " " + c.name).toStdString());
+        EXPECT_TRUE(*seen);
+        EXPECT_EQ(result, c.result == "-" ? QString() : dest + c.result);
+        EXPECT_EQ(globalState.overwriteFile, c.overwrite);
+        EXPECT_EQ(globalState.renameFile, c.rename);
+        EXPECT_EQ(globalState.skipFile, c.skip);
+        EXPECT_EQ(globalState.overwriteAllFiles, c.overwriteAll);
+        EXPECT_EQ(globalState.renameAllFiles, c.renameAll);
+        EXPECT_EQ(globalState.skipAllFiles, c.skipAll);
+    }
+}
+
+TEST_F(FileConflict, TargetThatDoesNotExistIsReturnedWithoutDialog)
+{
+    auto seen = answerNextDialog(QStringLiteral("SkipBtn"));
+    EXPECT_EQ(resolve("new.jpg"), dest + "new.jpg");
+    QTest::qWait(50);
+    EXPECT_FALSE(*seen);
+}
+
+TEST_F(FileConflict, TypedNamesGetJpegSuffixAndTheirFolder)
+{
+    struct Case {
+        QString typed;
+        QString result;
+    };
+    const QList<Case> cases = {
+        {"photo", "photo.jpg"},
+        {"photo.JPEG", "photo.JPEG"},
+        {"photo.jpg", "photo.jpg"},
+        {"photo.jpeg", "photo.jpeg"},
+        {"photo.JPG", "photo.JPG"},
+        {"photo.Jpg", "photo.Jpg.jpg"},
+        {"photo.", "photo..jpg"},
+        {".jpg", ".jpg.jpg"},
+        {"photojpg", "photojpg.jpg"},
+        {"", ".jpg"},
+        {"photo_[t2].jpg", "Thumbnail Repaired/photo_[t2].jpg"},
+        {"other.jpg", "other.jpg"}, // a thumbnail renamed without its marker
+    };
+    put("Thumbnail Repaired/a_[T1].jpg");
+    for (const Case& c : cases) {
+        auto seen = answerNextDialog(QStringLiteral("RenameBtn"), [&](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>("RenameFileText")->setText(c.typed);
+        });
+        const QString result = resolve(QStringLiteral("a_[T1].jpg"), QStringLiteral("Thumbnail Repaired/"));
+        EXPECT_EQ(result, dest + c.result) << c.typed.toStdString();
+        EXPECT_EQ(globalState.destFilePath, c.result.section('/', -1));
+    }
+}
+
+TEST_F(FileConflict, AllAnswersHoldForTheRestOfTheSave)
+{
+    put("a.jpg");
+    put("Copy(1)_a.jpg");
+    put("b.jpg");
+    auto seen = answerNextDialog(QStringLiteral("RenameAllBtn"));
+    EXPECT_EQ(resolve("a.jpg"), dest + "Copy(2)_a.jpg");
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(globalState.destFilePath, QStringLiteral("Copy(2)_a.jpg"));
+    seen = answerNextDialog(QStringLiteral("SkipBtn"));
+    EXPECT_EQ(resolve("b.jpg"), dest + "Copy(1)_b.jpg"); // numbers restart per file
+    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");          // not present
+    QTest::qWait(50);
+    EXPECT_FALSE(*seen);
+
+    clearAnswers();
+    seen = answerNextDialog(QStringLiteral("SkipAllBtn"));
+    EXPECT_EQ(resolve("a.jpg"), QString());
+    EXPECT_TRUE(*seen);
+    seen = answerNextDialog(QStringLiteral("OverwriteBtn"));
+    EXPECT_EQ(resolve("b.jpg"), QString());
+    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");
+    QTest::qWait(50);
+    EXPECT_FALSE(*seen);
+
+    clearAnswers();
+    seen = answerNextDialog(QStringLiteral("OverwriteAllBtn"));
+    EXPECT_EQ(resolve("a.jpg"), dest + "a.jpg");
+    seen = answerNextDialog(QStringLiteral("SkipBtn"));
+    EXPECT_EQ(resolve("b.jpg"), dest + "b.jpg");
+    QTest::qWait(50);
+    EXPECT_FALSE(*seen);
+}
+
+TEST_F(FileConflict, SingleAnswersAskAgainForTheNextFile)
+{
+    put("a.jpg");
+    put("b.jpg");
+    for (const char* first : {"RenameBtn", "OverwriteBtn", "SkipBtn"}) {
+        clearAnswers();
+        auto seen = answerNextDialog(first);
+        resolve("a.jpg");
+        EXPECT_TRUE(*seen);
+        seen = answerNextDialog(QStringLiteral("OverwriteBtn"));
+        EXPECT_EQ(resolve("b.jpg"), dest + "b.jpg") << first;
+        EXPECT_TRUE(*seen) << first;
+        EXPECT_EQ(globalState.renameFile + globalState.skipFile, 0) << first;
+    }
+}
+
+} // namespace
