@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+// Overwrites every file of a folder tree below the temporary folder with
+// zeros and removes it; the folders stay. Hidden and system entries are left
+// alone. A symbolic link is only removed: it is never opened and its target
+// is never walked, so a link planted in the tree cannot make the wipe zero a
+// file elsewhere.
+class TempFolderWiper {
+public:
+    TempFolderWiper() = default;
+
+    // name: a folder name or relative folder path below the temporary folder;
+    // an empty name wipes nothing.
+    void wipeTempFolder(const QString& name);
+    // A file is wiped; a folder has every file below it wiped.
+    void wipeFolderTree(const QString& path);
+    void wipeFile(const QString& path);
+    // Overwrites the whole of an open file in place with fill and flushes it;
+    // the file keeps its length.
+    void overwriteFileContent(QFile& file, char fill);
+};

@@ -1,0 +1,145 @@
+#include "TempFolder.h"
+#include "TempFolderWiper.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+QByteArray pattern(int count)
+{
+    QByteArray bytes(count, 0);
+    for (int i = 0; i < count; ++i)
+        bytes[i] = char(0x41 + i % 26);
+    return bytes;
+}
+
+// A fresh folder below the temporary folder that the wiper works in.
+class Wiper : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        name = QStringLiteral("wiper-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        root = platform::systemTempFolder() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(root));
+        ASSERT_TRUE(outside.isValid());
+    }
+    void TearDown() override { QDir(root).removeRecursively(); }
+
+    QString put(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = root + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    QString name;
+    QString root;
+    QTemporaryDir outside;
+};
+
+TEST_F(Wiper, ZeroesAndRemovesEveryFileOfTheTreeKeepingFolders)
+{
+    const QString photo = put("photo.jpg", pattern(1300));
+    put("empty.jpg", {});
+    put("Thumbnail Repaired/photo_[T1].jpg", pattern(700));
+    put("Thumbnail Repaired/deep/deeper/x.jpg", pattern(3));
+    const QString hidden = put(".hidden.jpg", pattern(100));
+    // A second name for the photo's bytes shows what the wipe wrote into
+    // them before removing the file.
+    const QString witness = outside.filePath("witness");
+    ASSERT_EQ(link(QFile::encodeName(photo).constData(), QFile::encodeName(witness).constData()), 0);
+
+    TempFolderWiper().wipeTempFolder(name);
+
+    EXPECT_EQ(readFile(witness), QByteArray(1300, 0));
+    EXPECT_EQ(readFile(hidden), pattern(100));
+    for (const QString& folder : {QString(), QStringLiteral("/Thumbnail Repaired"),
+                                  QStringLiteral("/Thumbnail Repaired/deep/deeper")}) {
+        QDir dir(root + folder);
+        EXPECT_TRUE(dir.exists()) << folder.toStdString();
+        EXPECT_TRUE(dir.entryList(QDir::Files).isEmpty()) << folder.toStdString();
+    }
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{".hidden.jpg"});
+}
+
+TEST_F(Wiper, SymbolicLinksAreRemovedWithoutTouchingTheirTargets)
+{
+    const QString outsideFile = outside.filePath("victim.jpg");
+    ASSERT_TRUE(writeFile(outsideFile, pattern(1300)));
+    const QString outsideDir = outside.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(outsideDir));
+    ASSERT_TRUE(writeFile(outsideDir + "/inner.jpg", pattern(50)));
+    ASSERT_TRUE(QFile::link(outsideFile, root + "/link.jpg"));
+    ASSERT_TRUE(QFile::link(outsideDir, root + "/linked folder"));
+
+    TempFolderWiper().wipeTempFolder(name);
+
+    EXPECT_EQ(readFile(outsideFile), pattern(1300));
+    EXPECT_EQ(readFile(outsideDir + "/inner.jpg"), pattern(50));
+    EXPECT_FALSE(QFileInfo(root + "/link.jpg").isSymLink());
+    EXPECT_FALSE(QFileInfo(root + "/linked folder").isSymLink());
+}
+
+TEST_F(Wiper, WorkFolderThatIsALinkIsNotWalked)
+{
+    const QString outsideFile = outside.filePath("victim.jpg");
+    ASSERT_TRUE(writeFile(outsideFile, pattern(10)));
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside.path(), root));
+
+    TempFolderWiper().wipeTempFolder(name);
+
+    EXPECT_EQ(readFile(outsideFile), pattern(10));
+    EXPECT_FALSE(QFileInfo(root).isSymLink());
+}
+
+TEST_F(Wiper, EmptyNameWipesNothing)
+{
+    const QString direct = platform::systemTempFolder() + "/" + name + "-direct.jpg";
+    ASSERT_TRUE(writeFile(direct, pattern(20)));
+    TempFolderWiper().wipeTempFolder(QString());
+    EXPECT_EQ(readFile(direct), pattern(20));
+    QFile::remove(direct);
+}
+
+TEST_F(Wiper, ReadOnlyFileIsNotOverwritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const QString file = put("readonly.jpg", pattern(600));
+    const QString witness = outside.filePath("witness");
+    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(witness).constData()), 0);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+
+    TempFolderWiper().wipeTempFolder(name);
+
+    EXPECT_EQ(readFile(witness), pattern(600));
+    EXPECT_FALSE(QFile::exists(file)); // the folder allows the removal
+}
+
+TEST(OverwriteFileContent, FillsTheWholeFileKeepingItsLength)
+{
+    QTemporaryDir dir;
+    for (int size : {0, 511, 512, 1300}) {
+        const QString path = dir.filePath(QString::number(size));
+        ASSERT_TRUE(writeFile(path, pattern(size)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        TempFolderWiper().overwriteFileContent(file, char(0x5A));
+        file.close();
+        EXPECT_EQ(readFile(path), QByteArray(size, char(0x5A))) << size;
+    }
+}
+
+} // namespace
