@@ -4,6 +4,8 @@
 #include "Quantization_standard_02.h"
 #include "Quantization_standard_15_21_50_others.h"
 #include "Quantization_standard_3_4_5.h"
+#include "Quantization_standard_6_8_9_10_12.h"
+#include "Quantization_StandardTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,9 +97,11 @@ void repairFingerprints()
 bool askSet(int v, int prefixLength)
 {
     switch (v) {
-    case 1:
-        // Quantization_StandardTables: wired in with the second part of the library.
-        return false;
+    case 1: {
+        Quantization_StandardTables set;
+        set.MatchTables(prefixLength);
+        return true;
+    }
     case 2: {
         Quantization_standard_02 set;
         set.MatchTables(prefixLength);
@@ -115,9 +119,11 @@ bool askSet(int v, int prefixLength)
     case 8:
     case 9:
     case 16:
-    case 18:
-        // Quantization_standard_6_8_9_10_12: wired in with the second part of the library.
-        return false;
+    case 18: {
+        Quantization_standard_6_8_9_10_12 set;
+        set.MatchTables(prefixLength);
+        return true;
+    }
     case 10:
     case 11:
     case 12:
