@@ -11,6 +11,7 @@ Specs:
   Scale(s, changes={i: v})      Annex K scaled by s %, with values replaced
   Values([64 values])           a table given in full
   Same(set, t)                  the 64 values of table t of an earlier set
+  Twin(t)                       the 64 values of table t of the same set
   Fixed([leading values], shares=[Share(set, t, upto)], changes={i: v})
         a table known only by its leading values (and the runs it shares
         with earlier tables); the rest is filled from the Annex K scaling
@@ -59,14 +60,17 @@ def _apply(values, changes):
 
 @dataclass
 class Share:
-    """Values 0..upto equal those of table `table` of `set`; unless
-    differ_after is False, value upto+1 differs from it."""
+    """Values 0..upto equal those of table `table` of `set` (or of a list of
+    64 values, with table None); unless differ_after is False, value upto+1
+    differs from it. On an exact spec a share is only checked."""
     set: object
     table: int
     upto: int
     differ_after: bool = True
 
     def ref(self):
+        if isinstance(self.set, list):
+            return self.set
         return self.set.values[self.table]
 
 
@@ -75,6 +79,7 @@ class Quality:
     quality: int
     changes: dict = field(default_factory=dict)
     expect: list = None
+    shares: list = field(default_factory=list)
 
     def resolve(self, table_index, group):
         return _apply(scaled(base_for(table_index), ijg_scale(self.quality)), self.changes)
@@ -85,6 +90,7 @@ class Scale:
     percent: int
     changes: dict = field(default_factory=dict)
     expect: list = None
+    shares: list = field(default_factory=list)
 
     def resolve(self, table_index, group):
         return _apply(scaled(base_for(table_index), self.percent), self.changes)
@@ -94,6 +100,7 @@ class Scale:
 class Values:
     values: list
     expect: list = None
+    shares: list = field(default_factory=list)
 
     def resolve(self, table_index, group):
         assert len(self.values) == 64, f"{len(self.values)} values"
@@ -108,6 +115,16 @@ class Same:
 
     def resolve(self, table_index, group):
         return list(self.set.values[self.table])
+
+
+@dataclass
+class Twin:
+    """The 64 values of an earlier table of the same set."""
+    table: int
+    expect: list = None
+
+    def resolve(self, table_index, group):
+        return list(group._pending[self.table])
 
 
 @dataclass
