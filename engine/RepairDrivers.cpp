@@ -1,0 +1,256 @@
+// The two repair-and-save drivers: each turns one scanned source into its
+// repaired main image and thumbnails in the work folder, and records a result
+// per image written or attempted.
+
+#include "SaveFile.h"
+
+#include "ByteCopy.h"
+#include "EmbeddedStream.h"
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "ImageStart.h"
+#include "OutputNames.h"
+#include "RepairSteps.h"
+#include "TempFolder.h"
+#include "jpg_repair.h"
+
+#include <QDir>
+#include <QVector>
+
+using namespace repairsteps;
+
+namespace {
+
+void startDriver(SaveFile& save, int fromEmbeddedStream)
+{
+    save.codeMarkerMissing = StatusMarkerMissing;
+    save.codeInvalidFile = StatusInvalidFile;
+    save.status = StatusRepaired;
+    save.fromEmbeddedStream = fromEmbeddedStream;
+}
+
+// Extracts one embedded stream into the extraction file with extract.
+void extractInto(const std::function<void(FILE*)>& extract)
+{
+    GlobalState& g = globalState;
+    makeScratchFolder();
+    g.tempFilePath = extractionPath();
+    g.thumbnailTempState = 1;
+    FILE* out = createFile(g.tempFilePath);
+    if (out == nullptr)
+        return;
+    g.thumbnailPass = 1;
+    extract(out);
+    fclose(out);
+}
+
+// The stream records of a source walked as several images: every SOI record
+// whose own search found a stream start, in list order. The first is the
+// source's own main image.
+QVector<const SegmentRecord*> streamRecords()
+{
+    QVector<const SegmentRecord*> records;
+    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr; r = r->next) {
+        if (imagestart::is(r, 0xD8) && r->beginsStream == 1)
+            records.append(r);
+    }
+    return records;
+}
+
+int indexInList(const SegmentRecord* wanted)
+{
+    int index = 0;
+    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr && r != wanted; r = r->next)
+        ++index;
+    return index;
+}
+
+void emptyStreamLists()
+{
+    jpg_repair::FreeStreamSegments();
+    enginelist::free(globalState.badMarkerHead, globalState.badMarkerCursor);
+}
+
+} // namespace
+
+void SaveFile::RepairWithAppThumbnails()
+{
+    GlobalState& g = globalState;
+    startDriver(*this, 0);
+    if (g.stopRequested == 1)
+        return;
+    DriverEnd end;
+    if (g.cancelled == 1)
+        return;
+
+    // Main image, rebuilt from the source before any extraction is made.
+    if (CheckMarkers(0) == 0) {
+        if (skipAnswerStands())
+            return;
+        if (!g.sourceName.isEmpty())
+            ++g.invalidFileCount;
+        status = codeInvalidFile;
+        recordResult(*this, g.outputPath, g.sourceName + QStringLiteral("    ") + tr("(Invalid File)"));
+        g.dhtOutputSize = 0;
+    } else {
+        if (skipAnswerStands())
+            return;
+        g.rebuiltTempPath = scratchFolder() + g.sourceName;
+        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepaired(out, 0); });
+        if (!validateAndWrite(*this, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
+            return;
+    }
+
+    if (g.thumbnailOption != 2 || g.embeddedJpegFound != 1 || g.skipFile != 0 || thumbnailCount <= 0)
+        return;
+
+    // With a kind that holds exactly one thumbnail, every pass extracts stream
+    // 0 of the first record that still has one to give. The first pass fills
+    // the first slot and any later pass the second, so the "_[T1]" and "_[T2]"
+    // names listed are the files written. (Also when two or more APP13
+    // thumbnails are left at that pass: taking the first slot again would list
+    // "_[T1]" twice and overwrite the first thumbnail.)
+    const bool singleThumbnail = app1Markers / 2 == 1 || app13Markers / 2 == 1 || app2Markers / 2 == 1
+        || streamMarkers / 2 == 1;
+    int streamIndex = 0;
+    int pass = 0;
+    do {
+        extractInto([&](FILE* out) { ExtractThumbnail(out, streamIndex); });
+
+        const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
+        if (singleThumbnail && secondSlot)
+            streamIndex = 1;
+        ++pass;
+        if (skipAnswerStands())
+            return;
+
+        // The first slot's records follow the source's own in the main list;
+        // the second slot starts from a freshly reset list.
+        g.thumbnailTempState = 2;
+        if (secondSlot)
+            jpg_repair::ResetState();
+        jpg_repair scanner;
+        rescanExtraction(scanner, &jpg_repair::ScanTempFile);
+
+        const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
+        const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
+        g.rebuiltTempPath = rebuiltThumbnailPath(name);
+        const int imageIndex = secondSlot ? 2 : 1;
+        rebuildInto(g.rebuiltTempPath, [&](FILE* out) { WriteRepaired(out, imageIndex); });
+        if (!validateAndWrite(*this, path, name, name, Copy::ExtractionLength))
+            return;
+
+        if (!singleThumbnail)
+            ++streamIndex;
+        --thumbnailCount;
+    } while (thumbnailCount > 0);
+}
+
+namespace {
+
+// The source's own main image when the source was walked as several images:
+// its first stream is extracted and scanned on its own, then checked and
+// rebuilt like any image. Only an image that really lacks a marker a decoder
+// needs is reported invalid. False when a skip answer ends the source's work.
+bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
+{
+    GlobalState& g = globalState;
+    g.outputPath = g.workFolder + g.sourceName;
+    const int dqtTableIndexBefore = g.dqtTableIndex;
+
+    int check = 0;
+    if (first != nullptr && first->lengthAt(0) > 0) {
+        extractInto([first](FILE* out) {
+            bytecopy::InputFile source(globalState.sourcePath);
+            bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0));
+        });
+        jpg_repair scanner;
+        rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
+        check = save.CheckStreamMarkers(0);
+    }
+
+    bool goOn = true;
+    if (check == 0) {
+        if (skipAnswerStands()) {
+            goOn = false;
+        } else {
+            if (!g.sourceName.isEmpty())
+                ++g.invalidFileCount;
+            save.status = save.codeInvalidFile;
+            recordResult(save, QString(), g.sourceName + QStringLiteral("     ") + SaveFile::tr("(Invalid File)"));
+            g.dhtOutputSize = 0;
+        }
+    } else if (skipAnswerStands()) {
+        goOn = false;
+    } else {
+        g.rebuiltTempPath = scratchFolder() + g.sourceName;
+        // A source called temp.jpg would be rebuilt over its own extraction.
+        if (QDir::cleanPath(g.rebuiltTempPath) == QDir::cleanPath(g.tempFilePath))
+            g.rebuiltTempPath = scratchFolder() + QStringLiteral("/_") + g.sourceName.mid(1);
+        rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { save.WriteRepairedStream(out); });
+        goOn = validateAndWrite(save, g.outputPath, g.outputPath, g.sourceName, Copy::ExtractionLength);
+    }
+
+    // The thumbnail passes start as they would without this step: no segment,
+    // bad marker or table count of the main image is left for them.
+    emptyStreamLists();
+    g.dqtTableIndex = dqtTableIndexBefore;
+    return goOn;
+}
+
+} // namespace
+
+void SaveFile::RepairWithEmbeddedStream()
+{
+    GlobalState& g = globalState;
+    startDriver(*this, 1);
+    DriverEnd end;
+    if (g.cancelled == 1)
+        return;
+
+    const QVector<const SegmentRecord*> streams = streamRecords();
+    if (!repairFirstStream(*this, streams.value(0, nullptr)))
+        return;
+
+    if (g.thumbnailOption != 2 || g.embeddedJpegFound != 1 || g.skipFile != 0)
+        return;
+
+    // Every further stream the source holds becomes a numbered thumbnail, in
+    // file order, each exactly once; the count of the save entry bounds them.
+    // (The main image's own stream, counted with the others, is not repeated.)
+    QVector<int> thumbnailRecords;
+    for (const SegmentRecord* record : streams) {
+        if (record != streams.value(0) && embeddedstream::holdsStream(record, 0))
+            thumbnailRecords.append(indexInList(record));
+    }
+
+    jpg_repair scanner;
+    namesBuilt = 1;
+    for (int pass = 0; thumbnailCount > 0 && pass < thumbnailRecords.size(); ++pass) {
+        g.thumbName1 = outputnames::thumbnailName(g.sourceName, namesBuilt);
+        g.thumbPath1 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName1;
+        g.thumbnailFolder = outputnames::thumbnailFolder(g.workFolder);
+        QDir().mkdir(g.thumbnailFolder);
+
+        // Passing over the records in front of this stream's makes the
+        // extraction take exactly this stream.
+        const int recordsBefore = thumbnailRecords[pass];
+        extractInto([&](FILE* out) { ExtractEmbeddedStream(out, recordsBefore); });
+        if (skipAnswerStands()) {
+            jpg_repair::FreeStreamSegments();
+            return;
+        }
+
+        g.thumbnailTempState = 2;
+        rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
+
+        g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
+        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepairedStream(out); });
+        const bool goOn = validateAndWrite(*this, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
+        jpg_repair::FreeStreamSegments();
+        if (!goOn)
+            return;
+        --thumbnailCount;
+        ++namesBuilt;
+    }
+}

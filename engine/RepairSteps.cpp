@@ -1,0 +1,183 @@
+#include "RepairSteps.h"
+
+#include "ByteCopy.h"
+#include "GlobalState.h"
+#include "SaveFile.h"
+#include "TempFolder.h"
+#include "TempFolderWiper.h"
+#include "jpg_repair.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace repairsteps {
+
+QString scratchFolderName()
+{
+    return QStringLiteral("Corvane");
+}
+
+QString scratchFolder()
+{
+    return platform::systemTempFolder() + QStringLiteral("/Corvane");
+}
+
+void makeScratchFolder()
+{
+    QDir().mkdir(scratchFolder());
+}
+
+bool isInScratchFolder(const QString& path)
+{
+    const QString folder = QFileInfo(scratchFolder()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
+QString extractionPath()
+{
+    return platform::systemTempFolder() + QStringLiteral("//Corvane//temp.jpg");
+}
+
+QString rebuiltThumbnailPath(const QString& thumbnailName)
+{
+    return platform::systemTempFolder() + QStringLiteral("//Corvane//") + thumbnailName;
+}
+
+FILE* createFile(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    ::remove(name.constData());
+    return fopen(name.constData(), "wb+x");
+}
+
+bool skipAnswerStands()
+{
+    return globalState.skipFile != 0 || globalState.skipAllFiles != 0;
+}
+
+void rebuildInto(const QString& path, const std::function<void(FILE*)>& write)
+{
+    makeScratchFolder();
+    FILE* out = createFile(path);
+    if (out == nullptr)
+        return;
+    if (globalState.skipFile == 0)
+        write(out);
+    fclose(out);
+}
+
+bool decodes(const QString& path)
+{
+    // Qt refuses images over its default allocation limit (128 MB here, about
+    // 33 megapixels); photos up to 100 megapixels and more must pass.
+    static std::once_flag raised;
+    std::call_once(raised, [] {
+        if (QImageReader::allocationLimit() < 512)
+            QImageReader::setAllocationLimit(512);
+    });
+    QImage image;
+    return image.load(path);
+}
+
+void rescanExtraction(jpg_repair& scanner, Scan scan)
+{
+    GlobalState& g = globalState;
+    FILE* file = fopen(g.tempFilePath.toUtf8().constData(), "rb");
+    if (file == nullptr)
+        return;
+    g.currentFile = file;
+    g.fileSize = jpg_repair::FileSize(file);
+    g.copyLength = g.fileSize;
+    (scanner.*scan)(file, g.tempFilePath, 0);
+    if (g.currentFile != nullptr)
+        fclose(g.currentFile);
+    g.currentFile = nullptr;
+}
+
+namespace {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return stat(a.toUtf8().constData(), &sa) == 0 && stat(b.toUtf8().constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int64_t fileSizeOf(const QString& path)
+{
+    struct stat st {};
+    return stat(path.toUtf8().constData(), &st) == 0 ? int64_t(st.st_size) : 0;
+}
+
+} // namespace
+
+bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+{
+    GlobalState& g = globalState;
+    const QString staging = finalPath + QStringLiteral(".part");
+    if (sameFile(finalPath, g.sourcePath) || sameFile(staging, g.sourcePath))
+        return false;
+    FILE* out = createFile(staging);
+    if (out == nullptr)
+        return false;
+    if (g.skipFile != 0) {
+        fclose(out);
+        ::remove(staging.toUtf8().constData());
+        return false;
+    }
+
+    const int64_t rebuiltSize = fileSizeOf(g.rebuiltTempPath);
+    int64_t expected = rebuiltSize;
+    if (copy == Copy::Whole) {
+        save.CopyFileTo(out);
+    } else {
+        save.CopyRangeTo(out);
+        expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
+    }
+    bool written = fflush(out) == 0 && ferror(out) == 0 && bytecopy::endOf(out) == expected;
+    written = fclose(out) == 0 && written;
+    const QByteArray stagingName = staging.toUtf8();
+    if (written)
+        written = ::rename(stagingName.constData(), finalPath.toUtf8().constData()) == 0;
+    if (!written)
+        ::remove(stagingName.constData());
+    return written;
+}
+
+void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName)
+{
+    GlobalState& g = globalState;
+    const int row = ++g.resultCount;
+    ++save.resultIndex;
+    save.AppendResult(g.resultHead, g.resultTail, outputPath, displayName, row, uint16_t(save.resultIndex),
+                      uint16_t(save.namesBuilt), save.status, uint16_t(save.fromEmbeddedStream));
+}
+
+bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
+                      const QString& displayName, Copy copy)
+{
+    if (decodes(globalState.rebuiltTempPath)) {
+        if (writeOutput(save, finalPath, copy))
+            recordResult(save, finalPath, displayName);
+        return true;
+    }
+    if (skipAnswerStands())
+        return false;
+    save.status = save.codeMarkerMissing;
+    recordResult(save, failedOutputPath, displayName);
+    return true;
+}
+
+DriverEnd::~DriverEnd()
+{
+    TempFolderWiper().wipeTempFolder(scratchFolderName());
+    globalState.thumbnailTempState = 0;
+}
+
+} // namespace repairsteps

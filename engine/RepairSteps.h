@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+
+class SaveFile;
+class jpg_repair;
+
+// The steps both repair drivers take for every image: rebuild into a scratch
+// file, check that it decodes, move it into the work folder, record a result.
+namespace repairsteps {
+
+// The scratch folder: the temporary folder's "Corvane" subfolder.
+QString scratchFolder();
+QString scratchFolderName();
+void makeScratchFolder();
+bool isInScratchFolder(const QString& path);
+// Where the extracted thumbnail or stream goes ("temp.jpg").
+QString extractionPath();
+// Where a thumbnail is rebuilt before its decode check.
+QString rebuiltThumbnailPath(const QString& thumbnailName);
+
+// Opens a new, empty file for writing and reading. Whatever stood under the
+// name is removed first (never written through), so a link cannot redirect
+// the write. Null when the file cannot be created.
+FILE* createFile(const QString& path);
+
+// True while the user has answered "skip" or "skip all" for this source.
+bool skipAnswerStands();
+
+// Creates the scratch folder and rebuilds an image into path with write,
+// unless the file cannot be created or a skip answer stands.
+void rebuildInto(const QString& path, const std::function<void(FILE*)>& write);
+
+// True when the file decodes as an image.
+bool decodes(const QString& path);
+
+// Reopens the extraction file as the current file, sets the file size and the
+// copy length to its size and runs scan over it from offset 0.
+using Scan = void (jpg_repair::*)(FILE*, const QString&, int64_t);
+void rescanExtraction(jpg_repair& scanner, Scan scan);
+
+// How the rebuilt image reaches its output: whole, or its first copyLength
+// bytes (the size of the extraction it was rebuilt from).
+enum class Copy { Whole, ExtractionLength };
+
+// Copies the rebuilt image (rebuiltTempPath) to finalPath through a staging
+// file in the same folder that is renamed only once every byte is written,
+// so a failed write never leaves a partial file under the final name. False
+// when nothing was written: the output cannot be created, the skip answer
+// stands, the write failed, or finalPath is the source itself.
+bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
+
+// Counts and appends one result with the driver's current status.
+void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName);
+
+// What happens after a rebuild: a decodable image is written to finalPath
+// and recorded as written; one that does not decode is recorded with the
+// marker-missing status under displayName, written nowhere. False when a
+// skip answer ends the source's work instead.
+bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
+                      const QString& displayName, Copy copy);
+
+// Runs the driver's last step when it goes out of scope: the scratch folder
+// is wiped and the thumbnail progress goes back to 0.
+class DriverEnd {
+public:
+    DriverEnd() = default;
+    ~DriverEnd();
+    DriverEnd(const DriverEnd&) = delete;
+    DriverEnd& operator=(const DriverEnd&) = delete;
+};
+
+} // namespace repairsteps
