@@ -8,6 +8,8 @@
 
 #include "SegmentRecord.h"
 
+class ScanSession;
+
 // The engine's scanner: walks a JPEG byte stream into the segment lists and
 // the bad-marker list of the run-state record. Objects are light and
 // short-lived; the real state lives in globalState.
@@ -57,4 +59,15 @@ public:
     // carry it, so a writer can tell one scan's nodes from another's.
     void BeginScan();
     uint32_t currentScanId = 0;
+
+private:
+    // The scan in progress on this object, if any: the recorder reads
+    // through its buffers and search memo while the scan calls it.
+    ScanSession* activeScan = nullptr;
+
+    // The one procedure behind RecordSegment and RecordStreamSegment.
+    void RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset,
+        bool streamList);
+    // The main walk shared by the three scanners.
+    void WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList);
 };

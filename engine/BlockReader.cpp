@@ -1,0 +1,63 @@
+#include "BlockReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+BlockReader::BlockReader(FILE* file) : file_(file)
+{
+    if (file_ != nullptr && fseeko(file_, 0, SEEK_END) == 0) {
+        const off_t end = ftello(file_);
+        size_ = end > 0 ? int64_t(end) : 0;
+    }
+}
+
+bool BlockReader::load(int64_t pos)
+{
+    if (pos < 0 || pos >= size_)
+        return false;
+    if (buffer_.empty())
+        buffer_.resize(size_t(kBlockSize));
+    start_ = pos - pos % kBlockSize;
+    length_ = 0;
+    if (fseeko(file_, off_t(start_), SEEK_SET) != 0)
+        return false;
+    const size_t wanted = size_t(std::min(kBlockSize, size_ - start_));
+    length_ = int64_t(fread(buffer_.data(), 1, wanted, file_));
+    return pos < start_ + length_;
+}
+
+unsigned char BlockReader::atSlow(int64_t pos)
+{
+    return load(pos) ? buffer_[size_t(pos - start_)] : 0;
+}
+
+void BlockReader::read(int64_t pos, unsigned char* out, int length)
+{
+    for (int i = 0; i < length;) {
+        const int64_t p = pos + i;
+        if (!(p >= start_ && p < start_ + length_) && !load(p)) {
+            out[i++] = 0;
+            continue;
+        }
+        const int n = int(std::min<int64_t>(length - i, start_ + length_ - p));
+        std::memcpy(out + i, buffer_.data() + (p - start_), size_t(n));
+        i += n;
+    }
+}
+
+int64_t BlockReader::findFF(int64_t from, int64_t to)
+{
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, size_);
+    while (from < to) {
+        if (!(from >= start_ && from < start_ + length_) && !load(from))
+            return -1;
+        const int64_t stop = std::min(to, start_ + length_);
+        const unsigned char* base = buffer_.data() + (from - start_);
+        const void* hit = std::memchr(base, 0xFF, size_t(stop - from));
+        if (hit != nullptr)
+            return from + (static_cast<const unsigned char*>(hit) - base);
+        from = stop;
+    }
+    return -1;
+}

@@ -1,0 +1,352 @@
+// The three marker scanners: one walk over a JPEG byte stream that hands the
+// segments a rebuild may need to the recorder, notes the accepted SOS and
+// lists every invalid marker pair in the scan data behind it.
+
+#include "jpg_repair.h"
+
+#include "GlobalState.h"
+#include "MarkerCodes.h"
+#include "StreamSearch.h"
+
+#include <algorithm>
+
+using namespace markercode;
+
+namespace {
+
+// Bytes a memchr run may cover between two polls of the stop request; only
+// FF bytes change anything, so every poll in between would see the same.
+constexpr int64_t kPollStride = int64_t(1) << 20;
+
+bool stopRequested()
+{
+    return globalState.stopRequested.load(std::memory_order_relaxed) != 0;
+}
+
+// Next FF at or after p before `to`, polling the stop request as it goes.
+// Returns -1 on a stop request, `to` when there is none.
+int64_t nextFF(BlockReader& reader, int64_t p, int64_t to)
+{
+    while (p < to) {
+        if (stopRequested())
+            return -1;
+        const int64_t stride = std::min(to, p + kPollStride);
+        const int64_t ff = reader.findFF(p, stride);
+        if (ff >= 0)
+            return ff;
+        p = stride;
+    }
+    return to;
+}
+
+bool pairIs(BlockReader& reader, int64_t p, unsigned code)
+{
+    return reader.at(p) == 0xFF && reader.at(p + 1) == code;
+}
+
+bool streamStartAt(BlockReader& reader, int64_t p)
+{
+    return pairIs(reader, p, SOI) && reader.at(p + 2) == 0xFF && isStreamStartFollower(reader.at(p + 3));
+}
+
+// Makes the session the object's active scan for the scanner's lifetime.
+class ActiveScan {
+public:
+    ActiveScan(ScanSession*& slot, ScanSession* session) : slot_(slot), previous_(slot) { slot_ = session; }
+    ~ActiveScan() { slot_ = previous_; }
+    ActiveScan(const ActiveScan&) = delete;
+    ActiveScan& operator=(const ActiveScan&) = delete;
+
+private:
+    ScanSession*& slot_;
+    ScanSession* previous_;
+};
+
+// Start and end markers of whole streams, counted over every byte. Six or
+// more mean several images in a row; counting stops there. -1 on a stop.
+int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
+{
+    int count = 0;
+    bool inStream = false;
+    for (int64_t p = from; p < end && count < 6;) {
+        p = nextFF(reader, p, end);
+        if (p < 0)
+            return -1;
+        if (p >= end)
+            break;
+        if (!inStream && streamStartAt(reader, p)) {
+            ++count;
+            inStream = true;
+            p += 3;
+        } else if (inStream && pairIs(reader, p, EOI)) {
+            ++count;
+            inStream = false;
+            p += 3;
+        } else {
+            ++p;
+        }
+    }
+    return count;
+}
+
+// Everything behind the accepted SOS header is scan data, later tables and
+// scans of a progressive image included. Only FF bytes need a look.
+template <typename Record, typename ListBad>
+void walkScanData(BlockReader& reader, int64_t q, int64_t end, Record record, ListBad listBadMarker)
+{
+    while (q < end) {
+        q = nextFF(reader, q, end);
+        if (q < 0 || q >= end)
+            return;
+        const unsigned code = reader.at(q + 1);
+        if (code == EOI && q + 2 == end) {
+            record(q);
+            return;
+        }
+        // FF 00 is stuffing; FF FF 01 lists both FF bytes.
+        if (code != 0x00 && !isScanDataMarker(code))
+            listBadMarker(q);
+        ++q;
+    }
+}
+
+// The source's scan data ends at its first FF D9. Behind it every FF D8 is
+// taken as the start of an appended image; the closing record then falls on
+// the file's last two bytes, normally its final EOI.
+template <typename Record, typename ListBad>
+void walkSourceScanData(jpg_repair& scanner, BlockReader& reader, int64_t q, int64_t end, Record record,
+    ListBad listBadMarker)
+{
+    for (;;) {
+        q = nextFF(reader, q, end);
+        if (q < 0 || q >= end)
+            return;
+        const unsigned code = reader.at(q + 1);
+        if (code == EOI)
+            break;
+        if (code != 0x00 && !isScanDataMarker(code))
+            listBadMarker(q);
+        ++q;
+    }
+
+    int64_t r = q;
+    int64_t lastSoi = -1;
+    while (r < end) {
+        r = nextFF(reader, r, end);
+        if (r < 0)
+            return; // a stop ends the scan here, with no closing record
+        if (r >= end)
+            break;
+        if (reader.at(r + 1) == SOI) {
+            globalState.appendedImageFound = 1;
+            scanner.secondSoiSeen = 1;
+            record(r);
+            lastSoi = r;
+            r += 2;
+        } else {
+            ++r;
+        }
+    }
+    // An SOI in the very last step already closes the list: the position
+    // behind it lies at or past the end, where nothing can be read.
+    if (lastSoi >= 0 && lastSoi + 2 >= r)
+        return;
+    record(r - 2);
+}
+
+} // namespace
+
+void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t startOffset)
+{
+    GlobalState& g = globalState;
+    BeginScan();
+    g.savedFileSize = g.fileSize;
+    g.multiStreamFile = 0;
+    dqtSeen = dhtSeen = secondSoiSeen = 0;
+    ScanSession session(file, g.currentFile);
+    ActiveScan active(activeScan, &session);
+    BlockReader& reader = session.walk;
+    const int64_t end = g.fileSize;
+
+    const bool oddEnds = !pairIs(reader, 0, SOI) || !pairIs(reader, end - 2, EOI);
+    const int count = countStreamBoundaries(reader, startOffset, end);
+    if (count < 0)
+        return;
+    g.multiStreamFile = count >= 6 || (count >= 4 && oddEnds) ? 1 : 0;
+    if (g.multiStreamFile == 0) {
+        WalkMarkers(session, startOffset, true, false);
+        return;
+    }
+
+    // Several images: only their start-of-image markers are recorded; the
+    // recorder finds each image's stream from there.
+    unsigned char head[71];
+    for (int64_t p = startOffset; p < end;) {
+        p = nextFF(reader, p, end);
+        if (p < 0 || p >= end)
+            return;
+        if (streamStartAt(reader, p)) {
+            reader.read(p, head, int(sizeof head));
+            RecordSegment(g.segmentHead, g.segmentTail, head, p);
+            p += 3;
+        } else {
+            ++p;
+        }
+    }
+}
+
+void jpg_repair::ScanTempFile(FILE* file, const QString& /*path*/, int64_t startOffset)
+{
+    BeginScan();
+    dqtSeen = dhtSeen = secondSoiSeen = 0;
+    ScanSession session(file, globalState.currentFile);
+    ActiveScan active(activeScan, &session);
+    WalkMarkers(session, startOffset, false, false);
+}
+
+void jpg_repair::ScanEmbeddedStream(FILE* file, const QString& /*path*/, int64_t startOffset)
+{
+    BeginScan();
+    globalState.oneTableDqtCount = 0;
+    globalState.dhtSegmentCount = 0;
+    dqtSeen = dhtSeen = secondSoiSeen = 0;
+    ScanSession session(file, globalState.currentFile);
+    ActiveScan active(activeScan, &session);
+    WalkMarkers(session, startOffset, false, true);
+}
+
+void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList)
+{
+    GlobalState& g = globalState;
+    BlockReader& reader = session.walk;
+    const int64_t end = g.fileSize;
+    dqtSeen = dhtSeen = secondSoiSeen = 0;
+    int soiCount = 0;
+    bool dqtFlag = false;
+    bool dhtFlag = false;
+    bool sofFlag = false;
+
+    unsigned char head[71];
+    auto record = [&](int64_t at) {
+        reader.read(at, head, int(sizeof head));
+        if (streamList)
+            RecordStreamSegment(g.streamSegmentHead, g.streamSegmentTail, head, at);
+        else
+            RecordSegment(g.segmentHead, g.segmentTail, head, at);
+    };
+    auto listBadMarker = [&](int64_t at) {
+        AppendBadMarker(g.badMarkerHead, g.badMarkerTail, at - g.sosOffset);
+    };
+
+    int64_t p = startOffset;
+    while (p < end) {
+        p = nextFF(reader, p, end);
+        if (p < 0 || p >= end)
+            return;
+        const unsigned code = reader.at(p + 1);
+        if (!isSegmentMarker(code)) {
+            ++p;
+            continue;
+        }
+        // A length of 0 or 1 still moves the walk two bytes on, onto the
+        // length field, which is then walked byte by byte.
+        const int64_t behind = p + int64_t(reader.u16(p + 2)) + 2;
+
+        if (code == SOI) {
+            ++soiCount;
+            if (soiCount == 1 && p == 0) {
+                record(p);
+                p += 2;
+                continue;
+            }
+            if (!sourceFile && soiCount == 1)
+                soiCount = 2; // a first SOI elsewhere stands for the second
+            if (soiCount == 2) {
+                secondSoiSeen = 1;
+                record(p);
+                p = end - 2;
+                continue;
+            }
+            if (!sourceFile)
+                return; // a third SOI ends the scan
+            // The source walk passes over a stream it does not expect: on to
+            // behind the first FF D9 that starts at end - 3 or earlier.
+            const int64_t from = p + 2;
+            if (from >= end)
+                return;
+            int64_t r = from;
+            bool found = false;
+            while (r <= end - 3) {
+                r = nextFF(reader, r, end - 2);
+                if (r < 0)
+                    return;
+                if (r > end - 3)
+                    break;
+                if (reader.at(r + 1) == EOI) {
+                    found = true;
+                    break;
+                }
+                ++r;
+            }
+            p = found ? r + 2 : p + 2;
+            continue;
+        }
+
+        switch (code) {
+        case DQT:
+            dqtSeen = 1;
+            dqtFlag = true;
+            record(p);
+            p = behind;
+            break;
+        case DHT:
+            if (reader.u16(p + 2) <= 418) {
+                dhtSeen = 1;
+                dhtFlag = true;
+            } else {
+                dhtSeen = 0;
+            }
+            [[fallthrough]];
+        case SOF0:
+        case SOF1:
+        case SOF2:
+            if (code != DHT)
+                sofFlag = true;
+            // Tables or frame before any DQT or DHT: the walk steps into
+            // the body instead of trusting the length.
+            if (dhtSeen || dqtSeen) {
+                record(p);
+                p = behind;
+            } else {
+                p += 2;
+            }
+            break;
+        case SOS:
+            if (!(dqtFlag && dhtFlag && sofFlag)) {
+                p += 2;
+                break;
+            }
+            record(p);
+            g.sosOffset = p;
+            if (sourceFile)
+                walkSourceScanData(*this, reader, behind, end, record, listBadMarker);
+            else
+                walkScanData(reader, behind, end, record, listBadMarker);
+            return;
+        case EOI:
+            // The source walk keeps only an EOI in the file's last two bytes.
+            if (sourceFile && p != end - 2) {
+                p += 2;
+                break;
+            }
+            record(p);
+            return;
+        default:
+            if (soiCount == 0)
+                return;
+            record(p);
+            p = behind;
+            break;
+        }
+    }
+}

@@ -1,0 +1,149 @@
+// The segment recorder: one marker a scanner keeps becomes one record at the
+// tail of a segment list, with the embedded streams its search finds and the
+// table bookkeeping the later repair steps read.
+
+#include "jpg_repair.h"
+
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "MarkerCodes.h"
+#include "StreamSearch.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace markercode;
+
+namespace {
+
+// The first 25 values, in stored order, of the quantization table that
+// begins at tableByte of a DQT head read from the marker on.
+void keepFingerprint(int slot, const unsigned char* dqtHead, int tableByte)
+{
+    std::memcpy(globalState.quantFingerprints[slot], dqtHead + tableByte + 1, 25);
+}
+
+void keepTables(BlockReader& reader, const SegmentRecord& record, int64_t markerOffset, int dhtSeen)
+{
+    GlobalState& g = globalState;
+    if (record.marker[0] != 0xFF)
+        return;
+    const unsigned code = record.marker[1];
+    if (code == SOF0 || code == SOF1 || code == SOF2) {
+        // Byte 16 of the frame header from its length field on: the third
+        // component's quantization table selector, whatever the frame holds.
+        g.sofTableSelector3 = reader.at(markerOffset + 2 + 16);
+    } else if (code == DQT) {
+        // Every table is taken as 64 one-byte values; identifiers are not read.
+        unsigned char head[160];
+        switch (record.length) {
+        case 132:
+        case 197:
+            reader.read(markerOffset, head, int(sizeof head));
+            keepFingerprint(0, head, 4);
+            keepFingerprint(1, head, 69);
+            if (record.length == 197)
+                keepFingerprint(2, head, 134);
+            break;
+        case 67:
+            ++g.oneTableDqtCount;
+            if (g.oneTableDqtCount >= 1 && g.oneTableDqtCount <= 3) {
+                reader.read(markerOffset, head, int(sizeof head));
+                keepFingerprint(g.oneTableDqtCount - 1, head, 4);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (code == DHT && dhtSeen) {
+        ++g.dhtSegmentCount;
+    }
+}
+
+} // namespace
+
+void jpg_repair::RecordSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
+    int64_t markerOffset)
+{
+    RecordInto(head, tail, block, markerOffset, false);
+}
+
+void jpg_repair::RecordStreamSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
+    int64_t markerOffset)
+{
+    RecordInto(head, tail, block, markerOffset, true);
+}
+
+void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
+    int64_t markerOffset, bool streamList)
+{
+    GlobalState& g = globalState;
+    SegmentRecord*& first = streamList ? firstStreamSegment : firstSegment;
+    SegmentRecord*& fresh = streamList ? newStreamSegment : newSegment;
+    SegmentRecord*& previous = streamList ? prevStreamSegment : prevSegment;
+    first = fresh = previous = nullptr;
+
+    if (streamList && g.restoreFileSize == 1)
+        g.fileSize = g.savedFileSize;
+    // Once the user stops the pass the main list grows no further; a list
+    // that is still empty still takes its first record.
+    if (!streamList && head != nullptr && g.repairRunning.load() != 1)
+        return;
+
+    // Within a scan, read through its buffers and memo; otherwise through a
+    // session of this one call.
+    std::optional<ScanSession> ownSession;
+    ScanSession* session = activeScan;
+    if (session == nullptr || session->search.file() != g.currentFile)
+        session = &ownSession.emplace(nullptr, g.currentFile);
+
+    auto record = std::make_unique<SegmentRecord>();
+    record->marker[0] = block[0];
+    record->marker[1] = block[1];
+    record->offset = markerOffset + 2;
+    record->scanId = currentScanId;
+
+    const unsigned length = unsigned(block[2]) << 8 | block[3];
+    // Compared as 64-bit values: a length reaching the end of the file or
+    // past it is stored as 0.
+    const uint16_t ruledLength = int64_t(length) < g.fileSize - markerOffset ? uint16_t(length) : 0;
+    const bool isFF = block[0] == 0xFF;
+    const unsigned code = block[1];
+
+    if (isFF && code == EOI) {
+        // end-of-image record: length 0, nothing else
+    } else if (isFF && code == SOI && secondSoiSeen == 0 && g.multiStreamFile == 0) {
+        // plain start-of-image record
+    } else if (isFF && (code == APP1 || code == APP2)) {
+        record->length = ruledLength;
+        session->segmentSearch(*record, code == APP1 ? record->app1Markers : record->app2Markers, markerOffset,
+            markerOffset + length);
+    } else if (isFF && code == APP13) {
+        // Reaches two windows past the segment, so an FF D9 in the two bytes
+        // right after it still closes a stream opened inside.
+        record->length = ruledLength;
+        session->segmentSearch(*record, record->app13Markers, markerOffset, markerOffset + length + 2);
+    } else if (isFF && code == SOI && g.multiStreamFile == 0) {
+        // second-start record: every stream in the rest of the file
+        record->length = ruledLength;
+        session->fileSearch(*record, markerOffset, g.fileSize, false, false);
+    } else if (isFF && code == SOI) {
+        // stream-file start record: this image's own stream
+        record->length = ruledLength;
+        session->fileSearch(*record, markerOffset, g.fileSize, true, !streamList);
+    } else {
+        record->length = ruledLength;
+        keepTables(session->search, *record, markerOffset, dhtSeen);
+    }
+
+    SegmentRecord* node = record.release();
+    const bool wasEmpty = head == nullptr;
+    if (!wasEmpty)
+        previous = tail;
+    if (!enginelist::append(head, tail, node)) {
+        delete node;
+        return;
+    }
+    (wasEmpty ? first : fresh) = node;
+}

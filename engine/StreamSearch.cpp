@@ -1,0 +1,193 @@
+#include "StreamSearch.h"
+
+#include "GlobalState.h"
+#include "MarkerCodes.h"
+#include "SegmentRecord.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace markercode;
+
+namespace {
+
+bool isSoi(BlockReader& r, int64_t p) { return r.at(p + 1) == SOI; }
+
+bool isEoi(BlockReader& r, int64_t p) { return r.at(p + 1) == EOI; }
+
+bool isAppHop(unsigned code) { return code == APP1 || code == APP2 || code == APP13; }
+
+// p holds FF D8; is it followed by a marker that may open a stream?
+bool startAccepted(BlockReader& r, int64_t p, bool lengthLimited)
+{
+    if (r.at(p + 2) != 0xFF)
+        return false;
+    const unsigned code = r.at(p + 3);
+    return lengthLimited ? acceptsLengthLimited(code, r.u16(p + 4)) : isStreamStartFollower(code);
+}
+
+bool plainStart(BlockReader& r, int64_t p) { return isSoi(r, p) && startAccepted(r, p, false); }
+
+bool hopEvent(BlockReader& r, int64_t p)
+{
+    const unsigned code = r.at(p + 1);
+    return code == EOI || isAppHop(code);
+}
+
+// Entry k of the tables; false when all entries are in use, in which case
+// the search stores and counts nothing more.
+bool openEntry(SegmentRecord& record, int64_t start)
+{
+    if (int(record.streamStart.size()) >= SegmentRecord::kMaxStreams)
+        return false;
+    record.streamStart.push_back(start);
+    record.streamLength.push_back(0);
+    return true;
+}
+
+// Closes the open entry; true when the tables are now full.
+bool closeEntry(SegmentRecord& record, int64_t end)
+{
+    const int64_t length = end - record.streamStart.back() + 2;
+    record.streamLength.back() = length;
+    if (length > 0)
+        globalState.embeddedJpegFound = 1;
+    return int(record.streamStart.size()) >= SegmentRecord::kMaxStreams;
+}
+
+} // namespace
+
+ScanSession::ScanSession(FILE* walkFile, FILE* searchFile) : walk(walkFile), search(searchFile) {}
+
+void ScanSession::useLast(int64_t last)
+{
+    if (last == cachedLast_)
+        return;
+    cachedLast_ = last;
+    starts_.clear();
+    ends_.clear();
+    hopEvents_.clear();
+    hopEventEnds_.clear();
+}
+
+void ScanSession::segmentSearch(SegmentRecord& record, uint16_t& counter, int64_t from, int64_t last)
+{
+    // A window needs both bytes inside the file to be FF D8 or FF D9.
+    const int64_t scanEnd = std::min(last + 1, search.size() - 1);
+    bool open = false;
+    for (int64_t p = from; p < scanEnd;) {
+        p = search.findFF(p, scanEnd);
+        if (p < 0)
+            return;
+        const unsigned code = search.at(p + 1);
+        if (code == SOI && !open) {
+            if (startAccepted(search, p, true)) {
+                if (!openEntry(record, p))
+                    return;
+                ++counter;
+                open = true;
+            }
+            p += 2;
+            continue;
+        }
+        if (code == EOI && open) {
+            const bool full = closeEntry(record, p);
+            ++counter;
+            open = false;
+            if (full)
+                return;
+        }
+        ++p;
+    }
+}
+
+void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, bool firstStreamOnly, bool skipAppSegments)
+{
+    useLast(last);
+    if (skipAppSegments) {
+        firstStreamSkippingApp(record, from, last);
+        return;
+    }
+    // Without hops the walk is: the next accepted FF D8 (a rejected one is
+    // passed two bytes on, but its D8 could not start a window anyway), then
+    // the first FF D9 two bytes or more behind it, and again behind that.
+    for (int64_t x = from;;) {
+        if (!firstStreamOnly && wholeFileEntriesLeft_ <= 0)
+            return;
+        const int64_t start = starts_.next(search, x, last, plainStart);
+        if (start < 0 || !openEntry(record, start))
+            return;
+        if (!firstStreamOnly)
+            --wholeFileEntriesLeft_;
+        ++record.soiMarkers;
+        record.beginsStream = 1;
+        const int64_t end = ends_.next(search, start + 2, last, isEoi);
+        if (end < 0)
+            return;
+        const bool full = closeEntry(record, end);
+        ++record.soiMarkers;
+        if (firstStreamOnly || full)
+            return;
+        x = end + 1;
+    }
+}
+
+void ScanSession::firstStreamSkippingApp(SegmentRecord& record, int64_t from, int64_t last)
+{
+    // Until a stream opens; normally the record's own FF D8 opens it at once.
+    const int64_t scanEnd = std::min(last + 1, search.size() - 1);
+    int64_t start = -1;
+    for (int64_t p = from; p < scanEnd && start < 0;) {
+        p = search.findFF(p, scanEnd);
+        if (p < 0)
+            return;
+        const unsigned code = search.at(p + 1);
+        if (code == SOI) {
+            if (startAccepted(search, p, false))
+                start = p;
+            p += 2;
+        } else if (isAppHop(code)) {
+            p += int64_t(search.u16(p + 2)) + 2;
+        } else {
+            ++p;
+        }
+    }
+    if (start < 0)
+        return;
+    openEntry(record, start);
+    ++record.soiMarkers;
+    record.beginsStream = 1;
+    const int64_t end = openStreamEnd(start + 2, last);
+    if (end < 0)
+        return;
+    closeEntry(record, end);
+    ++record.soiMarkers;
+}
+
+int64_t ScanSession::openStreamEnd(int64_t x, int64_t last)
+{
+    // Only FF D9 and the APP markers steer this walk. Walks from different
+    // starts that reach the same such marker go on alike, so each marker's
+    // outcome is remembered.
+    std::vector<int64_t> path;
+    int64_t end = -1;
+    for (;;) {
+        const int64_t event = hopEvents_.next(search, x, last, hopEvent);
+        if (event < 0)
+            break;
+        const auto known = hopEventEnds_.find(event);
+        if (known != hopEventEnds_.end()) {
+            end = known->second;
+            break;
+        }
+        path.push_back(event);
+        if (search.at(event + 1) == EOI) {
+            end = event;
+            break;
+        }
+        x = event + int64_t(search.u16(event + 2)) + 2;
+    }
+    for (int64_t event : path)
+        hopEventEnds_[event] = end;
+    return end;
+}

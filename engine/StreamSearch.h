@@ -1,0 +1,99 @@
+#pragma once
+
+#include "BlockReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <map>
+
+struct SegmentRecord;
+
+// Answers "first position at or after x, up to last, where the window
+// matches" and remembers every stretch it has scanned, so that searches
+// starting at many nearby positions (one per recorded start-of-image marker)
+// scan each byte of the file once in all instead of once per search.
+class GapCache {
+public:
+    void clear() { gaps_.clear(); }
+
+    // match(reader, p) is asked only at positions holding FF. Returns the
+    // position, or -1 when no window up to last matches.
+    template <typename Match>
+    int64_t next(BlockReader& reader, int64_t x, int64_t last, Match match)
+    {
+        if (x > last)
+            return -1;
+        // A stretch [from, answer] has no match before answer, and answer is
+        // the first match at or after from (last + 1 for none). Any stretch
+        // that covers x has the same answer as the nearest one starting at or
+        // before x, so that one alone needs checking.
+        auto after = gaps_.upper_bound(x);
+        if (after != gaps_.begin()) {
+            auto covering = std::prev(after);
+            if (x <= covering->second)
+                return covering->second > last ? -1 : covering->second;
+        }
+        const int64_t stop = after == gaps_.end() ? last + 1 : std::min(after->first, last + 1);
+        int64_t answer = after == gaps_.end() ? last + 1 : after->second;
+        for (int64_t p = x; p < stop;) {
+            const int64_t ff = reader.findFF(p, stop);
+            if (ff < 0)
+                break;
+            if (match(reader, ff)) {
+                answer = ff;
+                break;
+            }
+            p = ff + 1;
+        }
+        gaps_.emplace_hint(after, x, answer);
+        return answer > last ? -1 : answer;
+    }
+
+private:
+    std::map<int64_t, int64_t> gaps_;
+};
+
+// Reading buffers and search memo shared by one scan and the recorder calls
+// it makes. Everything here only speeds up the walks and searches: their
+// results are the same as a byte-by-byte walk's.
+class ScanSession {
+public:
+    // Whole-file stream searches (one per start-of-image marker met after a
+    // second one) each list the same streams again. Their entries together
+    // stay within this many, so a file of thousands of tiny images behind
+    // thousands of start-of-image markers cannot take gigabytes; a search
+    // that finds the allowance used up stores and counts nothing more.
+    static constexpr int64_t kWholeFileEntryAllowance = int64_t(64) * 1024;
+
+    // walkFile: the stream the scanner walks; searchFile: the one the
+    // recorder reads (GlobalState::currentFile). Usually the same.
+    ScanSession(FILE* walkFile, FILE* searchFile);
+
+    BlockReader walk;
+    BlockReader search;
+
+    // Segment search of an APP1, APP2 or APP13 record: windows from `from`
+    // to `last`, stream starts by the length-limited follower rule.
+    void segmentSearch(SegmentRecord& record, uint16_t& counter, int64_t from, int64_t last);
+    // The two searches of start-of-image records over the rest of the file
+    // (plain follower rule), counted in SegmentRecord::soiMarkers.
+    // firstStreamOnly stops after the first stream end; skipAppSegments hops
+    // over APP1, APP2 and APP13 segments.
+    void fileSearch(SegmentRecord& record, int64_t from, int64_t last, bool firstStreamOnly, bool skipAppSegments);
+
+private:
+    void useLast(int64_t last);
+    void firstStreamSkippingApp(SegmentRecord& record, int64_t from, int64_t last);
+    // End of the stream opened before x, walking with hops over APP1, APP2
+    // and APP13 segments; -1 when none up to last.
+    int64_t openStreamEnd(int64_t x, int64_t last);
+
+    int64_t cachedLast_ = -1;
+    GapCache starts_;
+    GapCache ends_;
+    GapCache hopEvents_;
+    std::map<int64_t, int64_t> hopEventEnds_;
+    int64_t wholeFileEntriesLeft_ = kWholeFileEntryAllowance;
+};
