@@ -1,0 +1,54 @@
+#pragma once
+
+// Shared by the development tools: repairs one file through the engine as
+// the main window's repair pass would, into a given work folder.
+
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "RepairResult.h"
+#include "jpg_repair.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <chrono>
+
+namespace benchrun {
+
+struct Outcome {
+    QStringList resultNames;
+    bool invalid = false;
+    double milliseconds = 0;
+};
+
+// workFolder ends in "/".
+inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
+{
+    GlobalState& g = globalState;
+    g.stopRequested = 0;
+    g.cancelled = 0;
+    g.skipFile = g.skipAllFiles = 0;
+    g.thumbnailOption = 2;
+    g.repairRunning = 1;
+    g.workFolder = workFolder;
+    g.sourcePath = sourcePath;
+    g.sourceName = QStringLiteral("/") + QFileInfo(sourcePath).fileName();
+    g.resultNames.clear();
+    g.fileInProgress = 1;
+
+    const auto start = std::chrono::steady_clock::now();
+    jpg_repair repair;
+    repair.RepairFile(g.sourcePath);
+    const auto stop = std::chrono::steady_clock::now();
+
+    Outcome outcome;
+    outcome.resultNames = g.resultNames;
+    outcome.invalid = g.invalidFileCount != 0;
+    outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
+    g.invalidFileCount = 0;
+    g.fileInProgress = 0;
+    enginelist::free(g.resultHead, g.resultCursor);
+    return outcome;
+}
+
+} // namespace benchrun
