@@ -1,0 +1,474 @@
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "IjgQuality.h"
+#include "SaveFile.h"
+#include "SegmentRecord.h"
+#include "TestSupport.h"
+#include "jpg_repair.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr uint32_t kScan = 41; // the scan that "found" the hand-built records
+
+// An input file built segment by segment, with the records a scan of it
+// would make.
+class Image {
+public:
+    Image& soi() { return mark(0xD8); }
+    Image& eoi() { return mark(0xD9); }
+    Image& segment(int code, const QByteArray& payload)
+    {
+        records_.push_back({code, bytes_.size(), int(payload.size()) + 2});
+        bytes_.segment(code, payload);
+        return *this;
+    }
+    // Scan data or anything else the scan does not record.
+    Image& raw(const QByteArray& data)
+    {
+        bytes_.raw(data);
+        return *this;
+    }
+
+    const QByteArray& bytes() const { return bytes_.data(); }
+    // The bytes of the n-th record's segment, marker included.
+    QByteArray segmentBytes(int n) const
+    {
+        return bytes().mid(records_[n].markerOffset, records_[n].length + 2);
+    }
+    int64_t markerOffset(int n) const { return records_[n].markerOffset; }
+
+    void appendTo(SegmentRecord*& head, SegmentRecord*& tail, uint32_t scanId = kScan) const
+    {
+        for (const auto& r : records_) {
+            auto* record = new SegmentRecord;
+            record->marker[0] = 0xFF;
+            record->marker[1] = static_cast<unsigned char>(r.code);
+            record->length = static_cast<uint16_t>(r.length);
+            record->offset = r.markerOffset + 2;
+            record->scanId = scanId;
+            enginelist::append(head, tail, record);
+        }
+    }
+
+private:
+    Image& mark(int code)
+    {
+        records_.push_back({code, bytes_.size(), 0});
+        bytes_.marker(code);
+        return *this;
+    }
+    struct Rec {
+        int code;
+        int64_t markerOffset;
+        int length;
+    };
+    Bytes bytes_;
+    std::vector<Rec> records_;
+};
+
+QByteArray table(const ijg::Table& values)
+{
+    return QByteArray(reinterpret_cast<const char*>(values.data()), 64);
+}
+
+// A table that no built-in set holds: no set serves a first value of 100.
+QByteArray foreignTable(int seed)
+{
+    QByteArray t(64, 0);
+    for (int i = 0; i < 64; ++i)
+        t[i] = char(100 + (i * 7 + seed) % 50);
+    return t;
+}
+
+const QByteArray kLuminance90 = table(ijg::ijgQualityTable(ijg::kLuminanceZigzag, 90));
+const QByteArray kChrominance90 = table(ijg::ijgQualityTable(ijg::kChrominanceZigzag, 90));
+
+QByteArray dqtPayload(std::initializer_list<std::pair<int, QByteArray>> tables)
+{
+    QByteArray payload;
+    for (const auto& [id, values] : tables)
+        payload.append(char(id)).append(values);
+    return payload;
+}
+
+void setFingerprint(int slot, const QByteArray& values)
+{
+    std::memcpy(globalState.quantFingerprints[slot], values.constData(), 25);
+}
+
+// A DHT segment whose length (100) no built-in segment has.
+QByteArray foreignDht()
+{
+    QByteArray payload(98, 0);
+    payload[0] = 0x00;
+    payload[1 + 8] = 81; // 81 codes of length 9
+    for (int i = 0; i < 81; ++i)
+        payload[17 + i] = char(i);
+    return payload;
+}
+
+// The DHT segments, marker included, of a JPEG's header, in file order.
+QList<QByteArray> dhtSegments(const QByteArray& jpeg)
+{
+    QList<QByteArray> found;
+    for (int p = 2; p + 4 <= jpeg.size() && uchar(jpeg[p]) == 0xFF && uchar(jpeg[p + 1]) != 0xDA;) {
+        const int length = (uchar(jpeg[p + 2]) << 8) | uchar(jpeg[p + 3]);
+        if (uchar(jpeg[p + 1]) == 0xC4)
+            found.append(jpeg.mid(p, length + 2));
+        p += length + 2;
+    }
+    return found;
+}
+
+const QByteArray kFrame = QByteArray::fromHex("08001000100301220002110103110101"); // 16x16, three components
+const QByteArray kScanHeader = QByteArray::fromHex("03010002110311003f00");
+
+class Writer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetRunState();
+        ASSERT_TRUE(dir.isValid());
+        globalState.sourcePath = dir.filePath("source.jpg");
+        globalState.thumbnailPass = 0;
+    }
+    void TearDown() override
+    {
+        resetRunState();
+        globalState.sourcePath.clear();
+    }
+
+    // Writes the image's file, lists its records and rebuilds it.
+    QByteArray rebuild(const Image& image, int imageIndex = 0)
+    {
+        EXPECT_TRUE(writeFile(globalState.sourcePath, image.bytes()));
+        globalState.fileSize = image.bytes().size();
+        if (globalState.segmentHead == nullptr)
+            image.appendTo(globalState.segmentHead, globalState.segmentTail);
+        return written([&](FILE* out) { SaveFile().WriteRepaired(out, imageIndex); });
+    }
+
+    template <typename Op>
+    QByteArray written(Op op)
+    {
+        const QString path = dir.filePath("out.jpg");
+        FILE* out = fopen(path.toUtf8().constData(), "wb+");
+        EXPECT_NE(out, nullptr);
+        op(out);
+        fclose(out);
+        return readFile(path);
+    }
+
+    QTemporaryDir dir;
+};
+
+QByteArray soiBytes() { return QByteArray::fromHex("ffd8"); }
+QByteArray eoiBytes() { return QByteArray::fromHex("ffd9"); }
+
+TEST_F(Writer, KeepsOnlyDecoderSegmentsInListOrder)
+{
+    const QByteArray scanData = Bytes().raw({0x12, 0x34, 0xFF, 0x00, 0x56}).fill(0x77, 3000);
+    Image image;
+    image.soi()
+        .segment(0xE0, repeated(0x11, 14))
+        .segment(0xE1, repeated(0x22, 40))
+        .segment(0xDB, dqtPayload({{0, foreignTable(1)}}))
+        .segment(0xDB, dqtPayload({{1, foreignTable(2)}}))
+        .segment(0xC0, kFrame)
+        .segment(0xC4, foreignDht())
+        .segment(0xC4, foreignDht())
+        .segment(0xFE, repeated(0x33, 5))
+        .segment(0xC4, foreignDht())
+        .segment(0xC4, foreignDht())
+        .segment(0xDD, QByteArray::fromHex("0010"))
+        .segment(0xDA, kScanHeader)
+        .raw(scanData)
+        .eoi();
+    setFingerprint(0, foreignTable(1));
+    setFingerprint(1, foreignTable(2));
+    globalState.oneTableDqtCount = 2;
+    globalState.dhtSegmentCount = 4;
+
+    QByteArray expected = soiBytes();
+    for (int n : {3, 4, 5, 6, 7, 9, 10, 11, 12})
+        expected += image.segmentBytes(n);
+    expected += scanData + eoiBytes();
+    EXPECT_EQ(rebuild(image), expected);
+    EXPECT_EQ(globalState.outputSosOffset, expected.indexOf(QByteArray::fromHex("ffda")));
+    EXPECT_EQ(globalState.dqtTableIndex, 2);
+    EXPECT_EQ(globalState.tableSearchFlag, 1);
+}
+
+TEST_F(Writer, ScanWithoutEndOfImageStopsTwoBytesBeforeTheEnd)
+{
+    Image image;
+    image.soi().segment(0xDA, kScanHeader).raw(QByteArray::fromHex("0102030405"));
+    const QByteArray out = rebuild(image);
+    EXPECT_EQ(out, soiBytes() + image.segmentBytes(1) + QByteArray::fromHex("010203") + eoiBytes());
+}
+
+TEST_F(Writer, SegmentsOfAnySizeAreWrittenWhole)
+{
+    // 1024 and 1025 bytes in all, a 1100-byte DHT, and scan data spanning
+    // several copy pieces.
+    const QByteArray scanData = Bytes().fill(0x5A, 200001);
+    for (int size : {1024, 1025}) {
+        resetRunState();
+        Image image;
+        image.segment(0xC0, Bytes().raw(kFrame).fill(0, size - 4 - int(kFrame.size())))
+            .segment(0xC4, Bytes().raw(foreignDht()).fill(0x09, 1100 - 100))
+            .segment(0xDA, kScanHeader)
+            .raw(scanData)
+            .eoi();
+        ASSERT_EQ(image.segmentBytes(0).size(), size);
+        EXPECT_EQ(rebuild(image), soiBytes() + image.segmentBytes(0) + image.segmentBytes(1)
+                                      + image.segmentBytes(2) + scanData + eoiBytes())
+            << size;
+    }
+}
+
+TEST_F(Writer, ThumbnailIndexPassesOverTheFirstImage)
+{
+    Image main;
+    main.soi().segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+        .segment(0xDA, kScanHeader).raw(QByteArray::fromHex("aabb")).eoi();
+    Image thumb;
+    thumb.soi().segment(0xC0, kFrame).segment(0xDD, QByteArray::fromHex("0004")).eoi();
+    main.appendTo(globalState.segmentHead, globalState.segmentTail);
+    thumb.appendTo(globalState.segmentHead, globalState.segmentTail);
+    // Offsets of the thumbnail's records refer to the thumbnail's own bytes.
+    ASSERT_TRUE(writeFile(dir.filePath("thumb.jpg"), thumb.bytes()));
+    globalState.thumbnailPass = 1;
+    globalState.tempFilePath = dir.filePath("thumb.jpg");
+    globalState.fileSize = thumb.bytes().size();
+    const QByteArray out = written([](FILE* f) { SaveFile().WriteRepaired(f, 1); });
+    EXPECT_EQ(out, soiBytes() + thumb.segmentBytes(1) + thumb.segmentBytes(2) + eoiBytes());
+    globalState.thumbnailPass = 0;
+    globalState.tempFilePath.clear();
+}
+
+TEST_F(Writer, ThumbnailIndexOverOneImageWritesAnEmptyFrame)
+{
+    Image image;
+    image.soi().segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+        .segment(0xDA, kScanHeader).raw(QByteArray::fromHex("ff01ff02")).eoi();
+    setFingerprint(0, foreignTable(3));
+    setFingerprint(1, foreignTable(4));
+    jpg_repair scanner;
+    scanner.currentScanId = kScan;
+    const int64_t firstInvalid = image.segmentBytes(2).size(); // relative to the SOS marker
+    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, firstInvalid);
+    EXPECT_EQ(rebuild(image, 1), soiBytes() + eoiBytes());
+
+    // With an appended image found, or with index 2, the walk starts at the head.
+    const QByteArray whole = soiBytes() + image.segmentBytes(1) + image.segmentBytes(2)
+                             + QByteArray::fromHex("0001ff02") + eoiBytes();
+    for (auto [index, appended] : {std::pair{2, 0}, std::pair{1, 1}}) {
+        globalState.appendedImageFound = appended;
+        EXPECT_EQ(rebuild(image, index), whole) << index;
+    }
+}
+
+TEST_F(Writer, ClearsOnlyTheInvalidMarkersOfItsOwnScan)
+{
+    // Scan data: FF 01 at 2 bytes behind the header, FF FF 05 later.
+    const QByteArray scanData = QByteArray::fromHex("1122ff013344ffff0555");
+    Image image;
+    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+        .segment(0xDA, kScanHeader).raw(scanData).eoi();
+    setFingerprint(0, foreignTable(3));
+    setFingerprint(1, foreignTable(4));
+    const int64_t sos = image.markerOffset(1);
+    const int64_t dataStart = sos + image.segmentBytes(1).size();
+    jpg_repair scanner;
+    scanner.currentScanId = 7; // an earlier image's scan: its nodes stay out
+    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, 4);
+    scanner.currentScanId = kScan;
+    for (int64_t at : {2, 6, 7})
+        scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + at - sos);
+
+    const QByteArray out = rebuild(image);
+    QByteArray expectedData = scanData;
+    for (int at : {2, 6, 7})
+        expectedData[at] = 0;
+    EXPECT_EQ(out, soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + expectedData + eoiBytes());
+}
+
+TEST_F(Writer, FirstScanSetsTheOutputOffset)
+{
+    Image image;
+    image.segment(0xDA, kScanHeader).raw(QByteArray::fromHex("0102"))
+        .segment(0xDA, kScanHeader).raw(QByteArray::fromHex("0304")).eoi();
+    const QByteArray& in = image.bytes();
+    // The first SOS has no EOI record behind it: it runs to two bytes before
+    // the end. The second runs to the EOI.
+    const QByteArray second = in.mid(image.markerOffset(1), in.size() - 2 - image.markerOffset(1));
+    EXPECT_EQ(rebuild(image), soiBytes() + in.left(in.size() - 2) + second + eoiBytes());
+    EXPECT_EQ(globalState.outputSosOffset, 2);
+}
+
+TEST_F(Writer, OneTableSegmentsTakeTheNextIdentifierOfTheOutput)
+{
+    // Identifiers 0, 1, 2 whatever the file said, under the file's own header.
+    Image image;
+    image.segment(0xDB, dqtPayload({{5, kLuminance90}}))
+        .segment(0xDB, dqtPayload({{6, kChrominance90}}))
+        .segment(0xDB, dqtPayload({{7, kChrominance90}}))
+        .segment(0xDA, kScanHeader).eoi();
+    setFingerprint(0, kLuminance90);
+    setFingerprint(1, kChrominance90);
+    setFingerprint(2, kChrominance90);
+    globalState.oneTableDqtCount = 3;
+
+    const QByteArray out = rebuild(image);
+    // The third table is whatever the chooser matched for slot 2.
+    const QByteArray lastMatch(reinterpret_cast<const char*>(globalState.dqtOutput1) + 5, 64);
+    QByteArray expected = soiBytes();
+    expected += QByteArray::fromHex("ffdb004300") + kLuminance90;
+    expected += QByteArray::fromHex("ffdb004301") + kChrominance90;
+    expected += QByteArray::fromHex("ffdb004302") + lastMatch;
+    expected += image.segmentBytes(3) + eoiBytes();
+    EXPECT_EQ(out.toHex().toStdString(), expected.toHex().toStdString());
+    EXPECT_EQ(globalState.dqtTableIndex, 3);
+    EXPECT_EQ(globalState.dqtLength, 67);
+}
+
+TEST_F(Writer, ReplacedSegmentsOfAnyTableCountNumberTheIdentifiers)
+{
+    // A copied 16-bit segment does not count; a replaced two-table one does.
+    Image image;
+    image.segment(0xDB, Bytes().raw({0x12}).raw(kLuminance90).raw(kLuminance90))
+        .segment(0xDB, dqtPayload({{0, kLuminance90}, {1, kChrominance90}}))
+        .segment(0xDB, dqtPayload({{0, kLuminance90}}))
+        .segment(0xDA, kScanHeader).eoi();
+    setFingerprint(0, kLuminance90);
+    setFingerprint(1, kChrominance90);
+    globalState.oneTableDqtCount = 1;
+    const QByteArray out = rebuild(image);
+    EXPECT_EQ(out, soiBytes() + image.segmentBytes(0)
+                       + QByteArray::fromHex("ffdb008400") + kLuminance90 + QByteArray(1, 1) + kChrominance90
+                       + QByteArray::fromHex("ffdb004301") + kLuminance90 + image.segmentBytes(3) + eoiBytes());
+}
+
+TEST_F(Writer, OtherDqtLengthsAreCopiedWithoutMatching)
+{
+    Image image;
+    image.segment(0xDB, Bytes().raw({0x10}).raw(kLuminance90).raw(kLuminance90)) // 16-bit table: length 131
+        .segment(0xDA, kScanHeader).eoi();
+    globalState.dqtLength = 55;
+    EXPECT_EQ(rebuild(image), soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + eoiBytes());
+    EXPECT_EQ(globalState.dqtLength, 55);
+    EXPECT_EQ(globalState.dqtTableIndex, 0);
+}
+
+TEST_F(Writer, FourthReplacedOneTableSegmentStaysAsTheFileHoldsIt)
+{
+    const QByteArray twoTables = dqtPayload({{0, kLuminance90}, {1, kChrominance90}});
+    Image image;
+    image.segment(0xDB, twoTables).segment(0xDB, twoTables).segment(0xDB, twoTables)
+        .segment(0xDB, dqtPayload({{9, kLuminance90}}))
+        .segment(0xDA, kScanHeader).eoi();
+    setFingerprint(0, kLuminance90);
+    setFingerprint(1, kChrominance90);
+    globalState.oneTableDqtCount = 1;
+    const QByteArray out = rebuild(image);
+    ASSERT_EQ(out.size(), 2 + 3 * 134 + 69 + image.segmentBytes(4).size() + 2);
+    EXPECT_EQ(out.mid(2, 134), QByteArray(reinterpret_cast<const char*>(globalState.dqtOutput2), 134));
+    EXPECT_EQ(out.mid(2 + 3 * 134, 69), image.segmentBytes(3));
+    EXPECT_EQ(globalState.tableSearchFlag, 1);
+}
+
+TEST_F(Writer, MatchedHuffmanTableIsWrittenFromTheBuiltInSet)
+{
+    // Qt's encoder writes the typical tables, one per segment: DC 0, AC 0, DC 1, AC 1.
+    const QList<QByteArray> typical = dhtSegments(encodeJpeg(16, 16));
+    ASSERT_EQ(typical.size(), 4);
+    ASSERT_EQ(typical[1].size(), 183);
+    // A damaged symbol value far behind the compared head does not stop the
+    // match, and the built-in bytes replace it.
+    QByteArray damaged = typical[1];
+    damaged[150] = char(0xEE);
+    Image image;
+    image.segment(0xC4, damaged.mid(4)).segment(0xC4, foreignDht()).segment(0xDA, kScanHeader).eoi();
+    globalState.dhtSegmentCount = 2;
+    EXPECT_EQ(rebuild(image), soiBytes() + typical[1] + image.segmentBytes(1) + image.segmentBytes(2) + eoiBytes());
+    EXPECT_EQ(globalState.dhtOutputSize, 0); // the last segment matched nothing
+}
+
+TEST_F(Writer, FourTableSegmentGivesTheMatcherItsKeys)
+{
+    const QList<QByteArray> typical = dhtSegments(encodeJpeg(16, 16));
+    ASSERT_EQ(typical.size(), 4);
+    QByteArray payload;
+    for (const QByteArray& segment : typical)
+        payload += segment.mid(4);
+    Image image;
+    image.segment(0xC4, payload).segment(0xDA, kScanHeader).eoi();
+    ASSERT_EQ(image.segmentBytes(0).size(), 420);
+    globalState.dhtSegmentCount = 1;
+    EXPECT_EQ(rebuild(image), soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + eoiBytes());
+    // Tables of 12, 162 and 12 symbols: the second to fourth start at 33, 212, 241.
+    EXPECT_EQ(globalState.huffmanKeyOffsets[0], 33);
+    EXPECT_EQ(globalState.huffmanKeyOffsets[1], 212);
+    EXPECT_EQ(globalState.huffmanKeyOffsets[2], 241);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(globalState.huffmanKeys[k]), 17),
+                  image.segmentBytes(0).mid(globalState.huffmanKeyOffsets[k], 17));
+    EXPECT_EQ(globalState.dhtOutputSize, 420);
+}
+
+TEST_F(Writer, HostileRecordsNeverCrash)
+{
+    Image image;
+    image.segment(0xC4, foreignDht()).segment(0xDA, kScanHeader).raw(QByteArray::fromHex("0102")).eoi();
+    ASSERT_TRUE(writeFile(globalState.sourcePath, image.bytes()));
+    globalState.fileSize = image.bytes().size();
+    auto add = [](int code, int length, int64_t offset) {
+        auto* r = new SegmentRecord;
+        r->marker[0] = 0xFF;
+        r->marker[1] = static_cast<unsigned char>(code);
+        r->length = static_cast<uint16_t>(length);
+        r->offset = offset;
+        r->scanId = kScan;
+        enginelist::append(globalState.segmentHead, globalState.segmentTail, r);
+    };
+    add(0xC4, 0, 2);            // zero length: its two marker bytes
+    add(0xDB, 0xFFFF, 1 << 30); // far past the end: nothing
+    add(0xC0, 500, 40);         // runs past the end: as far as the file holds it
+    add(0xDA, 12, int64_t(1) << 40);
+    add(0xDA, 12, -100);
+    globalState.dhtSegmentCount = 1;
+    const QByteArray out = written([](FILE* f) { SaveFile().WriteRepaired(f, 0); });
+    EXPECT_EQ(out, soiBytes() + image.bytes().left(2) + image.bytes().mid(38) + eoiBytes());
+}
+
+TEST_F(Writer, UnreadableInputWritesNothing)
+{
+    Image image;
+    image.segment(0xDA, kScanHeader).eoi();
+    image.appendTo(globalState.segmentHead, globalState.segmentTail);
+    globalState.sourcePath = dir.filePath("missing.jpg");
+    EXPECT_TRUE(written([](FILE* f) { SaveFile().WriteRepaired(f, 0); }).isEmpty());
+}
+
+TEST_F(Writer, StreamTwinWalksTheEmbeddedStreamList)
+{
+    Image image;
+    image.soi().segment(0xC0, kFrame).segment(0xDA, kScanHeader).raw(QByteArray::fromHex("0102")).eoi();
+    ASSERT_TRUE(writeFile(globalState.sourcePath, image.bytes()));
+    globalState.fileSize = image.bytes().size();
+    image.appendTo(globalState.streamSegmentHead, globalState.streamSegmentTail);
+    EXPECT_EQ(written([](FILE* f) { SaveFile().WriteRepairedStream(f); }),
+              soiBytes() + image.segmentBytes(1) + image.segmentBytes(2) + QByteArray::fromHex("0102") + eoiBytes());
+}
+
+} // namespace
