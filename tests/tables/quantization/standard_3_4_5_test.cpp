@@ -1,5 +1,6 @@
 #include "IjgQuality.h"
 #include "QuantTestSupport.h"
+#include "Quantization_standard_3_4_5.h"
 #include "Standard345Sets.h"
 
 using namespace quanttest;
@@ -255,4 +256,15 @@ TEST(Quantization345, OneTableOutsideItsIndexRangeFindsNothing)
         EXPECT_EQ(output1(), untouched(69));
         EXPECT_EQ(globalState.tableSearchFlag, 1);
     }
+}
+
+TEST(Quantization345, FirstSetRuleNeedsNoAgreementAtAnyPrefix)
+{
+    freshState();
+    globalState.dqtLength = 132;
+    globalState.fingerprintPatched = 1;
+    setRows(rowFrom({4, 250}, 250), rowFrom({4, 250}, 250));
+    Quantization_standard_3_4_5 set;
+    EXPECT_EQ(set.MatchTables(25), globalState.dqtOutput2);
+    EXPECT_EQ(output2(), bytes(kSets.two(4, 1), 134));
 }

@@ -1,4 +1,5 @@
 #include "QuantTestSupport.h"
+#include "Quantization_standard_15_21_50_others.h"
 #include "StandardOthersSets.h"
 
 using namespace quanttest;
@@ -124,4 +125,25 @@ TEST(QuantizationOthers, OneTableFrames)
     // The frame of 20-1's first table carries the set's own header.
     EXPECT_EQ(bytes(frameOf(e20_1, 0).data(), 5),
               (std::vector<unsigned char>{0xFF, 0xDB, 0x00, 0x84, 0x00}));
+}
+
+TEST(QuantizationOthers, PatchedPairOf33And80IsTakenWithoutComparing)
+{
+    for (int group : {33, 80}) {
+        SCOPED_TRACE(group);
+        freshState();
+        globalState.dqtLength = 132;
+        globalState.fingerprintPatched = 1;
+        setRows(rowFrom({group, 250}, 250), rowFrom({group, 250}, 250));
+        Quantization_standard_15_21_50_others set;
+        EXPECT_EQ(set.MatchTables(25), globalState.dqtOutput2);
+        EXPECT_EQ(output2(), bytes(kSets.two(group, 1), 134));
+    }
+    // Other groups compare even when patched: at prefix 25 nothing agrees.
+    freshState();
+    globalState.dqtLength = 132;
+    globalState.fingerprintPatched = 1;
+    setRows(rowFrom({43, 250}, 250), rowFrom({43, 250}, 250));
+    Quantization_standard_15_21_50_others set;
+    EXPECT_EQ(set.MatchTables(25), globalState.noMatchAddress());
 }
