@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Builds tables/huffman/BuiltinDhtTables.cpp, the built-in DHT segments.
 
-Most of the segments are not fixed byte for byte by the product, only by their
-length, place and table layout. They are filled here with Huffman tables that
+Most of the segments are fixed only by their length, place and table layout,
+not byte for byte. They are filled here with Huffman tables that
 libjpeg-turbo's optimiser really writes:
 
   1. Harvest. Every fixture photo in tests/fixtures that djpeg decodes cleanly
@@ -21,8 +21,8 @@ libjpeg-turbo's optimiser really writes:
      with the lowest frequency, and the code is rebuilt with libjpeg's own
      optimal-table routine (16-bit limit, no all-ones code).
 
-The typical tables of ITU-T T.81 Annex K.3 and the segments whose bytes the
-product fixes are written as given.
+The typical tables of ITU-T T.81 Annex K.3 and the few tables whose bytes are
+fixed are written as they stand.
 
 Run from the repository root:  python3 scripts/generate_huffman_tables.py
 Needs djpeg and cjpeg (libjpeg-turbo-progs); the output depends only on the
@@ -482,7 +482,7 @@ class Builder:
             if not extra_ids:
                 candidates.append(build(base, []))
                 continue
-            need = total - symbols(build(base, [Table(0x11, [0] * 16, [], "")] * len(extra_ids)))
+            need = total - sum(len((fixed.get(tc) or base[int(tc, 16)]).symbols) for tc in order if tc in FOUR)
             if len(extra_ids) == 1:
                 picks = [[t] for t in extra_pool if len(t.symbols) == need][:2]
             else:
@@ -520,7 +520,7 @@ def by_size(singles, tc):
 
 
 def given(tc, counts, symbols):
-    return Table(tc, counts + [0] * (16 - len(counts)), symbols, "fixed by the product")
+    return Table(tc, counts + [0] * (16 - len(counts)), symbols, "fixed table")
 
 
 def main():
@@ -585,7 +585,7 @@ def build_418(builder, singles, standard, odd_luma, odd_chroma):
     # Place 1: the typical tables, luminance pair first.
     builder.add(418, [k3.as_id(0x00), k5.as_id(0x10), k4.as_id(0x01), k6.as_id(0x11)], note,
                 standard_ok=True)
-    # Place 2: counts fixed by the product; the AC symbols follow the ranking
+    # Place 2: fixed counts; the AC symbols follow the ranking
     # of the largest harvested tables, completed as a fit would.
     luma_counts = [0, 2, 1, 3, 4, 1, 3, 3, 2, 3, 3, 3, 2, 6, 9, 117]
     chroma_counts = [0, 2, 1, 3, 2, 4, 4, 3, 5, 4, 4, 4, 6, 6, 5, 109]
@@ -596,7 +596,7 @@ def build_418(builder, singles, standard, odd_luma, odd_chroma):
         Table(0x10, luma_counts, assign_symbols(luma_counts, fit(luma[0], 162).symbols), ""),
         Table(0x11, chroma_counts, assign_symbols(chroma_counts, fit(chroma[0], 162).symbols), ""),
     ]
-    builder.add(418, second, "counts fixed by the product; AC symbols ranked as in " + luma[0].source
+    builder.add(418, second, "fixed counts; AC symbols ranked as in " + luma[0].source
                 + " and " + chroma[0].source)
     # Place 3: harvested DC tables and grown AC tables.
     for dc0 in dc12[0x00]:
