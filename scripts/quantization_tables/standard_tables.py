@@ -119,22 +119,22 @@ def _rule_values(table):
     return out
 
 
-def _specs(number, tables, avoid):
+def _table_forms(number, tables, avoid):
     rule_percent = next((t[1] for t in tables if isinstance(t, tuple)), None)
-    specs = []
+    forms = []
     for t, table in enumerate(tables):
         if isinstance(table, tuple):
-            specs.append(Values(_rule_values(table)))
+            forms.append(Values(_rule_values(table)))
         elif table == "entry 4":
-            specs.append(Values(ENTRY_4[t]))
+            forms.append(Values(ENTRY_4[t]))
         elif table == "repeat":
-            specs.append(Twin(1))
+            forms.append(Twin(1))
         else:
             default = OWN_FIRST_TABLE_PERCENT if t == 0 else OWN_SECOND_TABLE_PERCENT
             percent = rule_percent if rule_percent is not None else default
             first = FIRST_VALUE.get(number, 1) if t == 0 else None
-            specs.append(OwnTable(percent, first, avoid))
-    return specs
+            forms.append(OwnTable(percent, first, avoid))
+    return forms
 
 
 def build():
@@ -148,10 +148,10 @@ def build():
              for e in entries.values() for i, t in enumerate(e)
              if isinstance(t, tuple) or t == "entry 4"]
     for n in range(1, total + 1):
-        specs = _specs(n, entries[n], avoid)
+        forms = _table_forms(n, entries[n], avoid)
         options = {"ids": IDS.get(n), "first_value": FIRST_VALUE.get(n, 1)}
         if n <= TWO_TABLE_ENTRIES:
-            g.two_table(n, *specs, **options)
+            g.two_table(n, *forms, **options)
         else:
-            g.three_table(n - TWO_TABLE_ENTRIES, *specs, **options)
+            g.three_table(n - TWO_TABLE_ENTRIES, *forms, **options)
     return fam
