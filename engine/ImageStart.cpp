@@ -6,14 +6,12 @@ namespace imagestart {
 
 const SegmentRecord* startRecord(const SegmentRecord* head, int imageIndex)
 {
-    if (imageIndex != 1 || globalState.appendedImageFound != 0)
+    if (imageIndex != 1 || globalState.appendedImageFound != 0 || head == nullptr)
         return head;
     const SegmentRecord* record = head;
-    for (unsigned char code : {0xD8, 0xDA, 0xD9}) {
-        while (record != nullptr && !is(record, code))
-            record = record->next;
-    }
-    return record != nullptr ? record->next : nullptr;
+    while (record != nullptr && record->scanId == head->scanId)
+        record = record->next;
+    return record;
 }
 
 } // namespace imagestart

@@ -11,10 +11,13 @@ inline bool is(const SegmentRecord* record, unsigned char code)
 }
 
 // Where the writer and the marker check start on the main list. Image index 1,
-// unless an appended image was found, names a thumbnail whose records the
-// scanner put behind the source's own: the walk passes over the first image
-// (to its first SOI, on to the first SOS, on to the first EOI) and starts
-// behind it, or finds nothing. Every other index starts at the head.
+// unless an appended image was found, names a thumbnail whose records a later
+// scan put behind the source's own: the walk passes over every record of the
+// source's scan and starts at the first record of another scan, or finds
+// nothing. Telling the images apart by their scan, rather than by walking to
+// the first SOI, SOS and EOI, keeps a thumbnail whose source lacks its SOS or
+// its EOI (a truncated photo) from being passed over with it. Every other
+// index starts at the head.
 const SegmentRecord* startRecord(const SegmentRecord* head, int imageIndex);
 
 } // namespace imagestart

@@ -161,4 +161,31 @@ TEST_F(Rebuild, ThumbnailGetsOnlyItsOwnScansInvalidMarkers)
     EXPECT_FALSE(decoded(out).isNull());
 }
 
+// A photo cut short keeps no EOI of its own; its thumbnail is still found
+// behind it.
+TEST_F(Rebuild, ThumbnailOfATruncatedPhoto)
+{
+    const QByteArray thumbnail = encodeJpeg(32, 24, 90);
+    const QByteArray main = encodeJpeg(160, 120, 90);
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + thumbnail;
+    globalState.sourcePath = dir.filePath("photo.jpg");
+    ASSERT_TRUE(writeFile(globalState.sourcePath,
+                          Bytes().marker(0xD8).segment(0xE1, app1).raw(main.mid(2, main.size() * 2 / 3)).data()));
+    scan(globalState.sourcePath);
+
+    SaveFile save;
+    save.app1Thumbnails = 1;
+    globalState.tempFilePath = dir.filePath("temp.jpg");
+    FILE* temp = fopen(globalState.tempFilePath.toUtf8().constData(), "wb+");
+    ASSERT_NE(temp, nullptr);
+    save.ExtractThumbnail(temp, 0);
+    fclose(temp);
+    globalState.thumbnailPass = 1;
+    scan(globalState.tempFilePath, true);
+
+    const QByteArray rebuilt = rebuild(out, 1);
+    EXPECT_GT(rebuilt.size(), 4);
+    EXPECT_EQ(decoded(out).size(), QSize(32, 24));
+}
+
 } // namespace

@@ -243,8 +243,8 @@ TEST_F(Writer, ThumbnailIndexPassesOverTheFirstImage)
         .segment(0xDA, kScanHeader).raw(QByteArray::fromHex("aabb")).eoi();
     Image thumb;
     thumb.soi().segment(0xC0, kFrame).segment(0xDD, QByteArray::fromHex("0004")).eoi();
-    main.appendTo(globalState.segmentHead, globalState.segmentTail);
-    thumb.appendTo(globalState.segmentHead, globalState.segmentTail);
+    main.appendTo(globalState.segmentHead, globalState.segmentTail, kScan);
+    thumb.appendTo(globalState.segmentHead, globalState.segmentTail, kScan + 1);
     // Offsets of the thumbnail's records refer to the thumbnail's own bytes.
     ASSERT_TRUE(writeFile(dir.filePath("thumb.jpg"), thumb.bytes()));
     globalState.thumbnailPass = 1;
