@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QVector>
 
+#include <optional>
+#include <utility>
+
 using namespace repairsteps;
 
 namespace {
@@ -71,6 +74,40 @@ void emptyStreamLists()
     enginelist::free(globalState.badMarkerHead, globalState.badMarkerCursor);
 }
 
+// Keeps the source's segment and bad-marker lists aside while the first
+// thumbnail is scanned and rebuilt from its own records alone, with table
+// matching started afresh; puts them back afterwards, for the next pass's
+// extraction walks the source's APP records.
+class SourceListsAside {
+public:
+    SourceListsAside()
+    {
+        GlobalState& g = globalState;
+        segmentHead_ = std::exchange(g.segmentHead, nullptr);
+        segmentTail_ = g.segmentTail;
+        badMarkerHead_ = std::exchange(g.badMarkerHead, nullptr);
+        badMarkerTail_ = g.badMarkerTail;
+        jpg_repair::ResetState();
+    }
+    ~SourceListsAside()
+    {
+        GlobalState& g = globalState;
+        jpg_repair::ResetState(); // frees the thumbnail's records
+        g.segmentHead = segmentHead_;
+        g.segmentTail = segmentTail_;
+        g.badMarkerHead = badMarkerHead_;
+        g.badMarkerTail = badMarkerTail_;
+    }
+    SourceListsAside(const SourceListsAside&) = delete;
+    SourceListsAside& operator=(const SourceListsAside&) = delete;
+
+private:
+    SegmentRecord* segmentHead_ = nullptr;
+    SegmentRecord* segmentTail_ = nullptr;
+    BadMarkerNode* badMarkerHead_ = nullptr;
+    BadMarkerNode* badMarkerTail_ = nullptr;
+};
+
 } // namespace
 
 void SaveFile::RepairWithAppThumbnails()
@@ -124,19 +161,23 @@ void SaveFile::RepairWithAppThumbnails()
         if (skipAnswerStands())
             return;
 
-        // The first slot's records follow the source's own in the main list;
-        // the second slot starts from a freshly reset list.
+        // Every thumbnail is scanned into an empty list and rebuilt from its
+        // own records alone. Behind the source's records (which a rebuild
+        // would have to find its way past) it would be lost whenever the
+        // source's own image lacks its scan or its end.
         g.thumbnailTempState = 2;
+        std::optional<SourceListsAside> sourceLists;
         if (secondSlot)
             jpg_repair::ResetState();
+        else
+            sourceLists.emplace();
         jpg_repair scanner;
         rescanExtraction(scanner, &jpg_repair::ScanTempFile);
 
         const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
         const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
         g.rebuiltTempPath = rebuiltThumbnailPath(name);
-        const int imageIndex = secondSlot ? 2 : 1;
-        rebuildInto(g.rebuiltTempPath, [&](FILE* out) { WriteRepaired(out, imageIndex); });
+        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepaired(out, 2); });
         if (!validateAndWrite(*this, path, name, name, Copy::ExtractionLength))
             return;
 

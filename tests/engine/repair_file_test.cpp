@@ -1,0 +1,347 @@
+// One source file repaired end to end: scan, save entry, drivers, results,
+// outputs in the work folder, and the clean state every repair leaves behind.
+
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "OutputNames.h"
+#include "RepairResult.h"
+#include "SegmentRecord.h"
+#include "TempFolder.h"
+#include "TestSupport.h"
+#include "jpg_repair.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::encodeJpeg;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+// An APP segment carrying the given thumbnails, as cameras write them: a
+// header, some tag bytes, then each thumbnail whole.
+QByteArray appSegment(int code, const QList<QByteArray>& thumbnails)
+{
+    QByteArray payload = code == 0xE1 ? QByteArray("Exif\0\0MM\0*\0\0\0\x08", 14) : QByteArray("FPXR\0\0\0\0", 8);
+    for (const QByteArray& thumbnail : thumbnails)
+        payload += testsupport::repeated(0x11, 24) + thumbnail;
+    payload += testsupport::repeated(0x22, 16);
+    return Bytes().segment(code, payload);
+}
+
+// The photo with the segments put in right behind its start of image.
+QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments)
+{
+    QByteArray out = photo.left(2);
+    for (const QByteArray& segment : segments)
+        out += segment;
+    return out + photo.mid(2);
+}
+
+// The photo cut right before its start-of-scan segment.
+QByteArray withoutScan(const QByteArray& photo)
+{
+    return photo.left(photo.lastIndexOf(QByteArray("\xFF\xDA", 2)));
+}
+
+// A thumbnail whose frame says it has no lines: it scans and rebuilds, but
+// no decoder accepts it.
+QByteArray undecodableThumbnail(int width, int height)
+{
+    QByteArray jpeg = encodeJpeg(width, height, 80);
+    const int sof = int(jpeg.indexOf(QByteArray("\xFF\xC0", 2)));
+    jpeg[sof + 5] = 0;
+    jpeg[sof + 6] = 0;
+    return jpeg;
+}
+
+// Three photos one behind the other, a few bytes apart.
+QByteArray trio()
+{
+    const QByteArray gap = testsupport::repeated(0, 8);
+    return encodeJpeg(40, 30) + gap + encodeJpeg(32, 24, 80) + gap + encodeJpeg(24, 18, 70);
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+QString scratchFolder()
+{
+    return platform::systemTempFolder() + "/Corvane";
+}
+
+class RepairFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetRunState();
+        GlobalState& g = globalState;
+        g.thumbnailOption = 2;
+        g.cancelled = g.renameFolder = 0;
+        g.overwriteFile = g.renameFile = g.skipFile = 0;
+        g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+        g.resultCount = 0;
+        g.invalidFileCount = 0;
+        enginelist::free(g.resultHead, g.resultCursor);
+        sources = sourceDir.path() + "/";
+        work = workDir.path() + "/";
+    }
+    void TearDown() override
+    {
+        enginelist::free(globalState.resultHead, globalState.resultCursor);
+        globalState.stopRequested = 0;
+    }
+
+    // What the main window's repair pass does for one row.
+    void repair(const QString& name)
+    {
+        GlobalState& g = globalState;
+        g.workFolder = work;
+        g.sourcePath = sources + name;
+        g.sourceName = "/" + name;
+        g.resultNames.clear();
+        g.fileInProgress = 1;
+        jpg_repair repairer;
+        repairer.RepairFile(g.sourcePath);
+        g.fileInProgress = 0;
+    }
+
+    QList<uint16_t> statuses() const
+    {
+        QList<uint16_t> list;
+        for (const RepairResult* r = globalState.resultHead; r != nullptr; r = r->next)
+            list << r->status;
+        return list;
+    }
+
+    // What every repair leaves behind, whatever the source held.
+    void expectCleanEnd(const QMap<QString, QByteArray>& before)
+    {
+        const GlobalState& g = globalState;
+        EXPECT_EQ(filesBelow(scratchFolder()), QStringList());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(readFile(sources + it.key()), it.value()) << "source changed: " << it.key().toStdString();
+        EXPECT_EQ(g.segmentHead, nullptr);
+        EXPECT_EQ(g.badMarkerHead, nullptr);
+        EXPECT_EQ(g.streamSegmentHead, nullptr);
+        EXPECT_EQ(g.currentFile, nullptr);
+        EXPECT_EQ(g.thumbnailPass, 0);
+        EXPECT_EQ(g.thumbnailTempState, 0);
+        EXPECT_EQ(g.embeddedJpegFound, 0);
+        EXPECT_EQ(g.tableSearchFlag, 1);
+        EXPECT_TRUE(g.sourcePath.isEmpty() && g.sourceName.isEmpty() && g.outputPath.isEmpty());
+        EXPECT_TRUE(g.thumbName1.isEmpty() && g.thumbPath1.isEmpty() && g.tempFilePath.isEmpty());
+        for (const QString& file : filesBelow(work))
+            EXPECT_FALSE(file.endsWith(".part")) << file.toStdString();
+    }
+
+    QTemporaryDir sourceDir;
+    QTemporaryDir workDir;
+    QString sources;
+    QString work;
+};
+
+struct Case {
+    const char* title;
+    QString name;
+    std::function<QByteArray()> build;
+    QStringList resultNames;
+    QList<uint16_t> statuses;
+    int invalid;
+    // Files expected in the work folder, with the size of their image.
+    QMap<QString, QSize> written;
+};
+
+TEST_F(RepairFile, SourcesComeOutWithTheirNamesResultsAndFiles)
+{
+    const QByteArray photo = encodeJpeg(64, 48);
+    const QByteArray small = encodeJpeg(16, 12, 80);
+    const QByteArray other = encodeJpeg(24, 18, 80);
+    const QString thumbs = QStringLiteral("Thumbnail Repaired/");
+    const QList<Case> cases = {
+        {"sound photo without thumbnails", "photo.jpg", [&] { return photo; }, {"/photo.jpg"}, {0}, 0,
+         {{"photo.jpg", {64, 48}}}},
+        {"one APP1 thumbnail", "photo.jpg", [&] { return withSegments(photo, {appSegment(0xE1, {small})}); },
+         {"/photo.jpg", "/photo_[T1].jpg"}, {0, 0}, 0,
+         {{"photo.jpg", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}}},
+        {"two thumbnails in one APP1", "photo.jpeg",
+         [&] { return withSegments(photo, {appSegment(0xE1, {small, other})}); },
+         {"/photo.jpeg", "/photo_[T1].jpeg", "/photo_[T2].jpeg"}, {0, 0, 0}, 0,
+         {{"photo.jpeg", {64, 48}}, {thumbs + "photo_[T1].jpeg", {16, 12}}, {thumbs + "photo_[T2].jpeg", {24, 18}}}},
+        {"APP1 and APP2 thumbnails", "photo.JPG",
+         [&] { return withSegments(photo, {appSegment(0xE1, {small}), appSegment(0xE2, {other})}); },
+         {"/photo.JPG", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
+         {{"photo.JPG", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}, {thumbs + "photo_[T2].jpg", {24, 18}}}},
+        {"main image without its scan", "photo.jpg",
+         [&] { return withoutScan(withSegments(photo, {appSegment(0xE1, {small})})); },
+         {"/photo.jpg    (Invalid File)", "/photo_[T1].jpg"}, {StatusInvalidFile, StatusInvalidFile}, 1,
+         {{thumbs + "photo_[T1].jpg", {16, 12}}}},
+        {"thumbnail that does not decode", "shot.JPEG",
+         [&] { return withSegments(photo, {appSegment(0xE1, {undecodableThumbnail(16, 12)})}); },
+         {"/shot.JPEG", "/shot_[T1].jpeg"}, {0, StatusMarkerMissing}, 0, {{"shot.JPEG", {64, 48}}}},
+        {"three images in a row", "trio.jpg", [] { return trio(); },
+         {"/trio.jpg", "/trio_[T1].jpg", "/trio_[T2].jpg"}, {0, 0, 0}, 0,
+         {{"trio.jpg", {40, 30}}, {thumbs + "trio_[T1].jpg", {32, 24}}, {thumbs + "trio_[T2].jpg", {24, 18}}}},
+        {"empty file", "empty.jpg", [] { return QByteArray(); }, {"/empty.jpg    (Invalid File)"},
+         {StatusInvalidFile}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetUp();
+        QTemporaryDir caseWork;
+        work = caseWork.path() + "/";
+        const QByteArray source = c.build();
+        ASSERT_TRUE(writeFile(sources + c.name, source));
+
+        repair(c.name);
+
+        EXPECT_EQ(globalState.resultNames, c.resultNames);
+        EXPECT_EQ(statuses(), c.statuses);
+        EXPECT_EQ(globalState.invalidFileCount.load(), c.invalid);
+        EXPECT_EQ(globalState.resultCount.load(), c.resultNames.size());
+        QStringList present;
+        for (const QString& file : filesBelow(work))
+            present << file.mid(work.size());
+        EXPECT_EQ(present.size(), c.written.size()) << present.join(", ").toStdString();
+        for (auto it = c.written.begin(); it != c.written.end(); ++it) {
+            const QImage image(work + it.key());
+            EXPECT_EQ(image.size(), it.value()) << it.key().toStdString();
+        }
+        expectCleanEnd({{c.name, source}});
+    }
+}
+
+TEST_F(RepairFile, RealPhotosLeaveDecodableOutputsAndUntouchedSources)
+{
+    const QStringList names = QDir(testsupport::fixturePath("")).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    QMap<QString, QByteArray> before;
+    for (const QString& name : names) {
+        before[name] = readFile(testsupport::fixturePath(name));
+        ASSERT_TRUE(writeFile(sources + name, before[name]));
+    }
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        repair(name);
+        const QStringList results = globalState.resultNames;
+        ASSERT_FALSE(results.isEmpty());
+        const bool invalid = results.first().endsWith("(Invalid File)");
+        EXPECT_EQ(QFileInfo::exists(work + name), !invalid && statuses().value(0) == StatusRepaired);
+        for (const QString& result : results.mid(1)) {
+            const QString path = work + "Thumbnail Repaired/" + result.mid(1);
+            if (QFileInfo::exists(path)) {
+                EXPECT_FALSE(QImage(path).isNull()) << result.toStdString();
+            }
+        }
+        globalState.invalidFileCount = 0;
+        enginelist::free(globalState.resultHead, globalState.resultCursor);
+        expectCleanEnd(before);
+    }
+    EXPECT_FALSE(QImage(work + "exif-parser__starfish.jpg").isNull());
+}
+
+TEST_F(RepairFile, DeletedSourceGivesNothingAndResetsTheEngine)
+{
+    ASSERT_TRUE(writeFile(sources + "gone.jpg", encodeJpeg(32, 24)));
+    QFile::remove(sources + "gone.jpg");
+    globalState.appendedImageFound = 1;
+    repair("gone.jpg");
+    EXPECT_TRUE(globalState.resultNames.isEmpty());
+    EXPECT_EQ(globalState.resultHead, nullptr);
+    EXPECT_EQ(globalState.appendedImageFound, 0);
+    EXPECT_EQ(filesBelow(work), QStringList());
+    expectCleanEnd({});
+}
+
+TEST_F(RepairFile, StopRequestWritesNothing)
+{
+    const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
+    ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
+    globalState.stopRequested = 1;
+    repair("photo.jpg");
+    EXPECT_TRUE(globalState.resultNames.isEmpty());
+    EXPECT_EQ(filesBelow(work), QStringList());
+    expectCleanEnd({{"photo.jpg", source}});
+}
+
+TEST_F(RepairFile, StandingAnswersStopTheWork)
+{
+    // A "cancel" or "skip" answer standing when a source starts means no
+    // output for it; the scratch folder is still wiped.
+    const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
+    const QByteArray three = trio();
+    ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
+    ASSERT_TRUE(writeFile(sources + "trio.jpg", three));
+    for (int* answer : {&globalState.cancelled, &globalState.skipFile, &globalState.skipAllFiles}) {
+        for (const char* name : {"photo.jpg", "trio.jpg"}) {
+            SetUp();
+            *answer = 1;
+            repair(name);
+            EXPECT_TRUE(globalState.resultNames.isEmpty()) << name;
+            EXPECT_EQ(filesBelow(work), QStringList()) << name;
+            expectCleanEnd({{"photo.jpg", source}, {"trio.jpg", three}});
+            *answer = 0;
+        }
+    }
+}
+
+TEST_F(RepairFile, OutputThatCannotBeWrittenGivesNoResult)
+{
+    const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
+    ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
+    work = sourceDir.path() + "/missing/";
+    repair("photo.jpg");
+    EXPECT_TRUE(globalState.resultNames.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    expectCleanEnd({{"photo.jpg", source}});
+}
+
+TEST_F(RepairFile, SourceInTheWorkFolderIsNeverOverwritten)
+{
+    const QByteArray source = encodeJpeg(64, 48);
+    sources = work;
+    ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
+    repair("photo.jpg");
+    expectCleanEnd({{"photo.jpg", source}});
+}
+
+TEST_F(RepairFile, SecondSourceStartsClean)
+{
+    const QByteArray first = trio();
+    const QByteArray second = encodeJpeg(64, 48);
+    ASSERT_TRUE(writeFile(sources + "first.jpg", first));
+    ASSERT_TRUE(writeFile(sources + "second.jpg", second));
+    repair("first.jpg");
+    repair("second.jpg");
+    EXPECT_EQ(globalState.resultNames, QStringList({"/second.jpg"}));
+    EXPECT_EQ(QImage(work + "second.jpg").size(), QSize(64, 48));
+    EXPECT_EQ(globalState.resultCount.load(), 4);
+    expectCleanEnd({{"first.jpg", first}, {"second.jpg", second}});
+}
+
+TEST(OutputNames, ThumbnailNamesFollowTheSourceEnding)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"/photo.jpg", "/photo_[T1].jpg"},   {"/photo.JPEG", "/photo_[T1].jpeg"},
+        {"/photo.jpeg", "/photo_[T1].jpeg"}, {"/photo.Jpeg", "/photo_[T1].jpeg"},
+        {"/photo.JpEg", "/photo._[T1].jpg"}, {"/a", "_[T1].jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outputnames::thumbnailName(c.first, 1), c.second) << c.first.toStdString();
+    EXPECT_EQ(outputnames::thumbnailName("/photo.jpg", 3), QStringLiteral("/photo_[T3].jpg"));
+}
+
+} // namespace
