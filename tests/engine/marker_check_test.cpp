@@ -38,6 +38,11 @@ struct CheckCase {
     int appendedImageFound = 0;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const RecordList kMainImage = {{0xD8, 0}, {0xDB, 132}, {0xC0, 17}, {0xC4, 418}, {0xDA, 12}, {0xD9, 0}};
 
 class MarkerCheck : public ::testing::TestWithParam<CheckCase> {
