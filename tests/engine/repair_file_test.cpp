@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "jpg_repair.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -330,6 +331,26 @@ TEST_F(RepairFile, SecondSourceStartsClean)
     EXPECT_EQ(QImage(work + "second.jpg").size(), QSize(64, 48));
     EXPECT_EQ(globalState.resultCount.load(), 4);
     expectCleanEnd({{"first.jpg", first}, {"second.jpg", second}});
+}
+
+TEST_F(RepairFile, FiftyMegapixelPhotoPassesTheDecodeCheck)
+{
+    // Over Qt's default allocation limit for a decoded image (about 33
+    // megapixels at 4 bytes a pixel).
+    QByteArray photo;
+    {
+        QImage image(8200, 6150, QImage::Format_RGB888);
+        image.fill(QColor(90, 140, 200));
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "JPEG", 60));
+    }
+    ASSERT_TRUE(writeFile(sources + "large.jpg", photo));
+    repair("large.jpg");
+    EXPECT_EQ(globalState.resultNames, QStringList({"/large.jpg"}));
+    EXPECT_EQ(statuses(), QList<uint16_t>({StatusRepaired}));
+    EXPECT_TRUE(QFileInfo::exists(work + "large.jpg"));
+    expectCleanEnd({{"large.jpg", photo}});
 }
 
 TEST(OutputNames, ThumbnailNamesFollowTheSourceEnding)
