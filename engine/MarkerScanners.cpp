@@ -64,6 +64,10 @@ private:
 
 // Start and end markers of whole streams, counted over every byte. Six or
 // more mean several images in a row; counting stops there. -1 on a stop.
+//
+// After an end the count goes on two bytes later, not three: images stored
+// back to back have their next FF D8 right there, and skipping it would
+// count three images in a row as one image with an appended one.
 int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
 {
     int count = 0;
@@ -81,7 +85,7 @@ int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
         } else if (inStream && pairIs(reader, p, EOI)) {
             ++count;
             inStream = false;
-            p += 3;
+            p += 2;
         } else {
             ++p;
         }

@@ -112,13 +112,9 @@ void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, 
     // passed two bytes on, but its D8 could not start a window anyway), then
     // the first FF D9 two bytes or more behind it, and again behind that.
     for (int64_t x = from;;) {
-        if (!firstStreamOnly && wholeFileEntriesLeft_ <= 0)
-            return;
         const int64_t start = starts_.next(search, x, last, plainStart);
         if (start < 0 || !openEntry(record, start))
             return;
-        if (!firstStreamOnly)
-            --wholeFileEntriesLeft_;
         ++record.soiMarkers;
         record.beginsStream = 1;
         const int64_t end = ends_.next(search, start + 2, last, isEoi);

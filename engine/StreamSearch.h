@@ -60,13 +60,6 @@ private:
 // results are the same as a byte-by-byte walk's.
 class ScanSession {
 public:
-    // Whole-file stream searches (one per start-of-image marker met after a
-    // second one) each list the same streams again. Their entries together
-    // stay within this many, so a file of thousands of tiny images behind
-    // thousands of start-of-image markers cannot take gigabytes; a search
-    // that finds the allowance used up stores and counts nothing more.
-    static constexpr int64_t kWholeFileEntryAllowance = int64_t(64) * 1024;
-
     // walkFile: the stream the scanner walks; searchFile: the one the
     // recorder reads (GlobalState::currentFile). Usually the same.
     ScanSession(FILE* walkFile, FILE* searchFile);
@@ -95,5 +88,4 @@ private:
     GapCache ends_;
     GapCache hopEvents_;
     std::map<int64_t, int64_t> hopEventEnds_;
-    int64_t wholeFileEntriesLeft_ = kWholeFileEntryAllowance;
 };
