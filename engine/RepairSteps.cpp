@@ -120,7 +120,9 @@ int64_t fileSizeOf(const QString& path)
 bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
 {
     GlobalState& g = globalState;
-    const QString staging = finalPath + QStringLiteral(".part");
+    // One short fixed name beside the output: the final name may already be
+    // as long as a file name can be. Never a result name, so never copied on.
+    const QString staging = QFileInfo(finalPath).path() + QStringLiteral("/~staging.part");
     if (sameFile(finalPath, g.sourcePath) || sameFile(staging, g.sourcePath))
         return false;
     FILE* out = createFile(staging);

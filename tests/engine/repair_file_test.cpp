@@ -146,7 +146,7 @@ protected:
         EXPECT_TRUE(g.sourcePath.isEmpty() && g.sourceName.isEmpty() && g.outputPath.isEmpty());
         EXPECT_TRUE(g.thumbName1.isEmpty() && g.thumbPath1.isEmpty() && g.tempFilePath.isEmpty());
         for (const QString& file : filesBelow(work))
-            EXPECT_FALSE(file.endsWith(".part")) << file.toStdString();
+            EXPECT_FALSE(file.endsWith("~staging.part")) << file.toStdString();
     }
 
     QTemporaryDir sourceDir;
@@ -317,6 +317,18 @@ TEST_F(RepairFile, SourceInTheWorkFolderIsNeverOverwritten)
     ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
     repair("photo.jpg");
     expectCleanEnd({{"photo.jpg", source}});
+}
+
+TEST_F(RepairFile, NameAsLongAsTheFileSystemAllowsIsWritten)
+{
+    const QString name = QString(246, QLatin1Char('n')) + ".jpg"; // "_[T1]" makes 255
+    const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
+    ASSERT_TRUE(writeFile(sources + name, source));
+    repair(name);
+    EXPECT_EQ(statuses(), QList<uint16_t>({StatusRepaired, StatusRepaired}));
+    EXPECT_EQ(QImage(work + name).size(), QSize(64, 48));
+    EXPECT_EQ(QImage(work + "Thumbnail Repaired/" + globalState.resultNames.value(1).mid(1)).size(), QSize(16, 12));
+    expectCleanEnd({{name, source}});
 }
 
 TEST_F(RepairFile, SecondSourceStartsClean)
