@@ -155,8 +155,6 @@ void SaveFile::RepairWithAppThumbnails()
         extractInto([&](FILE* out) { ExtractThumbnail(out, streamIndex); });
 
         const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
-        if (singleThumbnail && secondSlot)
-            streamIndex = 1;
         ++pass;
         if (skipAnswerStands())
             return;
