@@ -186,6 +186,21 @@ TEST_F(RepairFile, SourcesComeOutWithTheirNamesResultsAndFiles)
          [&] { return withSegments(photo, {appSegment(0xE1, {small}), appSegment(0xE2, {other})}); },
          {"/photo.JPG", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
          {{"photo.JPG", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}, {thumbs + "photo_[T2].jpg", {24, 18}}}},
+        // Four thumbnails make the file count as several images in a row:
+        // its main image is still checked and rebuilt from its own segments,
+        // and every further stream becomes a numbered thumbnail.
+        {"one APP1 and three APP13 thumbnails", "photo.jpg",
+         [&] {
+             return withSegments(photo, {appSegment(0xE1, {small}),
+                                         appSegment(0xED, {other, encodeJpeg(8, 8, 80), encodeJpeg(8, 16, 80)})});
+         },
+         {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg", "/photo_[T3].jpg", "/photo_[T4].jpg"},
+         {0, 0, 0, 0, 0}, 0,
+         {{"photo.jpg", {64, 48}},
+          {thumbs + "photo_[T1].jpg", {16, 12}},
+          {thumbs + "photo_[T2].jpg", {24, 18}},
+          {thumbs + "photo_[T3].jpg", {8, 8}},
+          {thumbs + "photo_[T4].jpg", {8, 16}}}},
         {"main image without its scan", "photo.jpg",
          [&] { return withoutScan(withSegments(photo, {appSegment(0xE1, {small})})); },
          {"/photo.jpg    (Invalid File)", "/photo_[T1].jpg"}, {StatusInvalidFile, StatusInvalidFile}, 1,
