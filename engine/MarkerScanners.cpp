@@ -27,10 +27,12 @@ bool stopRequested()
 // Returns -1 on a stop request, `to` when there is none.
 int64_t nextFF(BlockReader& reader, int64_t p, int64_t to)
 {
-    while (p < to) {
+    // Past the stream's own end every byte reads as 0.
+    const int64_t limit = std::min(to, reader.size());
+    while (p < limit) {
         if (stopRequested())
             return -1;
-        const int64_t stride = std::min(to, p + kPollStride);
+        const int64_t stride = std::min(limit, p + kPollStride);
         const int64_t ff = reader.findFF(p, stride);
         if (ff >= 0)
             return ff;
