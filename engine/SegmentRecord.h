@@ -11,6 +11,10 @@
 // streams beyond 2 GiB are recorded correctly.
 struct SegmentRecord {
     static constexpr int kMaxStreams = 1024;
+    // No real JPEG holds anywhere near this many segments or images; the cap
+    // keeps a hostile file (say, megabytes of FF D8 pairs) from turning every
+    // few bytes into a record.
+    static constexpr uint32_t kMaxRecordsPerScan = 1u << 16;
 
     unsigned char marker[2] = {0, 0};
     uint16_t length = 0;
@@ -35,6 +39,10 @@ struct SegmentRecord {
 // One invalid marker pair in the entropy-coded scan data: the offset of its FF
 // byte relative to the SOS marker's FF byte.
 struct BadMarkerNode {
+    // Bounds the list for scan data that is nothing but invalid pairs (a run
+    // of FF bytes gives one node per byte); about 128 MiB of nodes at most.
+    static constexpr uint32_t kMaxPerScan = 1u << 22;
+
     int64_t offset = 0;
     uint32_t scanId = 0; // the scan that listed it
 

@@ -90,6 +90,8 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
     // that is still empty still takes its first record.
     if (!streamList && head != nullptr && g.repairRunning.load() != 1)
         return;
+    if (scanRecordCount >= SegmentRecord::kMaxRecordsPerScan)
+        return;
 
     // Within a scan, read through its buffers and memo; otherwise through a
     // session of this one call.
@@ -145,5 +147,6 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
         delete node;
         return;
     }
+    ++scanRecordCount;
     (wasEmpty ? first : fresh) = node;
 }

@@ -13,6 +13,8 @@ void jpg_repair::BeginScan()
 {
     static std::atomic<uint32_t> lastScanId{0};
     currentScanId = ++lastScanId;
+    scanRecordCount = 0;
+    scanBadMarkerCount = 0;
 }
 
 void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset)
@@ -20,6 +22,8 @@ void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int
     firstBadMarker = nullptr;
     newBadMarker = nullptr;
     prevBadMarker = nullptr;
+    if (scanBadMarkerCount >= BadMarkerNode::kMaxPerScan)
+        return;
     const bool wasEmpty = head == nullptr;
     if (!wasEmpty) {
         prevBadMarker = tail;
@@ -29,6 +33,7 @@ void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int
     auto* node = new BadMarkerNode;
     node->offset = offset;
     node->scanId = currentScanId;
+    ++scanBadMarkerCount;
     enginelist::append(head, tail, node);
     (wasEmpty ? firstBadMarker : newBadMarker) = node;
 }

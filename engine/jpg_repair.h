@@ -59,6 +59,9 @@ public:
     // carry it, so a writer can tell one scan's nodes from another's.
     void BeginScan();
     uint32_t currentScanId = 0;
+    // What the current scan has made so far, held under the per-scan caps.
+    uint32_t scanRecordCount = 0;
+    uint32_t scanBadMarkerCount = 0;
 
 private:
     // The scan in progress on this object, if any: the recorder reads

@@ -322,6 +322,28 @@ TEST_F(Scan, ThousandsOfStartOfImageMarkers)
     }
 }
 
+TEST_F(Scan, HostileFilesStayWithinThePerScanCaps)
+{
+    {
+        // Megabytes of start-of-image pairs behind the scan data.
+        QByteArray many(int(2 * SegmentRecord::kMaxRecordsPerScan + 200), char(0xD8));
+        for (int i = 0; i < many.size(); i += 2)
+            many[i] = char(0xFF);
+        scan(Scanner::Source, encodeJpeg(64, 48) + many);
+        EXPECT_EQ(recordsOf(globalState.segmentHead).size(), size_t(SegmentRecord::kMaxRecordsPerScan));
+    }
+    {
+        // Scan data that is one long run of FF bytes: one invalid pair each.
+        resetRunState();
+        const QByteArray run(int(BadMarkerNode::kMaxPerScan) + 1000, char(0xFF));
+        scan(Scanner::Temp, header().raw(run).marker(0xD9));
+        size_t listed = 0;
+        for (BadMarkerNode* n = globalState.badMarkerHead; n != nullptr; n = n->next)
+            ++listed;
+        EXPECT_EQ(listed, size_t(BadMarkerNode::kMaxPerScan));
+    }
+}
+
 namespace {
 
 // A read-only stream over bytes in memory that asks the scan to stop once
