@@ -286,7 +286,11 @@ void SaveFile::RepairWithEmbeddedStream()
         g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
         rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepairedStream(out); });
         const bool goOn = validateAndWrite(*this, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
-        jpg_repair::FreeStreamSegments();
+        // The writer clears only its own scan's invalid markers, so none of
+        // this pass's nodes is read again. Kept, they would pile up pass after
+        // pass: streams that overlap (every start of image before one shared
+        // end) each list the same run of bad markers anew.
+        emptyStreamLists();
         if (!goOn)
             return;
         --thumbnailCount;

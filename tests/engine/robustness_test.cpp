@@ -1,0 +1,100 @@
+// Hostile sources that once made the repair of one file grow without bound.
+
+#include "EngineLists.h"
+#include "GlobalState.h"
+#include "RepairResult.h"
+#include "SaveFile.h"
+#include "SegmentRecord.h"
+#include "TestSupport.h"
+#include "jpg_repair.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::repeated;
+
+class Robustness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::resetRunState();
+        GlobalState& g = globalState;
+        g.thumbnailOption = 2;
+        g.cancelled = g.skipFile = g.skipAllFiles = 0;
+        g.resultCount = 0;
+        g.invalidFileCount = 0;
+        enginelist::free(g.resultHead, g.resultCursor);
+        path = dir.path() + "/overlap.jpg";
+    }
+    void TearDown() override
+    {
+        GlobalState& g = globalState;
+        testsupport::resetRunState();
+        enginelist::free(g.resultHead, g.resultCursor);
+        g.thumbnailPass = 0;
+        g.sourcePath.clear();
+        g.sourceName.clear();
+        g.outputPath.clear();
+        g.thumbPath1.clear();
+        g.thumbName1.clear();
+        g.tempFilePath.clear();
+        g.resultNames.clear();
+    }
+
+    // The steps of jpg_repair::RepairFile up to and including the save entry,
+    // without the reset behind them, so the lists the drivers leave show.
+    void scanAndSave()
+    {
+        GlobalState& g = globalState;
+        g.workFolder = dir.path() + "/";
+        g.sourcePath = path;
+        g.sourceName = "/overlap.jpg";
+        g.currentFile = fopen(path.toUtf8().constData(), "rb");
+        ASSERT_NE(g.currentFile, nullptr);
+        g.fileSize = jpg_repair::FileSize(g.currentFile);
+        jpg_repair scanner;
+        scanner.ScanSourceFile(g.currentFile, path, 0);
+        fclose(g.currentFile);
+        g.currentFile = nullptr;
+        SaveFile save;
+        save.SaveRepaired();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// Image headers one behind the other, each opening a stream that runs to the
+// one end of image behind a long run of FF bytes. Every thumbnail pass
+// extracts and rescans the run and lists each of its bytes as a bad marker.
+// Kept from one pass to the next, those lists added up to streams times run
+// length: a few megabytes of such a file asked for gigabytes.
+TEST_F(Robustness, OverlappingStreamsLeaveNoBadMarkersBehindTheirPasses)
+{
+    const QByteArray header = Bytes()
+                                  .marker(0xD8)
+                                  .segment(0xDB, QByteArray(1, 0) + repeated(1, 64))
+                                  .segment(0xC4, QByteArray(1, 0) + QByteArray(1, 1) + repeated(0, 16))
+                                  .segment(0xC0, QByteArray("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9))
+                                  .segment(0xDA, QByteArray("\x01\x01\x00\x00\x3f\x00", 6))
+                                  .raw({0x12, 0x34});
+    const QByteArray small = Bytes().marker(0xD8).segment(0xDB, QByteArray(1, 0) + repeated(1, 64)).marker(0xD9);
+    const int images = 4;
+    ASSERT_TRUE(testsupport::writeFile(path,
+        header.repeated(images) + repeated(0xFF, 4096) + Bytes().marker(0xD9).data() + small + small));
+
+    scanAndSave();
+
+    const GlobalState& g = globalState;
+    EXPECT_EQ(g.multiStreamFile, 1);
+    // The main image and one thumbnail for each further stream were tried.
+    EXPECT_EQ(g.resultNames.size(), images + 2);
+    EXPECT_EQ(g.badMarkerHead, nullptr);
+    EXPECT_EQ(g.streamSegmentHead, nullptr);
+}
+
+} // namespace
