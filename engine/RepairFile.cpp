@@ -7,23 +7,30 @@
 
 #include <QDebug>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The source as a readable file, or null. A folder is no source. A file inside
-// the scratch folder is refused too: the drivers wipe that folder at their
-// end, and a source must never be touched.
+// The source as a readable file, or null. Only a regular file is a source: a
+// folder is not, and opening a named pipe would wait for a writer forever
+// (O_NONBLOCK keeps the open itself from waiting). A file inside the scratch
+// folder is refused too: the drivers wipe that folder at their end, and a
+// source must never be touched.
 FILE* openSource(const QString& path)
 {
     if (repairsteps::isInScratchFolder(path))
         return nullptr;
-    FILE* file = fopen(path.toUtf8().constData(), "rb");
-    struct stat st {};
-    if (file != nullptr && (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-        fclose(file);
+    const int fd = open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    }
+    struct stat st {};
+    FILE* file = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
+        file = fdopen(fd, "rb");
+    if (file == nullptr)
+        close(fd);
     return file;
 }
 

@@ -10,7 +10,14 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +102,36 @@ TEST_F(Robustness, OverlappingStreamsLeaveNoBadMarkersBehindTheirPasses)
     EXPECT_EQ(g.resultNames.size(), images + 2);
     EXPECT_EQ(g.badMarkerHead, nullptr);
     EXPECT_EQ(g.streamSegmentHead, nullptr);
+}
+
+// A named pipe under a photo's name is no source: opening it to read would
+// wait for a writer that never comes. Should the open wait all the same, the
+// helper releases it, so the test fails on the result rather than hanging.
+TEST_F(Robustness, NamedPipeIsNoSource)
+{
+    const QByteArray pipe = (dir.path() + "/pipe.jpg").toUtf8();
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread releaser([&] {
+        while (!done) {
+            const int fd = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    GlobalState& g = globalState;
+    g.workFolder = dir.path() + "/";
+    g.sourcePath = QString::fromUtf8(pipe);
+    g.sourceName = "/pipe.jpg";
+    jpg_repair().RepairFile(g.sourcePath);
+    done = true;
+    releaser.join();
+
+    EXPECT_TRUE(g.resultNames.isEmpty());
+    EXPECT_EQ(g.resultHead, nullptr);
+    EXPECT_EQ(g.currentFile, nullptr);
 }
 
 } // namespace
