@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test program runs inside one QApplication (offscreen under CI), so
@@ -7,6 +8,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's scratch and work folders sit below the temporary folder,
+    // one per user. Test programs run side by side, so each gets a temporary
+    // folder of its own and never wipes another's scratch files.
+    QTemporaryDir ownTemporaryFolder;
+    if (ownTemporaryFolder.isValid())
+        qputenv("TMPDIR", ownTemporaryFolder.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
