@@ -24,15 +24,6 @@ namespace {
 using testsupport::Bytes;
 using testsupport::repeated;
 
-// The drivers' scratch folder is one per user; this program takes a temporary
-// folder of its own, so other test programs running alongside never see its
-// scratch files nor have theirs wiped by it.
-const bool ownTemporaryFolder = [] {
-    static QTemporaryDir base;
-    qputenv("TMPDIR", base.path().toUtf8());
-    return true;
-}();
-
 class Robustness : public ::testing::Test {
 protected:
     void SetUp() override
