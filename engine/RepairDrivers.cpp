@@ -265,7 +265,9 @@ void SaveFile::RepairWithEmbeddedStream()
 
     jpg_repair scanner;
     namesBuilt = 1;
-    for (int pass = 0; thumbnailCount > 0 && pass < thumbnailRecords.size(); ++pass) {
+    // A file can hold thousands of streams; a stop request ends the passes,
+    // so the user is never held until every one of them is worked through.
+    for (int pass = 0; thumbnailCount > 0 && pass < thumbnailRecords.size() && g.stopRequested == 0; ++pass) {
         g.thumbName1 = outputnames::thumbnailName(g.sourceName, namesBuilt);
         g.thumbPath1 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName1;
         g.thumbnailFolder = outputnames::thumbnailFolder(g.workFolder);

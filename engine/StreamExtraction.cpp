@@ -1,26 +1,13 @@
 #include "SaveFile.h"
 
+#include "BlockReader.h"
 #include "ByteCopy.h"
 #include "EmbeddedStream.h"
 #include "GlobalState.h"
 #include "ImageStart.h"
+#include "MarkerCodes.h"
 #include "jpg_repair.h"
 
-namespace {
-
-// The byte after FF that lets FF D8 begin a stream.
-bool isStreamStartFollower(unsigned char code)
-{
-    switch (code) {
-    case 0xDB: case 0xC4: case 0xE0: case 0xE1: case 0xE2:
-    case 0xE3: case 0xC0: case 0xDA: case 0xED: case 0xEE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
@@ -57,17 +44,22 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     g.restoreFileSize = 1;
     bool soiRecorded = false;
     int64_t position = taken != nullptr ? taken->startAt(0) - 1 : 0;
-    unsigned char window[4];
+    // Only an FF byte can begin a window of interest: jump from one to the
+    // next through a buffer instead of reading every position on its own.
+    BlockReader reader(source.get());
     while (position < g.savedFileSize) {
-        jpg_repair::ReadAt(source.get(), position, window, 4);
-        if (window[0] == 0xFF && window[1] == 0xD8 && !soiRecorded && window[2] == 0xFF
-            && isStreamStartFollower(window[3])) {
+        position = reader.findFF(position, g.savedFileSize);
+        if (position < 0)
+            break;
+        const unsigned char code = reader.at(position + 1);
+        if (code == markercode::SOI && !soiRecorded && reader.at(position + 2) == 0xFF
+            && markercode::isStreamStartFollower(reader.at(position + 3))) {
             unsigned char block[71];
-            jpg_repair::ReadAt(source.get(), position, block, int(sizeof block));
+            reader.read(position, block, int(sizeof block));
             scanner.RecordStreamSegment(g.streamSegmentHead, g.streamSegmentTail, block, position);
             soiRecorded = true;
             position += 3;
-        } else if (window[0] == 0xFF && window[1] == 0xD9 && soiRecorded) {
+        } else if (code == markercode::EOI && soiRecorded) {
             break;
         } else {
             ++position;

@@ -104,6 +104,40 @@ TEST_F(Robustness, OverlappingStreamsLeaveNoBadMarkersBehindTheirPasses)
     EXPECT_EQ(g.streamSegmentHead, nullptr);
 }
 
+// Thousands of streams mean thousands of thumbnail passes: a stop request
+// ends them; the source's main image still gets its one result (invalid
+// here, since its rescan stops at once too).
+TEST_F(Robustness, StopRequestEndsTheStreamPasses)
+{
+    const QByteArray image = testsupport::encodeJpeg(32, 24);
+    ASSERT_TRUE(testsupport::writeFile(path, (image + QByteArray(8, 0)).repeated(5)));
+    GlobalState& g = globalState;
+    g.workFolder = dir.path() + "/";
+    g.sourcePath = path;
+    g.sourceName = "/overlap.jpg";
+    g.currentFile = fopen(path.toUtf8().constData(), "rb");
+    ASSERT_NE(g.currentFile, nullptr);
+    g.fileSize = jpg_repair::FileSize(g.currentFile);
+    jpg_repair().ScanSourceFile(g.currentFile, path, 0);
+    fclose(g.currentFile);
+    g.currentFile = nullptr;
+    ASSERT_EQ(g.multiStreamFile, 1);
+    ASSERT_EQ(g.embeddedJpegFound, 1);
+
+    // The counts the save entry would leave, then a stop mid-driver.
+    SaveFile save;
+    for (const SegmentRecord* r = g.segmentHead; r != nullptr; r = r->next)
+        save.streamMarkers += r->beginsStream == 1 ? r->soiMarkers : 0;
+    save.streamThumbnails = save.thumbnailCount = save.streamMarkers / 2;
+    ASSERT_EQ(save.thumbnailCount, 5);
+    g.stopRequested = 1;
+    save.RepairWithEmbeddedStream();
+    g.stopRequested = 0;
+
+    ASSERT_EQ(g.resultNames.size(), 1);
+    EXPECT_TRUE(g.resultNames[0].startsWith("/overlap.jpg"));
+}
+
 // A named pipe under a photo's name is no source: opening it to read would
 // wait for a writer that never comes. Should the open wait all the same, the
 // helper releases it, so the test fails on the result rather than hanging.
