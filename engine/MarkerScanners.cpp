@@ -46,11 +46,6 @@ bool pairIs(BlockReader& reader, int64_t p, unsigned code)
     return reader.at(p) == 0xFF && reader.at(p + 1) == code;
 }
 
-bool streamStartAt(BlockReader& reader, int64_t p)
-{
-    return pairIs(reader, p, SOI) && reader.at(p + 2) == 0xFF && isStreamStartFollower(reader.at(p + 3));
-}
-
 // Makes the session the object's active scan for the scanner's lifetime.
 class ActiveScan {
 public:

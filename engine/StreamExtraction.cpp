@@ -1,13 +1,12 @@
 #include "SaveFile.h"
 
-#include "BlockReader.h"
 #include "ByteCopy.h"
 #include "EmbeddedStream.h"
 #include "GlobalState.h"
 #include "ImageStart.h"
 #include "MarkerCodes.h"
+#include "StreamSearch.h"
 #include "jpg_repair.h"
-
 
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
@@ -52,8 +51,7 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
         if (position < 0)
             break;
         const unsigned char code = reader.at(position + 1);
-        if (code == markercode::SOI && !soiRecorded && reader.at(position + 2) == 0xFF
-            && markercode::isStreamStartFollower(reader.at(position + 3))) {
+        if (!soiRecorded && streamStartAt(reader, position)) {
             unsigned char block[71];
             reader.read(position, block, int(sizeof block));
             scanner.RecordStreamSegment(g.streamSegmentHead, g.streamSegmentTail, block, position);

@@ -11,22 +11,16 @@ using namespace markercode;
 
 namespace {
 
-bool isSoi(BlockReader& r, int64_t p) { return r.at(p + 1) == SOI; }
-
 bool isEoi(BlockReader& r, int64_t p) { return r.at(p + 1) == EOI; }
 
 bool isAppHop(unsigned code) { return code == APP1 || code == APP2 || code == APP13; }
 
-// p holds FF D8; is it followed by a marker that may open a stream?
-bool startAccepted(BlockReader& r, int64_t p, bool lengthLimited)
+// p holds FF D8; inside an APP segment, is it followed by a marker with a
+// plausible length for a thumbnail's header?
+bool limitedStartAccepted(BlockReader& r, int64_t p)
 {
-    if (r.at(p + 2) != 0xFF)
-        return false;
-    const unsigned code = r.at(p + 3);
-    return lengthLimited ? acceptsLengthLimited(code, r.u16(p + 4)) : isStreamStartFollower(code);
+    return r.at(p + 2) == 0xFF && acceptsLengthLimited(r.at(p + 3), r.u16(p + 4));
 }
-
-bool plainStart(BlockReader& r, int64_t p) { return isSoi(r, p) && startAccepted(r, p, false); }
 
 bool hopEvent(BlockReader& r, int64_t p)
 {
@@ -81,7 +75,7 @@ void ScanSession::segmentSearch(SegmentRecord& record, uint16_t& counter, int64_
             return;
         const unsigned code = search.at(p + 1);
         if (code == SOI && !open) {
-            if (startAccepted(search, p, true)) {
+            if (limitedStartAccepted(search, p)) {
                 if (!openEntry(record, p))
                     return;
                 ++counter;
@@ -112,7 +106,7 @@ void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, 
     // passed two bytes on, but its D8 could not start a window anyway), then
     // the first FF D9 two bytes or more behind it, and again behind that.
     for (int64_t x = from;;) {
-        const int64_t start = starts_.next(search, x, last, plainStart);
+        const int64_t start = starts_.next(search, x, last, streamStartAt);
         if (start < 0 || !openEntry(record, start))
             return;
         ++record.soiMarkers;
@@ -139,7 +133,7 @@ void ScanSession::firstStreamSkippingApp(SegmentRecord& record, int64_t from, in
             return;
         const unsigned code = search.at(p + 1);
         if (code == SOI) {
-            if (startAccepted(search, p, false))
+            if (streamStartAt(search, p))
                 start = p;
             p += 2;
         } else if (isAppHop(code)) {

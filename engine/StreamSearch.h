@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockReader.h"
+#include "MarkerCodes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,13 @@
 #include <map>
 
 struct SegmentRecord;
+
+// p holds FF D8, then FF and a marker that may open a stream right behind it.
+inline bool streamStartAt(BlockReader& reader, int64_t p)
+{
+    return reader.at(p) == 0xFF && reader.at(p + 1) == markercode::SOI && reader.at(p + 2) == 0xFF
+        && markercode::isStreamStartFollower(reader.at(p + 3));
+}
 
 // Answers "first position at or after x, up to last, where the window
 // matches" and remembers every stretch it has scanned, so that searches
