@@ -4,6 +4,7 @@
 #include "GlobalState.h"
 #include "Hoffmann.h"
 #include "ImageStart.h"
+#include "MarkerCodes.h"
 #include "Quantization.h"
 #include "jpg_repair.h"
 
@@ -49,10 +50,10 @@ void ImageWriter::write(const SegmentRecord* start)
         const unsigned char code = record->marker[1];
         const int64_t segmentStart = record->offset - 2;
         switch (code) {
-        case 0xDA: {
+        case markercode::SOS: {
             // The scan data runs up to the EOI marker behind it, or, without
             // one, to two bytes before the end of the input.
-            const int64_t end = imagestart::is(record->next, 0xD9) ? record->next->offset : globalState.fileSize;
+            const int64_t end = imagestart::is(record->next, markercode::EOI) ? record->next->offset : globalState.fileSize;
             const int64_t size = end - record->offset;
             if (size <= 0)
                 break;
@@ -64,16 +65,16 @@ void ImageWriter::write(const SegmentRecord* start)
             copySegment(segmentStart, size);
             break;
         }
-        case 0xDB:
+        case markercode::DQT:
             writeDqt(*record, segmentStart, int64_t(record->length) + 2);
             break;
-        case 0xC4:
+        case markercode::DHT:
             writeDht(*record, segmentStart, int64_t(record->length) + 2);
             break;
-        case 0xC0:
-        case 0xC1:
-        case 0xC2:
-        case 0xDD:
+        case markercode::SOF0:
+        case markercode::SOF1:
+        case markercode::SOF2:
+        case markercode::DRI:
             copySegment(segmentStart, int64_t(record->length) + 2);
             break;
         default:

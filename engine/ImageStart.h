@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkerCodes.h"
 #include "SegmentRecord.h"
 
 namespace imagestart {
@@ -8,6 +9,13 @@ namespace imagestart {
 inline bool is(const SegmentRecord* record, unsigned char code)
 {
     return record != nullptr && record->marker[0] == 0xFF && record->marker[1] == code;
+}
+
+// A start-of-image record whose own search found a stream start: one image of
+// a source walked as several, or a stream behind the source's own image.
+inline bool opensStream(const SegmentRecord* record)
+{
+    return is(record, markercode::SOI) && record->beginsStream == 1;
 }
 
 // Where the writer and the marker check start on the main list. Image index 1,

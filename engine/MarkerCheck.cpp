@@ -2,6 +2,7 @@
 
 #include "GlobalState.h"
 #include "ImageStart.h"
+#include "MarkerCodes.h"
 
 namespace {
 
@@ -23,30 +24,30 @@ int checkImage(const SegmentRecord* record)
         if (record->marker[0] != 0xFF)
             continue;
         switch (record->marker[1]) {
-        case 0xDB:
+        case markercode::DQT:
             if (record->length == 0)
                 return 0;
             if (record->length == 67 && selector <= 2 && oneTableCount != selector + 1)
                 return 0;
             dqtSeen = true;
             break;
-        case 0xC0:
-        case 0xC1:
-        case 0xC2:
+        case markercode::SOF0:
+        case markercode::SOF1:
+        case markercode::SOF2:
             if (record->length == 0)
                 return 0;
             frameSeen = true;
             break;
-        case 0xC4:
+        case markercode::DHT:
             if (record->length == 0)
                 return 0;
             dhtSeen = true;
             break;
-        case 0xDD:
+        case markercode::DRI:
             if (record->length == 0)
                 return 0;
             break;
-        case 0xDA:
+        case markercode::SOS:
             if (dqtSeen && frameSeen && dhtSeen)
                 return 1;
             break;

@@ -1,17 +1,17 @@
 #pragma once
 
 // Classes of the byte that follows FF, as the walks and stream searches use
-// them (names as in ITU-T T.81).
+// them, under the usual JPEG marker names.
 namespace markercode {
 
 constexpr unsigned char SOF0 = 0xC0, SOF1 = 0xC1, SOF2 = 0xC2, DHT = 0xC4;
-constexpr unsigned char SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DQT = 0xDB;
+constexpr unsigned char SOI = 0xD8, EOI = 0xD9, SOS = 0xDA, DQT = 0xDB, DRI = 0xDD;
 constexpr unsigned char APP0 = 0xE0, APP1 = 0xE1, APP2 = 0xE2, APP3 = 0xE3, APP13 = 0xED, APP14 = 0xEE;
 
 // C0 to CF except CC (DAC), D0 to DB, DD, E0 to EF and FE.
 constexpr bool isSegmentMarker(unsigned code)
 {
-    return (code >= 0xC0 && code <= 0xDB && code != 0xCC) || code == 0xDD
+    return (code >= 0xC0 && code <= 0xDB && code != 0xCC) || code == DRI
         || (code >= 0xE0 && code <= 0xEF) || code == 0xFE;
 }
 

@@ -54,7 +54,7 @@ QVector<const SegmentRecord*> streamRecords()
 {
     QVector<const SegmentRecord*> records;
     for (const SegmentRecord* r = globalState.segmentHead; r != nullptr; r = r->next) {
-        if (imagestart::is(r, 0xD8) && r->beginsStream == 1)
+        if (imagestart::opensStream(r))
             records.append(r);
     }
     return records;

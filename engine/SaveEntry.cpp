@@ -24,13 +24,13 @@ void SaveFile::SaveRepaired()
         return;
 
     for (const SegmentRecord* record = g.segmentHead; record != nullptr; record = record->next) {
-        if (imagestart::is(record, 0xE1))
+        if (imagestart::is(record, markercode::APP1))
             app1Markers += record->app1Markers;
-        else if (imagestart::is(record, 0xE2))
+        else if (imagestart::is(record, markercode::APP2))
             app2Markers += record->app2Markers;
-        else if (imagestart::is(record, 0xED))
+        else if (imagestart::is(record, markercode::APP13))
             app13Markers += record->app13Markers;
-        else if (imagestart::is(record, 0xD8) && record->beginsStream == 1)
+        else if (imagestart::opensStream(record))
             streamMarkers += record->soiMarkers;
     }
     // Every embedded stream counts two markers, its start and its end.

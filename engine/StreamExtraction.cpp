@@ -24,8 +24,7 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     for (const SegmentRecord* record = g.segmentHead; record != nullptr; record = record->next, ++index) {
         if (index < skipRecords)
             continue;
-        if (imagestart::is(record, 0xD8) && record->beginsStream == 1 && holdsStream(record, 0)
-            && streamThumbnails > 0) {
+        if (imagestart::opensStream(record) && holdsStream(record, 0) && streamThumbnails > 0) {
             taken = record;
             break;
         }

@@ -18,14 +18,13 @@ void SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
     // The first record, in list order, whose kind still has a thumbnail to give.
     for (const SegmentRecord* record = globalState.segmentHead; record != nullptr; record = record->next) {
         int* counter = nullptr;
-        if (imagestart::is(record, 0xE1) && app1Thumbnails > 0 && holdsStream(record, thumbnailIndex))
+        if (imagestart::is(record, markercode::APP1) && app1Thumbnails > 0 && holdsStream(record, thumbnailIndex))
             counter = &app1Thumbnails;
-        else if (imagestart::is(record, 0xE2) && app2Thumbnails > 0 && holdsStream(record, thumbnailIndex))
+        else if (imagestart::is(record, markercode::APP2) && app2Thumbnails > 0 && holdsStream(record, thumbnailIndex))
             counter = &app2Thumbnails;
-        else if (imagestart::is(record, 0xED) && app13Thumbnails > 0)
+        else if (imagestart::is(record, markercode::APP13) && app13Thumbnails > 0)
             counter = &app13Thumbnails; // taken whatever its slot holds
-        else if (imagestart::is(record, 0xD8) && record->beginsStream == 1 && streamThumbnails > 0
-                 && holdsStream(record, thumbnailIndex))
+        else if (imagestart::opensStream(record) && streamThumbnails > 0 && holdsStream(record, thumbnailIndex))
             counter = &streamThumbnails;
         if (counter == nullptr)
             continue;
