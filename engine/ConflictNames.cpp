@@ -13,6 +13,11 @@ bool isThumbnailName(const QString& name)
         || name.contains(QLatin1String("_[T2]"), Qt::CaseInsensitive);
 }
 
+QString folderFor(const QString& destFolder, const QString& name)
+{
+    return isThumbnailName(name) ? destFolder + QStringLiteral("Thumbnail Repaired/") : destFolder;
+}
+
 QString copyName(int n, const QString& name)
 {
     return QStringLiteral("Copy(%1)_").arg(n) + name;

@@ -9,6 +9,10 @@ namespace conflictnames {
 // lives in the destination's "Thumbnail Repaired/" subfolder.
 bool isThumbnailName(const QString& name);
 
+// The folder of destFolder a result called name goes to: the "Thumbnail
+// Repaired/" subfolder for a thumbnail, destFolder itself otherwise.
+QString folderFor(const QString& destFolder, const QString& name);
+
 // "Copy(n)_" followed by name.
 QString copyName(int n, const QString& name);
 

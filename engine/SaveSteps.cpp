@@ -43,12 +43,6 @@ QString withJpegSuffix(const QString& name)
     return kept.contains(suffix) ? name : name + QStringLiteral(".jpg");
 }
 
-QString folderFor(const QString& name)
-{
-    return conflictnames::isThumbnailName(name) ? globalState.destFolder + QStringLiteral("Thumbnail Repaired/")
-                                                : globalState.destFolder;
-}
-
 } // namespace
 
 QString SaveFile::ResolveSavePath(const char* target)
@@ -71,11 +65,11 @@ QString SaveFile::ResolveSavePath(const char* target)
     if (g.renameFile == 1) {
         const QString name = withJpegSuffix(g.renameFileName);
         g.destFilePath = name;
-        result = folderFor(name) + name;
+        result = conflictnames::folderFor(g.destFolder, name) + name;
     }
     if (g.renameAllFiles == 1) {
         const QString base = g.destFilePath;
-        const QString folder = folderFor(base);
+        const QString folder = conflictnames::folderFor(g.destFolder, base);
         const QString name = conflictnames::firstFreeFileName(folder, base, targetPath);
         g.destFilePath = name;
         result = folder + name;

@@ -35,9 +35,7 @@ AlreadyExistFileDlg::~AlreadyExistFileDlg()
 void AlreadyExistFileDlg::initConflictDialog()
 {
     const QString& name = globalState.destFilePath;
-    const QString folder = conflictnames::isThumbnailName(name)
-        ? globalState.destFolder + QStringLiteral("Thumbnail Repaired/")
-        : globalState.destFolder;
+    const QString folder = conflictnames::folderFor(globalState.destFolder, name);
     ui->FileNameText->setText(name);
     ui->RenameFileText->setText(conflictnames::firstFreeFileName(folder, name, folder + name));
 
