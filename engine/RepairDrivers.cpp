@@ -32,6 +32,18 @@ void startDriver(SaveFile& save, int fromEmbeddedStream)
     save.fromEmbeddedStream = fromEmbeddedStream;
 }
 
+// The main image lacks a marker a decoder needs: it is counted and listed
+// under its name, the given blanks and "(Invalid File)", and written nowhere.
+void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString& blanks)
+{
+    GlobalState& g = globalState;
+    if (!g.sourceName.isEmpty())
+        ++g.invalidFileCount;
+    save.status = save.codeInvalidFile;
+    recordResult(save, outputPath, g.sourceName + blanks + SaveFile::tr("(Invalid File)"));
+    g.dhtOutputSize = 0;
+}
+
 // Extracts one embedded stream into the extraction file with extract.
 void extractInto(const std::function<void(FILE*)>& extract)
 {
@@ -121,17 +133,12 @@ void SaveFile::RepairWithAppThumbnails()
         return;
 
     // Main image, rebuilt from the source before any extraction is made.
-    if (CheckMarkers(0) == 0) {
-        if (skipAnswerStands())
-            return;
-        if (!g.sourceName.isEmpty())
-            ++g.invalidFileCount;
-        status = codeInvalidFile;
-        recordResult(*this, g.outputPath, g.sourceName + QStringLiteral("    ") + tr("(Invalid File)"));
-        g.dhtOutputSize = 0;
+    const bool markersPresent = CheckMarkers(0) != 0;
+    if (skipAnswerStands())
+        return;
+    if (!markersPresent) {
+        recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
     } else {
-        if (skipAnswerStands())
-            return;
         g.rebuiltTempPath = scratchFolder() + g.sourceName;
         rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepaired(out, 0); });
         if (!validateAndWrite(*this, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
@@ -209,18 +216,10 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     }
 
     bool goOn = true;
-    if (check == 0) {
-        if (skipAnswerStands()) {
-            goOn = false;
-        } else {
-            if (!g.sourceName.isEmpty())
-                ++g.invalidFileCount;
-            save.status = save.codeInvalidFile;
-            recordResult(save, QString(), g.sourceName + QStringLiteral("     ") + SaveFile::tr("(Invalid File)"));
-            g.dhtOutputSize = 0;
-        }
-    } else if (skipAnswerStands()) {
+    if (skipAnswerStands()) {
         goOn = false;
+    } else if (check == 0) {
+        recordInvalidFile(save, QString(), QStringLiteral("     "));
     } else {
         g.rebuiltTempPath = scratchFolder() + g.sourceName;
         // A source called temp.jpg would be rebuilt over its own extraction.
