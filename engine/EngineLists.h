@@ -26,6 +26,22 @@ bool append(Node*& head, Node*& tail, Node* node)
     return true;
 }
 
+// append, noting what it did in the appender's three pointers, which the
+// caller has cleared: previous takes the old tail of a list that was not
+// empty; first (list was empty) or fresh (it was not) takes the node once it
+// is linked.
+template <typename Node>
+bool appendNoting(Node*& head, Node*& tail, Node* node, Node*& first, Node*& fresh, Node*& previous)
+{
+    const bool wasEmpty = head == nullptr;
+    if (!wasEmpty)
+        previous = tail;
+    if (!append(head, tail, node))
+        return false;
+    (wasEmpty ? first : fresh) = node;
+    return true;
+}
+
 // Frees the list from its head, keeping the successor in the cursor while a
 // node is freed; head and cursor end null, the tail is left as it was.
 template <typename Node>

@@ -96,12 +96,7 @@ void SaveFile::AppendResult(RepairResult*& head, RepairResult*& tail, const QStr
 
     globalState.resultNames.append(displayName);
 
-    const bool wasEmpty = head == nullptr;
-    if (!wasEmpty)
-        prevResult = tail;
-    if (!enginelist::append(head, tail, record)) {
-        delete record; // a tail with a successor: never link into the middle
-        return;
-    }
-    (wasEmpty ? firstResult : newResult) = record;
+    // A tail with a successor: never link into the middle.
+    if (!enginelist::appendNoting(head, tail, record, firstResult, newResult, prevResult))
+        delete record;
 }

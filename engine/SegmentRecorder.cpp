@@ -139,14 +139,8 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
         keepTables(session->search, *record, markerOffset, dhtSeen);
     }
 
-    SegmentRecord* node = record.release();
-    const bool wasEmpty = head == nullptr;
-    if (!wasEmpty)
-        previous = tail;
-    if (!enginelist::append(head, tail, node)) {
-        delete node;
+    if (!enginelist::appendNoting(head, tail, record.get(), first, fresh, previous))
         return;
-    }
+    record.release(); // owned by the list now
     ++scanRecordCount;
-    (wasEmpty ? first : fresh) = node;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 jpg_repair::jpg_repair() = default;
 jpg_repair::~jpg_repair() = default;
@@ -24,18 +25,13 @@ void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int
     prevBadMarker = nullptr;
     if (scanBadMarkerCount >= BadMarkerNode::kMaxPerScan)
         return;
-    const bool wasEmpty = head == nullptr;
-    if (!wasEmpty) {
-        prevBadMarker = tail;
-        if (prevBadMarker->next != nullptr)
-            return;
-    }
-    auto* node = new BadMarkerNode;
+    auto node = std::make_unique<BadMarkerNode>();
     node->offset = offset;
     node->scanId = currentScanId;
+    if (!enginelist::appendNoting(head, tail, node.get(), firstBadMarker, newBadMarker, prevBadMarker))
+        return;
+    node.release(); // owned by the list now
     ++scanBadMarkerCount;
-    enginelist::append(head, tail, node);
-    (wasEmpty ? firstBadMarker : newBadMarker) = node;
 }
 
 void jpg_repair::ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int length)
