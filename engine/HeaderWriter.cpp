@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+constexpr int64_t kPatchBlockSize = 64 * 1024;
 
 // Rebuilds one image into out: FF D8, the kept segments of the list from the
 // start record on (built-in tables in place of matching DQT and DHT segments),
@@ -190,17 +193,39 @@ void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, in
 
 // Only the nodes of the scan that found this output's scan data belong to it;
 // the list may also hold the nodes of other images scanned before.
+//
+// A damaged scan can list hundreds of thousands of bytes, and a seek and a
+// one-byte write for each would flush the output every time. A scan lists its
+// bytes in file order, so they are cleared one block of the output at a time:
+// the block is read, its listed bytes set to 0, and it is written back. A
+// position past the end of the output extends it, the bytes between being 0.
 void ImageWriter::clearInvalidMarkers()
 {
-    static const unsigned char zero = 0;
+    std::vector<unsigned char> block;
+    int64_t blockStart = -1;
+    int64_t blockUsed = 0; // bytes of the block to write back
+    auto writeBack = [&] {
+        if (blockStart >= 0 && fseeko(out_, off_t(blockStart), SEEK_SET) == 0)
+            fwrite(block.data(), 1, size_t(blockUsed), out_);
+    };
     for (const BadMarkerNode* node = globalState.badMarkerHead; node != nullptr; node = node->next) {
         if (node->scanId != sosScanId_)
             continue;
         const int64_t position = globalState.outputSosOffset + node->offset;
-        if (position < 0 || fseeko(out_, off_t(position), SEEK_SET) != 0)
+        if (position < 0)
             continue;
-        fwrite(&zero, 1, 1, out_);
+        if (blockStart < 0 || position < blockStart || position >= blockStart + kPatchBlockSize) {
+            writeBack();
+            blockStart = position - position % kPatchBlockSize;
+            block.assign(size_t(kPatchBlockSize), 0);
+            blockUsed = 0;
+            if (fseeko(out_, off_t(blockStart), SEEK_SET) == 0)
+                blockUsed = int64_t(fread(block.data(), 1, block.size(), out_));
+        }
+        block[size_t(position - blockStart)] = 0;
+        blockUsed = std::max(blockUsed, position - blockStart + 1);
     }
+    writeBack();
 }
 
 QString inputPath()

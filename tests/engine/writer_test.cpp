@@ -303,6 +303,33 @@ TEST_F(Writer, ClearsOnlyTheInvalidMarkersOfItsOwnScan)
     EXPECT_EQ(out, soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + expectedData + eoiBytes());
 }
 
+// A long damaged scan: bytes far apart, in and out of file order, are each
+// cleared, and one listed past the output's end extends it with zeros.
+TEST_F(Writer, ClearsInvalidMarkersAcrossALongScan)
+{
+    QByteArray scanData = repeated(0x5A, 300000);
+    Image image;
+    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+        .segment(0xDA, kScanHeader).raw(scanData).eoi();
+    setFingerprint(0, foreignTable(3));
+    setFingerprint(1, foreignTable(4));
+    const int64_t sos = image.markerOffset(1);
+    const int64_t dataStart = sos + image.segmentBytes(1).size();
+    jpg_repair scanner;
+    scanner.currentScanId = kScan;
+    const std::vector<int64_t> cleared = {0, 1, 65535, 65536, 131071, 200000, 70000, 299999};
+    for (int64_t at : cleared)
+        scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + at - sos);
+    const int64_t pastEnd = 300000 + 2 + 10; // ten bytes behind the closing FF D9
+    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + pastEnd - sos);
+
+    for (int64_t at : cleared)
+        scanData[int(at)] = 0;
+    const QByteArray expected = soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + scanData + eoiBytes()
+        + QByteArray(11, 0);
+    EXPECT_EQ(rebuild(image), expected);
+}
+
 TEST_F(Writer, FirstScanSetsTheOutputOffset)
 {
     Image image;
