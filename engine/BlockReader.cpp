@@ -1,15 +1,11 @@
 #include "BlockReader.h"
 
+#include "ByteCopy.h"
+
 #include <algorithm>
 #include <cstring>
 
-BlockReader::BlockReader(FILE* file) : file_(file)
-{
-    if (file_ != nullptr && fseeko(file_, 0, SEEK_END) == 0) {
-        const off_t end = ftello(file_);
-        size_ = end > 0 ? int64_t(end) : 0;
-    }
-}
+BlockReader::BlockReader(FILE* file) : file_(file), size_(bytecopy::endOf(file)) {}
 
 bool BlockReader::load(int64_t pos)
 {
@@ -35,7 +31,7 @@ void BlockReader::read(int64_t pos, unsigned char* out, int length)
 {
     for (int i = 0; i < length;) {
         const int64_t p = pos + i;
-        if (!(p >= start_ && p < start_ + length_) && !load(p)) {
+        if (!holds(p) && !load(p)) {
             out[i++] = 0;
             continue;
         }
@@ -50,7 +46,7 @@ int64_t BlockReader::findFF(int64_t from, int64_t to)
     from = std::max<int64_t>(from, 0);
     to = std::min(to, size_);
     while (from < to) {
-        if (!(from >= start_ && from < start_ + length_) && !load(from))
+        if (!holds(from) && !load(from))
             return -1;
         const int64_t stop = std::min(to, start_ + length_);
         const unsigned char* base = buffer_.data() + (from - start_);

@@ -23,7 +23,7 @@ public:
 
     unsigned char at(int64_t pos)
     {
-        if (pos >= start_ && pos < start_ + length_)
+        if (holds(pos))
             return buffer_[size_t(pos - start_)];
         return atSlow(pos);
     }
@@ -35,6 +35,8 @@ public:
     int64_t findFF(int64_t from, int64_t to);
 
 private:
+    // pos lies in the block now loaded.
+    bool holds(int64_t pos) const { return pos >= start_ && pos < start_ + length_; }
     unsigned char atSlow(int64_t pos);
     // Loads the block holding pos; false when pos lies outside the file.
     bool load(int64_t pos);
