@@ -57,15 +57,7 @@ protected:
     }
 
     // Runs op on a fresh "wb+" output and returns what it holds afterwards.
-    template <typename Op>
-    QByteArray written(Op op)
-    {
-        FILE* out = fopen(outPath.toUtf8().constData(), "wb+");
-        EXPECT_NE(out, nullptr);
-        op(out);
-        fclose(out);
-        return readFile(outPath);
-    }
+    QByteArray written(const std::function<void(FILE*)>& op) { return writtenThrough(outPath, op); }
 
     QTemporaryDir dir;
     QByteArray source;

@@ -18,26 +18,25 @@ namespace {
 // Scans a file into the main list the way the repair of one file does.
 void scan(const QString& path, bool thumbnail = false)
 {
-    FILE* file = fopen(path.toUtf8().constData(), "rb");
-    ASSERT_NE(file, nullptr);
-    globalState.currentFile = file;
-    globalState.fileSize = jpg_repair::FileSize(file);
-    jpg_repair scanner;
-    if (thumbnail)
-        scanner.ScanTempFile(file, path, 0);
-    else
-        scanner.ScanSourceFile(file, path, 0);
-    fclose(file);
-    globalState.currentFile = nullptr;
+    ASSERT_TRUE(scanFile(path, thumbnail ? &jpg_repair::ScanTempFile : &jpg_repair::ScanSourceFile));
 }
 
 QByteArray rebuild(const QString& outPath, int imageIndex)
 {
-    FILE* out = fopen(outPath.toUtf8().constData(), "wb+");
-    EXPECT_NE(out, nullptr);
-    SaveFile().WriteRepaired(out, imageIndex);
-    fclose(out);
-    return readFile(outPath);
+    return writtenThrough(outPath, [imageIndex](FILE* out) { SaveFile().WriteRepaired(out, imageIndex); });
+}
+
+// Extracts the source's first APP1 thumbnail into tempFilePath, as the first
+// thumbnail pass does.
+void extractFirstThumbnail(const QString& tempFilePath)
+{
+    SaveFile save;
+    save.app1Thumbnails = 1;
+    globalState.tempFilePath = tempFilePath;
+    FILE* temp = fopen(globalState.tempFilePath.toUtf8().constData(), "wb+");
+    ASSERT_NE(temp, nullptr);
+    save.ExtractThumbnail(temp, 0);
+    fclose(temp);
 }
 
 QImage decoded(const QString& path)
@@ -141,13 +140,7 @@ TEST_F(Rebuild, ThumbnailGetsOnlyItsOwnScansInvalidMarkers)
     EXPECT_EQ(rebuiltMain.at(globalState.outputSosOffset + scanData + 10 - sos), '\0');
 
     // Extract the thumbnail and append its records behind the source's own.
-    SaveFile save;
-    save.app1Thumbnails = 1;
-    globalState.tempFilePath = dir.filePath("temp.jpg");
-    FILE* temp = fopen(globalState.tempFilePath.toUtf8().constData(), "wb+");
-    ASSERT_NE(temp, nullptr);
-    save.ExtractThumbnail(temp, 0);
-    fclose(temp);
+    ASSERT_NO_FATAL_FAILURE(extractFirstThumbnail(dir.filePath("temp.jpg")));
     ASSERT_EQ(readFile(globalState.tempFilePath), thumbnail);
     globalState.thumbnailPass = 1;
     scan(globalState.tempFilePath, true);
@@ -173,13 +166,7 @@ TEST_F(Rebuild, ThumbnailOfATruncatedPhoto)
                           Bytes().marker(0xD8).segment(0xE1, app1).raw(main.mid(2, main.size() * 2 / 3)).data()));
     scan(globalState.sourcePath);
 
-    SaveFile save;
-    save.app1Thumbnails = 1;
-    globalState.tempFilePath = dir.filePath("temp.jpg");
-    FILE* temp = fopen(globalState.tempFilePath.toUtf8().constData(), "wb+");
-    ASSERT_NE(temp, nullptr);
-    save.ExtractThumbnail(temp, 0);
-    fclose(temp);
+    ASSERT_NO_FATAL_FAILURE(extractFirstThumbnail(dir.filePath("temp.jpg")));
     globalState.thumbnailPass = 1;
     scan(globalState.tempFilePath, true);
 

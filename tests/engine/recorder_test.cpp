@@ -346,13 +346,7 @@ TEST_F(Recorder, StreamsAbove2GiBKeepTheirFullOffsets)
     const int64_t base = (int64_t(1) << 31) + 1000;
     const QByteArray thumb = thumbnail(0xDB, 0x84);
     const QByteArray tail = Bytes().raw(thumb).raw(app1Holding(thumb)).marker(0xD9);
-    {
-        FILE* f = fopen(path.toUtf8().constData(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(fseeko(f, off_t(base), SEEK_SET), 0);
-        fwrite(tail.constData(), 1, size_t(tail.size()), f);
-        fclose(f);
-    }
+    ASSERT_TRUE(writeFileAt(path, base, tail));
     FILE* f = fopen(path.toUtf8().constData(), "rb");
     ASSERT_NE(f, nullptr);
     globalState.currentFile = f;

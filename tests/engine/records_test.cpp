@@ -1,5 +1,6 @@
 #include "EngineLists.h"
 #include "GlobalState.h"
+#include "ScanHarness.h"
 #include "TestSupport.h"
 #include "jpg_repair.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace testsupport;
+using scanharness::badMarkers;
 
 namespace {
 
@@ -18,14 +20,6 @@ struct OpenFile {
     ~OpenFile() { if (f) fclose(f); }
     FILE* f;
 };
-
-std::vector<int64_t> badMarkerOffsets()
-{
-    std::vector<int64_t> out;
-    for (BadMarkerNode* n = globalState.badMarkerHead; n; n = n->next)
-        out.push_back(n->offset);
-    return out;
-}
 
 } // namespace
 
@@ -70,14 +64,7 @@ TEST(ReadAt, ReadsAbove2GiBInASparseFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("sparse.bin");
     const int64_t where = (int64_t(1) << 31) + 12345;
-    {
-        FILE* f = fopen(path.toUtf8().constData(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(fseeko(f, off_t(where), SEEK_SET), 0);
-        const unsigned char tail[] = {0xFF, 0xD9};
-        fwrite(tail, 1, 2, f);
-        fclose(f);
-    }
+    ASSERT_TRUE(writeFileAt(path, where, QByteArray::fromHex("ffd9")));
     OpenFile file(path);
     EXPECT_EQ(jpg_repair::FileSize(file.f), where + 2);
     EXPECT_EQ(ftello(file.f), 0);
@@ -103,13 +90,13 @@ TEST(BadMarkerList, KeepsCallOrderAndSurvivesAStaleTail)
     jpg_repair repair;
     for (int64_t offset : {40, 12, 40})
         repair.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, offset);
-    EXPECT_EQ(badMarkerOffsets(), (std::vector<int64_t>{40, 12, 40}));
+    EXPECT_EQ(badMarkers(), (std::vector<int64_t>{40, 12, 40}));
 
     jpg_repair::ResetState();
     EXPECT_EQ(globalState.badMarkerHead, nullptr);
     ASSERT_NE(globalState.badMarkerTail, nullptr); // stale, never followed
     repair.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, 7);
-    EXPECT_EQ(badMarkerOffsets(), (std::vector<int64_t>{7}));
+    EXPECT_EQ(badMarkers(), (std::vector<int64_t>{7}));
     EXPECT_EQ(repair.firstBadMarker, globalState.badMarkerHead);
     resetRunState();
 }

@@ -60,13 +60,7 @@ protected:
         g.workFolder = dir.path() + "/";
         g.sourcePath = path;
         g.sourceName = "/overlap.jpg";
-        g.currentFile = fopen(path.toUtf8().constData(), "rb");
-        ASSERT_NE(g.currentFile, nullptr);
-        g.fileSize = jpg_repair::FileSize(g.currentFile);
-        jpg_repair scanner;
-        scanner.ScanSourceFile(g.currentFile, path, 0);
-        fclose(g.currentFile);
-        g.currentFile = nullptr;
+        ASSERT_TRUE(testsupport::scanFile(path, &jpg_repair::ScanSourceFile));
         SaveFile save;
         save.SaveRepaired();
     }
@@ -115,12 +109,7 @@ TEST_F(Robustness, StopRequestEndsTheStreamPasses)
     g.workFolder = dir.path() + "/";
     g.sourcePath = path;
     g.sourceName = "/overlap.jpg";
-    g.currentFile = fopen(path.toUtf8().constData(), "rb");
-    ASSERT_NE(g.currentFile, nullptr);
-    g.fileSize = jpg_repair::FileSize(g.currentFile);
-    jpg_repair().ScanSourceFile(g.currentFile, path, 0);
-    fclose(g.currentFile);
-    g.currentFile = nullptr;
+    ASSERT_TRUE(testsupport::scanFile(path, &jpg_repair::ScanSourceFile));
     ASSERT_EQ(g.multiStreamFile, 1);
     ASSERT_EQ(g.embeddedJpegFound, 1);
 

@@ -157,16 +157,7 @@ protected:
         return written([&](FILE* out) { SaveFile().WriteRepaired(out, imageIndex); });
     }
 
-    template <typename Op>
-    QByteArray written(Op op)
-    {
-        const QString path = dir.filePath("out.jpg");
-        FILE* out = fopen(path.toUtf8().constData(), "wb+");
-        EXPECT_NE(out, nullptr);
-        op(out);
-        fclose(out);
-        return readFile(path);
-    }
+    QByteArray written(const std::function<void(FILE*)>& op) { return writtenThrough(dir.filePath("out.jpg"), op); }
 
     QTemporaryDir dir;
 };

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 Bytes& Bytes::raw(std::initializer_list<int> bytes)
@@ -70,6 +72,42 @@ bool writeFile(const QString& path, const QByteArray& data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data)
+{
+    FILE* f = fopen(path.toUtf8().constData(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = fseeko(f, off_t(offset), SEEK_SET) == 0
+        && fwrite(data.constData(), 1, size_t(data.size()), f) == size_t(data.size());
+    return fclose(f) == 0 && written;
+}
+
+QByteArray writtenThrough(const QString& path, const std::function<void(FILE*)>& write)
+{
+    FILE* out = fopen(path.toUtf8().constData(), "wb+");
+    if (out == nullptr) {
+        ADD_FAILURE() << "cannot create " << path.toStdString();
+        return {};
+    }
+    write(out);
+    fclose(out);
+    return readFile(path);
+}
+
+bool scanFile(const QString& path, ScanCall scan)
+{
+    FILE* file = fopen(path.toUtf8().constData(), "rb");
+    if (file == nullptr)
+        return false;
+    globalState.currentFile = file;
+    globalState.fileSize = jpg_repair::FileSize(file);
+    jpg_repair scanner;
+    (scanner.*scan)(file, path, 0);
+    fclose(file);
+    globalState.currentFile = nullptr;
+    return true;
 }
 
 QByteArray encodeJpeg(int width, int height, int quality)

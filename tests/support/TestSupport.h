@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <initializer_list>
+
+class jpg_repair;
 
 namespace testsupport {
 
@@ -37,6 +41,18 @@ QByteArray repeated(int value, int count);
 QString fixturePath(const QString& name);
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& data);
+// A sparse file: zeros up to offset, then the bytes.
+bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data);
+
+// Runs write on a fresh file at path opened "wb+", closes it and returns what
+// it then holds. A file that cannot be created fails the test, unwritten.
+QByteArray writtenThrough(const QString& path, const std::function<void(FILE*)>& write);
+
+// Scans the file at path the way the repair of one file does: opened as the
+// current file with its size as fileSize, scanned from offset 0, closed
+// again. False when it does not open.
+using ScanCall = void (jpg_repair::*)(FILE*, const QString&, int64_t);
+bool scanFile(const QString& path, ScanCall scan);
 
 // A photo-like image encoded by Qt's JPEG writer.
 QByteArray encodeJpeg(int width, int height, int quality = 90);
