@@ -163,7 +163,6 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
     BeginScan();
     g.savedFileSize = g.fileSize;
     g.multiStreamFile = 0;
-    dqtSeen = dhtSeen = secondSoiSeen = 0;
     ScanSession session(file, g.currentFile);
     ActiveScan active(activeScan, &session);
     BlockReader& reader = session.walk;
@@ -199,7 +198,6 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
 void jpg_repair::ScanTempFile(FILE* file, const QString& /*path*/, int64_t startOffset)
 {
     BeginScan();
-    dqtSeen = dhtSeen = secondSoiSeen = 0;
     ScanSession session(file, globalState.currentFile);
     ActiveScan active(activeScan, &session);
     WalkMarkers(session, startOffset, false, false);
@@ -210,7 +208,6 @@ void jpg_repair::ScanEmbeddedStream(FILE* file, const QString& /*path*/, int64_t
     BeginScan();
     globalState.oneTableDqtCount = 0;
     globalState.dhtSegmentCount = 0;
-    dqtSeen = dhtSeen = secondSoiSeen = 0;
     ScanSession session(file, globalState.currentFile);
     ActiveScan active(activeScan, &session);
     WalkMarkers(session, startOffset, false, true);
@@ -221,7 +218,6 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, bool sou
     GlobalState& g = globalState;
     BlockReader& reader = session.walk;
     const int64_t end = g.fileSize;
-    dqtSeen = dhtSeen = secondSoiSeen = 0;
     int soiCount = 0;
     bool dqtFlag = false;
     bool dhtFlag = false;

@@ -16,6 +16,7 @@ void jpg_repair::BeginScan()
     currentScanId = ++lastScanId;
     scanRecordCount = 0;
     scanBadMarkerCount = 0;
+    dqtSeen = dhtSeen = secondSoiSeen = 0;
 }
 
 void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset)

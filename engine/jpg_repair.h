@@ -56,7 +56,8 @@ public:
     int secondSoiSeen = 0;
 
     // Each scan takes a fresh id; the records and bad-marker nodes it makes
-    // carry it, so a writer can tell one scan's nodes from another's.
+    // carry it, so a writer can tell one scan's nodes from another's. A scan
+    // starts with no table and no second start of image seen.
     void BeginScan();
     uint32_t currentScanId = 0;
     // What the current scan has made so far, held under the per-scan caps.
