@@ -24,7 +24,7 @@ QString scratchFolderName()
 
 QString scratchFolder()
 {
-    return platform::systemTempFolder() + QStringLiteral("/Corvane");
+    return platform::systemTempFolder() + QLatin1Char('/') + scratchFolderName();
 }
 
 void makeScratchFolder()
@@ -39,14 +39,25 @@ bool isInScratchFolder(const QString& path)
     return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
 }
 
+namespace {
+
+// A scratch file's path keeps its doubled separators; the system reads them
+// as single ones.
+QString scratchFilePath(const QString& name)
+{
+    return platform::systemTempFolder() + QStringLiteral("//") + scratchFolderName() + QStringLiteral("//") + name;
+}
+
+} // namespace
+
 QString extractionPath()
 {
-    return platform::systemTempFolder() + QStringLiteral("//Corvane//temp.jpg");
+    return scratchFilePath(QStringLiteral("temp.jpg"));
 }
 
 QString rebuiltThumbnailPath(const QString& thumbnailName)
 {
-    return platform::systemTempFolder() + QStringLiteral("//Corvane//") + thumbnailName;
+    return scratchFilePath(thumbnailName);
 }
 
 FILE* createFile(const QString& path)
