@@ -201,6 +201,10 @@ void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, in
 // position past the end of the output extends it, the bytes between being 0.
 void ImageWriter::clearInvalidMarkers()
 {
+    // A scan cut off right behind an invalid pair lists it where this output
+    // has its closing FF D9 (the copy stops two bytes before the input's
+    // end); zeroing it would break the marker the writer just appended.
+    const int64_t eoiAt = bytecopy::endOf(out_) - 2;
     std::vector<unsigned char> block;
     int64_t blockStart = -1;
     int64_t blockUsed = 0; // bytes of the block to write back
@@ -212,7 +216,7 @@ void ImageWriter::clearInvalidMarkers()
         if (node->scanId != sosScanId_)
             continue;
         const int64_t position = globalState.outputSosOffset + node->offset;
-        if (position < 0)
+        if (position < 0 || position == eoiAt || position == eoiAt + 1)
             continue;
         if (blockStart < 0 || position < blockStart || position >= blockStart + kPatchBlockSize) {
             writeBack();

@@ -321,6 +321,26 @@ TEST_F(Writer, ClearsInvalidMarkersAcrossALongScan)
     EXPECT_EQ(rebuild(image), expected);
 }
 
+// A scan cut off behind an invalid pair: the copy stops two bytes before the
+// input's end, so the pair's place is where the output's own FF D9 lands.
+TEST_F(Writer, InvalidPairInTheLastTwoBytesLeavesTheClosingMarker)
+{
+    const QByteArray scanData = QByteArray::fromHex("1122334455ff01");
+    Image image;
+    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+        .segment(0xDA, kScanHeader).raw(scanData);
+    setFingerprint(0, foreignTable(3));
+    setFingerprint(1, foreignTable(4));
+    const int64_t sos = image.markerOffset(1);
+    const int64_t dataStart = sos + image.segmentBytes(1).size();
+    jpg_repair scanner;
+    scanner.currentScanId = kScan;
+    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + 5 - sos);
+
+    EXPECT_EQ(rebuild(image),
+              soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + scanData.left(5) + eoiBytes());
+}
+
 TEST_F(Writer, FirstScanSetsTheOutputOffset)
 {
     Image image;
