@@ -162,6 +162,32 @@ protected:
     QTemporaryDir dir;
 };
 
+// An image of tables no built-in set holds and one scan of the given data,
+// for the tests of invalid marker bytes.
+struct DamagedScan {
+    explicit DamagedScan(const QByteArray& scanData, bool closed = true)
+    {
+        image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
+            .segment(0xDA, kScanHeader).raw(scanData);
+        if (closed)
+            image.eoi();
+        setFingerprint(0, foreignTable(3));
+        setFingerprint(1, foreignTable(4));
+    }
+    // Lists a bad marker at an offset from the SOS marker, found by scanId.
+    static void listAt(int64_t fromSos, uint32_t scanId = kScan)
+    {
+        jpg_repair scanner;
+        scanner.currentScanId = scanId;
+        scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, fromSos);
+    }
+    // Lists a bad marker at byte `at` of the scan data.
+    void listInScanData(int64_t at) const { listAt(image.segmentBytes(1).size() + at); }
+    QByteArray headerBytes() const { return image.segmentBytes(0) + image.segmentBytes(1); }
+
+    Image image;
+};
+
 QByteArray soiBytes() { return QByteArray::fromHex("ffd8"); }
 QByteArray eoiBytes() { return QByteArray::fromHex("ffd9"); }
 
@@ -273,25 +299,16 @@ TEST_F(Writer, ClearsOnlyTheInvalidMarkersOfItsOwnScan)
 {
     // Scan data: FF 01 at 2 bytes behind the header, FF FF 05 later.
     const QByteArray scanData = QByteArray::fromHex("1122ff013344ffff0555");
-    Image image;
-    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
-        .segment(0xDA, kScanHeader).raw(scanData).eoi();
-    setFingerprint(0, foreignTable(3));
-    setFingerprint(1, foreignTable(4));
-    const int64_t sos = image.markerOffset(1);
-    const int64_t dataStart = sos + image.segmentBytes(1).size();
-    jpg_repair scanner;
-    scanner.currentScanId = 7; // an earlier image's scan: its nodes stay out
-    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, 4);
-    scanner.currentScanId = kScan;
+    const DamagedScan damaged(scanData);
+    DamagedScan::listAt(4, 7); // an earlier image's scan: its nodes stay out
     for (int64_t at : {2, 6, 7})
-        scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + at - sos);
+        damaged.listInScanData(at);
 
-    const QByteArray out = rebuild(image);
+    const QByteArray out = rebuild(damaged.image);
     QByteArray expectedData = scanData;
     for (int at : {2, 6, 7})
         expectedData[at] = 0;
-    EXPECT_EQ(out, soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + expectedData + eoiBytes());
+    EXPECT_EQ(out, soiBytes() + damaged.headerBytes() + expectedData + eoiBytes());
 }
 
 // A long damaged scan: bytes far apart, in and out of file order, are each
@@ -299,26 +316,16 @@ TEST_F(Writer, ClearsOnlyTheInvalidMarkersOfItsOwnScan)
 TEST_F(Writer, ClearsInvalidMarkersAcrossALongScan)
 {
     QByteArray scanData = repeated(0x5A, 300000);
-    Image image;
-    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
-        .segment(0xDA, kScanHeader).raw(scanData).eoi();
-    setFingerprint(0, foreignTable(3));
-    setFingerprint(1, foreignTable(4));
-    const int64_t sos = image.markerOffset(1);
-    const int64_t dataStart = sos + image.segmentBytes(1).size();
-    jpg_repair scanner;
-    scanner.currentScanId = kScan;
+    const DamagedScan damaged(scanData);
     const std::vector<int64_t> cleared = {0, 1, 65535, 65536, 131071, 200000, 70000, 299999};
     for (int64_t at : cleared)
-        scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + at - sos);
-    const int64_t pastEnd = 300000 + 2 + 10; // ten bytes behind the closing FF D9
-    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + pastEnd - sos);
+        damaged.listInScanData(at);
+    damaged.listInScanData(300000 + 2 + 10); // ten bytes behind the closing FF D9
 
     for (int64_t at : cleared)
         scanData[int(at)] = 0;
-    const QByteArray expected = soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + scanData + eoiBytes()
-        + QByteArray(11, 0);
-    EXPECT_EQ(rebuild(image), expected);
+    const QByteArray expected = soiBytes() + damaged.headerBytes() + scanData + eoiBytes() + QByteArray(11, 0);
+    EXPECT_EQ(rebuild(damaged.image), expected);
 }
 
 // A scan cut off behind an invalid pair: the copy stops two bytes before the
@@ -326,19 +333,10 @@ TEST_F(Writer, ClearsInvalidMarkersAcrossALongScan)
 TEST_F(Writer, InvalidPairInTheLastTwoBytesLeavesTheClosingMarker)
 {
     const QByteArray scanData = QByteArray::fromHex("1122334455ff01");
-    Image image;
-    image.segment(0xDB, dqtPayload({{0, foreignTable(3)}, {1, foreignTable(4)}}))
-        .segment(0xDA, kScanHeader).raw(scanData);
-    setFingerprint(0, foreignTable(3));
-    setFingerprint(1, foreignTable(4));
-    const int64_t sos = image.markerOffset(1);
-    const int64_t dataStart = sos + image.segmentBytes(1).size();
-    jpg_repair scanner;
-    scanner.currentScanId = kScan;
-    scanner.AppendBadMarker(globalState.badMarkerHead, globalState.badMarkerTail, dataStart + 5 - sos);
+    const DamagedScan damaged(scanData, false);
+    damaged.listInScanData(5);
 
-    EXPECT_EQ(rebuild(image),
-              soiBytes() + image.segmentBytes(0) + image.segmentBytes(1) + scanData.left(5) + eoiBytes());
+    EXPECT_EQ(rebuild(damaged.image), soiBytes() + damaged.headerBytes() + scanData.left(5) + eoiBytes());
 }
 
 TEST_F(Writer, FirstScanSetsTheOutputOffset)
