@@ -88,15 +88,7 @@ class RepairFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::resetRunState();
-        GlobalState& g = globalState;
-        g.thumbnailOption = 2;
-        g.cancelled = g.renameFolder = 0;
-        g.overwriteFile = g.renameFile = g.skipFile = 0;
-        g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-        g.resultCount = 0;
-        g.invalidFileCount = 0;
-        enginelist::free(g.resultHead, g.resultCursor);
+        testsupport::startRepairPass();
         sources = sourceDir.path() + "/";
         work = workDir.path() + "/";
     }

@@ -28,13 +28,7 @@ class Robustness : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::resetRunState();
-        GlobalState& g = globalState;
-        g.thumbnailOption = 2;
-        g.cancelled = g.skipFile = g.skipAllFiles = 0;
-        g.resultCount = 0;
-        g.invalidFileCount = 0;
-        enginelist::free(g.resultHead, g.resultCursor);
+        testsupport::startRepairPass();
         path = dir.path() + "/overlap.jpg";
     }
     void TearDown() override

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "EngineLists.h"
+#include "RepairResult.h"
 #include "GlobalState.h"
 #include "jpg_repair.h"
 
@@ -143,6 +145,19 @@ void resetRunState()
     globalState.sofTableSelector3 = 0;
     for (auto& row : globalState.quantFingerprints)
         std::fill(std::begin(row), std::end(row), 0);
+}
+
+void startRepairPass()
+{
+    resetRunState();
+    GlobalState& g = globalState;
+    g.thumbnailOption = 2;
+    g.cancelled = g.renameFolder = 0;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.resultCount = 0;
+    g.invalidFileCount = 0;
+    enginelist::free(g.resultHead, g.resultCursor);
 }
 
 } // namespace testsupport

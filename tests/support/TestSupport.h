@@ -61,4 +61,9 @@ QByteArray encodeJpeg(int width, int height, int quality = 90);
 // have changed, so that each test starts from a fresh process's state.
 void resetRunState();
 
+// resetRunState, then what the main window does when a repair pass starts:
+// thumbnails wanted, no conflict answer standing, counters at 0, the result
+// list freed.
+void startRepairPass();
+
 } // namespace testsupport
