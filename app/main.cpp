@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "GlobalState.h"
+#include "engine/state/GlobalState.h"
 
 int main(int argc, char** argv)
 {

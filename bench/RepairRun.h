@@ -3,10 +3,10 @@
 // Shared by the development tools: repairs one file through the engine as
 // the main window's repair pass would, into a given work folder.
 
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "RepairResult.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/state/RepairResult.h"
+#include "engine/jpg_repair.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -3,7 +3,7 @@
 //
 //   repair_bench [runs]     (default 5; the median of the runs is reported)
 
-#include "RepairRun.h"
+#include "bench/RepairRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 //
 //   repair_folder <folder with JPEGs> <work folder>
 
-#include "RepairRun.h"
+#include "bench/RepairRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 // Prints MB/s and the memory the scan adds to the process (peak resident
 // size above the level just before the scan). Temporary files are removed.
 
-#include "GlobalState.h"
-#include "jpg_repair.h"
+#include "engine/state/GlobalState.h"
+#include "engine/jpg_repair.h"
 
 #include <turbojpeg.h>
 

@@ -1,6 +1,6 @@
-#include "BlockReader.h"
+#include "engine/BlockReader.h"
 
-#include "ByteCopy.h"
+#include "engine/ByteCopy.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ByteCopy.h"
+#include "engine/ByteCopy.h"
 
 #include <array>
 

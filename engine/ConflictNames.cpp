@@ -1,4 +1,4 @@
-#include "ConflictNames.h"
+#include "engine/ConflictNames.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteCopy.h"
-#include "SegmentRecord.h"
+#include "engine/ByteCopy.h"
+#include "engine/state/SegmentRecord.h"
 
 #include <cstdio>
 

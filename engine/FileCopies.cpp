@@ -1,8 +1,8 @@
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "ByteCopy.h"
-#include "GlobalState.h"
-#include "jpg_repair.h"
+#include "engine/ByteCopy.h"
+#include "engine/state/GlobalState.h"
+#include "engine/jpg_repair.h"
 
 // Both copies move a rebuilt image from its scratch file into its output file,
 // written from offset 0; out stays open for the caller.

@@ -1,12 +1,12 @@
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "ByteCopy.h"
-#include "GlobalState.h"
-#include "Hoffmann.h"
-#include "ImageStart.h"
-#include "MarkerCodes.h"
-#include "Quantization.h"
-#include "jpg_repair.h"
+#include "engine/ByteCopy.h"
+#include "engine/state/GlobalState.h"
+#include "tables/huffman/Hoffmann.h"
+#include "engine/ImageStart.h"
+#include "engine/MarkerCodes.h"
+#include "tables/quantization/Quantization.h"
+#include "engine/jpg_repair.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "ImageStart.h"
+#include "engine/ImageStart.h"
 
-#include "GlobalState.h"
+#include "engine/state/GlobalState.h"
 
 namespace imagestart {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MarkerCodes.h"
-#include "SegmentRecord.h"
+#include "engine/MarkerCodes.h"
+#include "engine/state/SegmentRecord.h"
 
 namespace imagestart {
 

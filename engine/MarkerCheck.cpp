@@ -1,8 +1,8 @@
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "GlobalState.h"
-#include "ImageStart.h"
-#include "MarkerCodes.h"
+#include "engine/state/GlobalState.h"
+#include "engine/ImageStart.h"
+#include "engine/MarkerCodes.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // segments a rebuild may need to the recorder, notes the accepted SOS and
 // lists every invalid marker pair in the scan data behind it.
 
-#include "jpg_repair.h"
+#include "engine/jpg_repair.h"
 
-#include "GlobalState.h"
-#include "MarkerCodes.h"
-#include "StreamSearch.h"
+#include "engine/state/GlobalState.h"
+#include "engine/MarkerCodes.h"
+#include "engine/StreamSearch.h"
 
 #include <algorithm>
 

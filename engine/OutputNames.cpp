@@ -1,4 +1,4 @@
-#include "OutputNames.h"
+#include "engine/OutputNames.h"
 
 namespace outputnames {
 

@@ -2,17 +2,17 @@
 // repaired main image and thumbnails in the work folder, and records a result
 // per image written or attempted.
 
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "ByteCopy.h"
-#include "EmbeddedStream.h"
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "ImageStart.h"
-#include "OutputNames.h"
-#include "RepairSteps.h"
-#include "TempFolder.h"
-#include "jpg_repair.h"
+#include "engine/ByteCopy.h"
+#include "engine/EmbeddedStream.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/ImageStart.h"
+#include "engine/OutputNames.h"
+#include "engine/RepairSteps.h"
+#include "platform/TempFolder.h"
+#include "engine/jpg_repair.h"
 
 #include <QDir>
 #include <QVector>

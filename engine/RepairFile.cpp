@@ -1,9 +1,9 @@
-#include "jpg_repair.h"
+#include "engine/jpg_repair.h"
 
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "RepairSteps.h"
-#include "SaveFile.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/RepairSteps.h"
+#include "engine/SaveFile.h"
 
 #include <QDebug>
 

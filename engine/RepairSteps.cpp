@@ -1,11 +1,11 @@
-#include "RepairSteps.h"
+#include "engine/RepairSteps.h"
 
-#include "ByteCopy.h"
-#include "GlobalState.h"
-#include "SaveFile.h"
-#include "TempFolder.h"
-#include "TempFolderWiper.h"
-#include "jpg_repair.h"
+#include "engine/ByteCopy.h"
+#include "engine/state/GlobalState.h"
+#include "engine/SaveFile.h"
+#include "platform/TempFolder.h"
+#include "engine/TempFolderWiper.h"
+#include "engine/jpg_repair.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 // thumbnails, choose a driver and, for the APP-thumbnail driver, name every
 // output beforehand.
 
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "GlobalState.h"
-#include "ImageStart.h"
-#include "OutputNames.h"
+#include "engine/state/GlobalState.h"
+#include "engine/ImageStart.h"
+#include "engine/OutputNames.h"
 
 #include <QDir>
 

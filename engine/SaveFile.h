@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "RepairResult.h"
+#include "engine/state/RepairResult.h"
 
 // The engine's output stage for one source: header rebuild and writer, marker
 // check, thumbnail extraction and copies, save entry, the two repair drivers,

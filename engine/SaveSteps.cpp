@@ -1,13 +1,13 @@
 // The save pass's destination-folder and save-path steps (GUI thread) and the
 // result list the repair drivers fill (worker thread).
 
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "AlreadyExistFileDlg.h"
-#include "ConflictNames.h"
-#include "EngineLists.h"
-#include "FolderExist.h"
-#include "GlobalState.h"
+#include "ui/AlreadyExistFileDlg.h"
+#include "engine/ConflictNames.h"
+#include "engine/state/EngineLists.h"
+#include "ui/FolderExist.h"
+#include "engine/state/GlobalState.h"
 
 #include <QDir>
 #include <QFileInfo>

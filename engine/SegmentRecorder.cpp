@@ -2,12 +2,12 @@
 // tail of a segment list, with the embedded streams its search finds and the
 // table bookkeeping the later repair steps read.
 
-#include "jpg_repair.h"
+#include "engine/jpg_repair.h"
 
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "MarkerCodes.h"
-#include "StreamSearch.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/MarkerCodes.h"
+#include "engine/StreamSearch.h"
 
 #include <cstring>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "StreamSearch.h"
+#include "engine/StreamSearch.h"
 
-#include "GlobalState.h"
-#include "MarkerCodes.h"
-#include "SegmentRecord.h"
+#include "engine/state/GlobalState.h"
+#include "engine/MarkerCodes.h"
+#include "engine/state/SegmentRecord.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlockReader.h"
-#include "MarkerCodes.h"
+#include "engine/BlockReader.h"
+#include "engine/MarkerCodes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TempFolderWiper.h"
+#include "engine/TempFolderWiper.h"
 
-#include "TempFolder.h"
+#include "platform/TempFolder.h"
 
 #include <QDir>
 #include <QFile>

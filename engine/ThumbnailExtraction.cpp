@@ -1,10 +1,10 @@
-#include "SaveFile.h"
+#include "engine/SaveFile.h"
 
-#include "ByteCopy.h"
-#include "EmbeddedStream.h"
-#include "GlobalState.h"
-#include "ImageStart.h"
-#include "jpg_repair.h"
+#include "engine/ByteCopy.h"
+#include "engine/EmbeddedStream.h"
+#include "engine/state/GlobalState.h"
+#include "engine/ImageStart.h"
+#include "engine/jpg_repair.h"
 
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;

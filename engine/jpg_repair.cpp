@@ -1,7 +1,7 @@
-#include "jpg_repair.h"
+#include "engine/jpg_repair.h"
 
-#include "EngineLists.h"
-#include "GlobalState.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
 
 #include <atomic>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "SegmentRecord.h"
+#include "engine/state/SegmentRecord.h"
 
 class ScanSession;
 

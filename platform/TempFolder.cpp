@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "platform/TempFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AlreadyExistFileDlg.h"
+#include "ui/AlreadyExistFileDlg.h"
 
-#include "ConflictNames.h"
-#include "GlobalState.h"
+#include "engine/ConflictNames.h"
+#include "engine/state/GlobalState.h"
 #include "ui_AlreadyExistFileDlg.h"
 
 AlreadyExistFileDlg::AlreadyExistFileDlg(QWidget* parent)
@@ -18,12 +18,12 @@ AlreadyExistFileDlg::AlreadyExistFileDlg(QWidget* parent)
     g.overwriteAllFiles = 0;
     g.renameAllFiles = 0;
     g.skipAllFiles = 0;
-    connect(ui->OverwriteAllBtn, SIGNAL(clicked()), this, SLOT(OnOverwriteAllButton()));
-    connect(ui->RenameAllBtn, SIGNAL(clicked()), this, SLOT(OnRenameAllButton()));
-    connect(ui->RenameBtn, SIGNAL(clicked()), this, SLOT(OnRenameButton()));
-    connect(ui->SkipAllBtn, SIGNAL(clicked()), this, SLOT(OnSkipAllButton()));
-    connect(ui->SkipBtn, SIGNAL(clicked()), this, SLOT(OnSkipButton()));
-    connect(ui->OverwriteBtn, SIGNAL(clicked()), this, SLOT(OnWriteButton()));
+    connect(ui->OverwriteAllBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnOverwriteAllButton);
+    connect(ui->RenameAllBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnRenameAllButton);
+    connect(ui->RenameBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnRenameButton);
+    connect(ui->SkipAllBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnSkipAllButton);
+    connect(ui->SkipBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnSkipButton);
+    connect(ui->OverwriteBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnWriteButton);
     initConflictDialog();
 }
 

@@ -1,28 +1,35 @@
-#include "FolderExist.h"
+#include "ui/FolderExist.h"
 
-#include "ConflictNames.h"
-#include "GlobalState.h"
+#include "engine/ConflictNames.h"
+#include "engine/state/GlobalState.h"
+#include "ui_FolderExist.h"
 
 #include <QFileInfo>
 
 FolderExist::FolderExist()
     : QDialog(nullptr)
+    , ui(new Ui::Dialog)
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     globalState.renameFolder = 0;
     globalState.cancelled = 0;
     setFixedSize(size());
     initConflictDialog();
-    connect(RenameBtn, SIGNAL(clicked()), this, SLOT(RenameProc()));
-    connect(OverwriteBtn, SIGNAL(clicked()), this, SLOT(OverWriteProc()));
-    connect(CancelBtn, SIGNAL(clicked()), this, SLOT(CancelProc()));
+    connect(ui->RenameBtn, &QPushButton::clicked, this, &FolderExist::RenameProc);
+    connect(ui->OverwriteBtn, &QPushButton::clicked, this, &FolderExist::OverWriteProc);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &FolderExist::CancelProc);
+}
+
+FolderExist::~FolderExist()
+{
+    delete ui;
 }
 
 void FolderExist::initConflictDialog()
 {
     const QString& name = globalState.destFolderName;
-    FolderNameTxt->setText(name);
+    ui->FolderNameTxt->setText(name);
     // The lowest free number; only an existing folder takes a number.
     QString proposal;
     for (int n = 1;; ++n) {
@@ -30,13 +37,13 @@ void FolderExist::initConflictDialog()
         if (!QFileInfo(globalState.saveRootFolder + QStringLiteral("//") + proposal + QStringLiteral("//")).isDir())
             break;
     }
-    RenameToText->setText(proposal);
+    ui->RenameToText->setText(proposal);
 }
 
 void FolderExist::RenameProc()
 {
     globalState.renameFolder = 1;
-    globalState.destFolderName = RenameToText->text();
+    globalState.destFolderName = ui->RenameToText->text();
     close();
 }
 

@@ -2,15 +2,18 @@
 
 #include <QDialog>
 
-#include "ui_FolderExist.h"
+namespace Ui {
+class Dialog;
+}
 
 // Asks what to do when the save's destination folder already exists: save
 // into a fresh "Copy(n)_" folder, write into the existing one, or save
 // nothing. The answer goes to the run-state record; the result code is unused.
-class FolderExist : public QDialog, public Ui::Dialog {
+class FolderExist : public QDialog {
     Q_OBJECT
 public:
     FolderExist();
+    ~FolderExist() override;
 
 public slots:
     void RenameProc();
@@ -19,4 +22,6 @@ public slots:
 
 private:
     void initConflictDialog();
+
+    Ui::Dialog* ui;
 };

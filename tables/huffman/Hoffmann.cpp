@@ -1,7 +1,7 @@
-#include "Hoffmann.h"
+#include "tables/huffman/Hoffmann.h"
 
-#include "BuiltinDhtTables.h"
-#include "GlobalState.h"
+#include "tables/huffman/generated/HoffmannTables.h"
+#include "engine/state/GlobalState.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 // The IJG quality rule over the example tables of ITU-T T.81 Annex K, in the
 // zigzag order in which DQT segments store their values. The built-in table
-// sets are generated from the same rule (scripts/generate_quantization_tables.py);
+// sets are generated from the same rule (scripts/generate/quantization_tables.py);
 // this header lets code and tests compute any "quality q" or "scale s %" table.
 //
 //   ijgScaleForQuality(q)        the percentage the IJG rule uses for quality q

@@ -1,11 +1,11 @@
-#include "Quantization.h"
+#include "tables/quantization/Quantization.h"
 
-#include "GlobalState.h"
-#include "Quantization_standard_02.h"
-#include "Quantization_standard_15_21_50_others.h"
-#include "Quantization_standard_3_4_5.h"
-#include "Quantization_standard_6_8_9_10_12.h"
-#include "Quantization_StandardTables.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/Quantization_standard_02.h"
+#include "tables/quantization/Quantization_standard_15_21_50_others.h"
+#include "tables/quantization/Quantization_standard_3_4_5.h"
+#include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
+#include "tables/quantization/Quantization_StandardTables.h"
 
 #include <algorithm>
 #include <cstring>

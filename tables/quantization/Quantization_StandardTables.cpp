@@ -1,8 +1,8 @@
-#include "Quantization_StandardTables.h"
+#include "tables/quantization/Quantization_StandardTables.h"
 
-#include "GlobalState.h"
-#include "SetSearch.h"
-#include "StandardTablesSets.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/SetSearch.h"
+#include "tables/quantization/generated/Quantization_StandardTablesSets.h"
 
 const unsigned char* Quantization_StandardTables::MatchTables(int prefixLength)
 {
@@ -10,5 +10,5 @@ const unsigned char* Quantization_StandardTables::MatchTables(int prefixLength)
         return quantsearch::deliverNothing();
     // The set has no groups: the chooser sends it first value 1 only, and it
     // does not look at the first value again.
-    return quantsearch::searchGroup(&kStandardTablesSetsGroups[0], prefixLength);
+    return quantsearch::searchGroup(&kQuantization_StandardTablesSetsGroups[0], prefixLength);
 }

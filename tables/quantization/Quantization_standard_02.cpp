@@ -1,12 +1,12 @@
-#include "Quantization_standard_02.h"
+#include "tables/quantization/Quantization_standard_02.h"
 
-#include "GlobalState.h"
-#include "SetSearch.h"
-#include "Standard02Sets.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/SetSearch.h"
+#include "tables/quantization/generated/Quantization_standard_02Sets.h"
 
 const unsigned char* Quantization_standard_02::MatchTables(int prefixLength)
 {
     const quantsearch::SetGroup* group = quantsearch::findGroup(
-        kStandard02SetsGroups, kStandard02SetsGroupCount, globalState.quantFingerprints[0][0]);
+        kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount, globalState.quantFingerprints[0][0]);
     return quantsearch::searchGroup(group, prefixLength);
 }

@@ -1,15 +1,15 @@
-#include "Quantization_standard_15_21_50_others.h"
+#include "tables/quantization/Quantization_standard_15_21_50_others.h"
 
-#include "GlobalState.h"
-#include "SetSearch.h"
-#include "StandardOthersSets.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/SetSearch.h"
+#include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
 
 using namespace quantsearch;
 
 const unsigned char* Quantization_standard_15_21_50_others::MatchTables(int prefixLength)
 {
     const int v = globalState.quantFingerprints[0][0];
-    const SetGroup* group = findGroup(kStandardOthersSetsGroups, kStandardOthersSetsGroupCount, v);
+    const SetGroup* group = findGroup(kQuantization_standard_15_21_50_othersSetsGroups, kQuantization_standard_15_21_50_othersSetsGroupCount, v);
     if (!group || prefixLength < 1 || prefixLength > kFingerprintLength)
         return deliverNothing();
 

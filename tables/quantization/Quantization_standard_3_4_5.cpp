@@ -1,8 +1,8 @@
-#include "Quantization_standard_3_4_5.h"
+#include "tables/quantization/Quantization_standard_3_4_5.h"
 
-#include "GlobalState.h"
-#include "SetSearch.h"
-#include "Standard345Sets.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/SetSearch.h"
+#include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
 
 const unsigned char* Quantization_standard_3_4_5::MatchTables(int prefixLength)
 {
@@ -12,6 +12,6 @@ const unsigned char* Quantization_standard_3_4_5::MatchTables(int prefixLength)
     rules.patchedTwoTable = quantsearch::PatchedTwoTableRule::FirstSet;
     rules.threeTablePassNeedsSearchFlag = true;
     const quantsearch::SetGroup* group = quantsearch::findGroup(
-        kStandard345SetsGroups, kStandard345SetsGroupCount, globalState.quantFingerprints[0][0]);
+        kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount, globalState.quantFingerprints[0][0]);
     return quantsearch::searchGroup(group, prefixLength, rules);
 }

@@ -1,8 +1,8 @@
-#include "Quantization_standard_6_8_9_10_12.h"
+#include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
 
-#include "GlobalState.h"
-#include "SetSearch.h"
-#include "Standard689Sets.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/SetSearch.h"
+#include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"
 
 const unsigned char* Quantization_standard_6_8_9_10_12::MatchTables(int prefixLength)
 {
@@ -14,6 +14,6 @@ const unsigned char* Quantization_standard_6_8_9_10_12::MatchTables(int prefixLe
         rules.patchedTwoTable = quantsearch::PatchedTwoTableRule::FirstSet;
     rules.threeTablePassNeedsSearchFlag = true;
     const quantsearch::SetGroup* group =
-        quantsearch::findGroup(kStandard689SetsGroups, kStandard689SetsGroupCount, firstValue);
+        quantsearch::findGroup(kQuantization_standard_6_8_9_10_12SetsGroups, kQuantization_standard_6_8_9_10_12SetsGroupCount, firstValue);
     return quantsearch::searchGroup(group, prefixLength, rules);
 }

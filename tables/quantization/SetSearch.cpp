@@ -1,6 +1,6 @@
-#include "SetSearch.h"
+#include "tables/quantization/SetSearch.h"
 
-#include "GlobalState.h"
+#include "engine/state/GlobalState.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 // file and opened as the engine's current file, and readable views of the
 // lists a scan leaves.
 
-#include "GlobalState.h"
-#include "SegmentRecord.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/GlobalState.h"
+#include "engine/state/SegmentRecord.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "SaveFile.h"
-#include "SegmentRecord.h"
-#include "TestSupport.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/SaveFile.h"
+#include "engine/state/SegmentRecord.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "GlobalState.h"
-#include "SaveFile.h"
-#include "SegmentRecord.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/GlobalState.h"
+#include "engine/SaveFile.h"
+#include "engine/state/SegmentRecord.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QDir>
 #include <QImage>

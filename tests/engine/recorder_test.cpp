@@ -1,5 +1,5 @@
-#include "ScanHarness.h"
-#include "StreamSearch.h"
+#include "tests/engine/ScanHarness.h"
+#include "engine/StreamSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "ScanHarness.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "tests/engine/ScanHarness.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // One source file repaired end to end: scan, save entry, drivers, results,
 // outputs in the work folder, and the clean state every repair leaves behind.
 
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "OutputNames.h"
-#include "RepairResult.h"
-#include "SegmentRecord.h"
-#include "TempFolder.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/OutputNames.h"
+#include "engine/state/RepairResult.h"
+#include "engine/state/SegmentRecord.h"
+#include "platform/TempFolder.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "SaveFile.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/SaveFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Hostile sources that once made the repair of one file grow without bound.
 
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "RepairResult.h"
-#include "SaveFile.h"
-#include "SegmentRecord.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/state/RepairResult.h"
+#include "engine/SaveFile.h"
+#include "engine/state/SegmentRecord.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "ScanHarness.h"
+#include "tests/engine/ScanHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TempFolder.h"
-#include "TempFolderWiper.h"
-#include "TestSupport.h"
+#include "platform/TempFolder.h"
+#include "engine/TempFolderWiper.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

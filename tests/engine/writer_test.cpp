@@ -1,10 +1,10 @@
-#include "EngineLists.h"
-#include "GlobalState.h"
-#include "IjgQuality.h"
-#include "SaveFile.h"
-#include "SegmentRecord.h"
-#include "TestSupport.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/IjgQuality.h"
+#include "engine/SaveFile.h"
+#include "engine/state/SegmentRecord.h"
+#include "tests/support/TestSupport.h"
+#include "engine/jpg_repair.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "EngineLists.h"
-#include "RepairResult.h"
-#include "GlobalState.h"
-#include "jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/RepairResult.h"
+#include "engine/state/GlobalState.h"
+#include "engine/jpg_repair.h"
 
 #include <QBuffer>
 #include <QFile>

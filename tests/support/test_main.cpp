@@ -1,9 +1,17 @@
+// The gtest main of every test program: runs the tests inside one Qt
+// application object (offscreen under CI), so image decoding, dialogs and
+// event loops behave as in the program.
+
+#ifdef HALVORA_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every test program runs inside one QApplication (offscreen under CI), so
-// image decoding, dialogs and event loops behave as in the program.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,7 +22,7 @@ int main(int argc, char** argv)
     QTemporaryDir ownTemporaryFolder;
     if (ownTemporaryFolder.isValid())
         qputenv("TMPDIR", ownTemporaryFolder.path().toUtf8());
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

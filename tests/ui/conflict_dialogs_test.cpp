@@ -1,10 +1,10 @@
 // The folder and file conflict dialogs, and the save steps that show them,
 // driven as a user would: find the button by its object name and click it.
 
-#include "AlreadyExistFileDlg.h"
-#include "GlobalState.h"
-#include "SaveFile.h"
-#include "TestSupport.h"
+#include "ui/AlreadyExistFileDlg.h"
+#include "engine/state/GlobalState.h"
+#include "engine/SaveFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // Test helpers for DHT segments: splitting one into its tables, and deriving
 // the head and the four-table keys the way the header rebuild does.
 
-#include "BuiltinDhtTables.h"
-#include "GlobalState.h"
+#include "tables/huffman/generated/HoffmannTables.h"
+#include "engine/state/GlobalState.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "DhtSegments.h"
-#include "TestSupport.h"
+#include "tests/tables/huffman/DhtSegments.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

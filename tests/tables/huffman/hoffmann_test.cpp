@@ -1,5 +1,5 @@
-#include "DhtSegments.h"
-#include "Hoffmann.h"
+#include "tests/tables/huffman/DhtSegments.h"
+#include "tables/huffman/Hoffmann.h"
 
 #include <gtest/gtest.h>
 

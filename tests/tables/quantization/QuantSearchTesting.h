@@ -4,8 +4,8 @@
 // Annex K tables, a set's stored tables, the search modes, and the chooser's
 // falling prefix loop run against one set class.
 
-#include "IjgQuality.h"
-#include "QuantTestSupport.h"
+#include "tables/quantization/IjgQuality.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
 
 namespace quanttest {
 

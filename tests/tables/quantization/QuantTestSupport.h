@@ -3,10 +3,10 @@
 // Helpers for the quantization table tests: reach a stored set of a generated
 // family, load fingerprints from it and run the chooser in a given mode.
 
-#include "GlobalState.h"
-#include "Quantization.h"
-#include "SetSearch.h"
-#include "TestSupport.h"
+#include "engine/state/GlobalState.h"
+#include "tables/quantization/Quantization.h"
+#include "tables/quantization/SetSearch.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

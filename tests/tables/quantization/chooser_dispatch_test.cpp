@@ -1,14 +1,14 @@
-#include "QuantSearchTesting.h"
-#include "Quantization_StandardTables.h"
-#include "Quantization_standard_02.h"
-#include "Quantization_standard_15_21_50_others.h"
-#include "Quantization_standard_3_4_5.h"
-#include "Quantization_standard_6_8_9_10_12.h"
-#include "Standard02Sets.h"
-#include "Standard345Sets.h"
-#include "Standard689Sets.h"
-#include "StandardOthersSets.h"
-#include "StandardTablesSets.h"
+#include "tests/tables/quantization/QuantSearchTesting.h"
+#include "tables/quantization/Quantization_StandardTables.h"
+#include "tables/quantization/Quantization_standard_02.h"
+#include "tables/quantization/Quantization_standard_15_21_50_others.h"
+#include "tables/quantization/Quantization_standard_3_4_5.h"
+#include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
+#include "tables/quantization/generated/Quantization_standard_02Sets.h"
+#include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
+#include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"
+#include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
+#include "tables/quantization/generated/Quantization_StandardTablesSets.h"
 
 using namespace quanttest;
 
@@ -37,15 +37,15 @@ Family familyOf(SetClass set)
 {
     switch (set) {
     case SetClass::StandardTables:
-        return {kStandardTablesSetsGroups, kStandardTablesSetsGroupCount};
+        return {kQuantization_StandardTablesSetsGroups, kQuantization_StandardTablesSetsGroupCount};
     case SetClass::Standard02:
-        return {kStandard02SetsGroups, kStandard02SetsGroupCount};
+        return {kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
     case SetClass::Standard345:
-        return {kStandard345SetsGroups, kStandard345SetsGroupCount};
+        return {kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount};
     case SetClass::Standard689:
-        return {kStandard689SetsGroups, kStandard689SetsGroupCount};
+        return {kQuantization_standard_6_8_9_10_12SetsGroups, kQuantization_standard_6_8_9_10_12SetsGroupCount};
     case SetClass::StandardOthers:
-        return {kStandardOthersSetsGroups, kStandardOthersSetsGroupCount};
+        return {kQuantization_standard_15_21_50_othersSetsGroups, kQuantization_standard_15_21_50_othersSetsGroupCount};
     }
     return {nullptr, 0};
 }

@@ -1,6 +1,6 @@
-#include "QuantTestSupport.h"
-#include "Standard02Sets.h"
-#include "Standard345Sets.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tables/quantization/generated/Quantization_standard_02Sets.h"
+#include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
 
 using namespace quanttest;
 
@@ -77,7 +77,7 @@ TEST(QuantizationChooser, KeepsPatchedFlagsOnceSet)
 
 TEST(QuantizationChooser, FirstValuesWithoutSetFindNothingAndTouchNoBuffer)
 {
-    const Family f{kStandard345SetsGroups, kStandard345SetsGroupCount};
+    const Family f{kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount};
     struct Case {
         int first;
         int dqtLength;
@@ -104,7 +104,7 @@ TEST(QuantizationChooser, FirstValuesWithoutSetFindNothingAndTouchNoBuffer)
 
 TEST(QuantizationChooser, ReturnsTheBufferOfTheSegmentLength)
 {
-    const Family f{kStandard02SetsGroups, kStandard02SetsGroupCount};
+    const Family f{kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
     const unsigned char* two = f.two(2, 1);
     const unsigned char* three = f.three(2, 1);
 
@@ -130,7 +130,7 @@ TEST(QuantizationChooser, FirstValueOfRowZeroSelectsTheSetForEveryRow)
 {
     // The second one-table segment begins with 3, but the image's first one
     // begins with 2: the set for 2 is searched with row 1.
-    const Family f{kStandard02SetsGroups, kStandard02SetsGroupCount};
+    const Family f{kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
     const unsigned char* entry3 = f.two(2, 3);
     freshState();
     setRows(rowFrom({2}, 9), rowOf(entry3, 1));
@@ -147,7 +147,7 @@ TEST(QuantizationChooser, MissingRowOfTwoTablePairSearchesWithPatchedRule)
 {
     // Row 1 not recorded, row 0 equal to entry 1's first table: the copy and
     // the patched flag make entry 1 the match through either table.
-    const Family f{kStandard02SetsGroups, kStandard02SetsGroupCount};
+    const Family f{kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
     const unsigned char* entry1 = f.two(2, 1);
     freshState();
     setRows(rowOf(entry1, 0), kNone);

@@ -1,16 +1,16 @@
-#include "IjgQuality.h"
-#include "QuantTestSupport.h"
-#include "Standard02Sets.h"
-#include "Standard345Sets.h"
-#include "StandardOthersSets.h"
+#include "tables/quantization/IjgQuality.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tables/quantization/generated/Quantization_standard_02Sets.h"
+#include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
+#include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
 
 using namespace quanttest;
 
 namespace {
 
-const Family k02{kStandard02SetsGroups, kStandard02SetsGroupCount};
-const Family k345{kStandard345SetsGroups, kStandard345SetsGroupCount};
-const Family kOthers{kStandardOthersSetsGroups, kStandardOthersSetsGroupCount};
+const Family k02{kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
+const Family k345{kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount};
+const Family kOthers{kQuantization_standard_15_21_50_othersSetsGroups, kQuantization_standard_15_21_50_othersSetsGroupCount};
 
 std::vector<unsigned char> tableOf(const unsigned char* set, int t) { return bytes(values(set, t), 64); }
 

@@ -1,11 +1,11 @@
-#include "QuantTestSupport.h"
-#include "Standard02Sets.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tables/quantization/generated/Quantization_standard_02Sets.h"
 
 using namespace quanttest;
 
 namespace {
 
-const Family kSets{kStandard02SetsGroups, kStandard02SetsGroupCount};
+const Family kSets{kQuantization_standard_02SetsGroups, kQuantization_standard_02SetsGroupCount};
 
 } // namespace
 

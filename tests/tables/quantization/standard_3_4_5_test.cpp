@@ -1,13 +1,13 @@
-#include "IjgQuality.h"
-#include "QuantTestSupport.h"
-#include "Quantization_standard_3_4_5.h"
-#include "Standard345Sets.h"
+#include "tables/quantization/IjgQuality.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tables/quantization/Quantization_standard_3_4_5.h"
+#include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
 
 using namespace quanttest;
 
 namespace {
 
-const Family kSets{kStandard345SetsGroups, kStandard345SetsGroupCount};
+const Family kSets{kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount};
 
 Row qualityRow(const std::array<int, 64>& base, int quality)
 {

@@ -1,12 +1,12 @@
-#include "QuantSearchTesting.h"
-#include "Quantization_standard_6_8_9_10_12.h"
-#include "Standard689Sets.h"
+#include "tests/tables/quantization/QuantSearchTesting.h"
+#include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
+#include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"
 
 using namespace quanttest;
 
 namespace {
 
-const Family kSets{kStandard689SetsGroups, kStandard689SetsGroupCount};
+const Family kSets{kQuantization_standard_6_8_9_10_12SetsGroups, kQuantization_standard_6_8_9_10_12SetsGroupCount};
 
 const unsigned char* stored(int firstValue, int tables, int position)
 {
@@ -52,7 +52,7 @@ TEST(Standard689Data, GroupsHoldTheirSetsWithHeadersIdsAndFirstValue)
         }
     }
     for (int v : {1, 2, 10, 17})
-        EXPECT_EQ(quantsearch::findGroup(kStandard689SetsGroups, kStandard689SetsGroupCount, v), nullptr);
+        EXPECT_EQ(quantsearch::findGroup(kQuantization_standard_6_8_9_10_12SetsGroups, kQuantization_standard_6_8_9_10_12SetsGroupCount, v), nullptr);
 }
 
 TEST(Standard689Data, TablesGivenByQualityScaleOrInFull)

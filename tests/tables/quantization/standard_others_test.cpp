@@ -1,12 +1,12 @@
-#include "QuantTestSupport.h"
-#include "Quantization_standard_15_21_50_others.h"
-#include "StandardOthersSets.h"
+#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tables/quantization/Quantization_standard_15_21_50_others.h"
+#include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
 
 using namespace quanttest;
 
 namespace {
 
-const Family kSets{kStandardOthersSetsGroups, kStandardOthersSetsGroupCount};
+const Family kSets{kQuantization_standard_15_21_50_othersSetsGroups, kQuantization_standard_15_21_50_othersSetsGroupCount};
 
 } // namespace
 

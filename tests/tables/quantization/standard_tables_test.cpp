@@ -1,6 +1,6 @@
-#include "QuantSearchTesting.h"
-#include "Quantization_StandardTables.h"
-#include "StandardTablesSets.h"
+#include "tests/tables/quantization/QuantSearchTesting.h"
+#include "tables/quantization/Quantization_StandardTables.h"
+#include "tables/quantization/generated/Quantization_StandardTablesSets.h"
 
 #include <set>
 
@@ -11,7 +11,7 @@ namespace {
 // Entry 1..64 in stored order: 61 two-table entries, then 3 three-table ones.
 const unsigned char* entry(int number)
 {
-    const quantsearch::SetGroup& g = kStandardTablesSetsGroups[0];
+    const quantsearch::SetGroup& g = kQuantization_StandardTablesSetsGroups[0];
     return number <= g.twoTable.count ? g.twoTable.set(number - 1) : g.threeTable.set(number - 1 - g.twoTable.count);
 }
 
@@ -41,9 +41,9 @@ void expectNoMatch(const unsigned char* result)
 
 TEST(StandardTablesData, EntriesHaveTheirLayoutIdsAndFirstValues)
 {
-    ASSERT_EQ(kStandardTablesSetsGroupCount, 1);
-    EXPECT_EQ(kStandardTablesSetsGroups[0].twoTable.count, 61);
-    EXPECT_EQ(kStandardTablesSetsGroups[0].threeTable.count, 3);
+    ASSERT_EQ(kQuantization_StandardTablesSetsGroupCount, 1);
+    EXPECT_EQ(kQuantization_StandardTablesSetsGroups[0].twoTable.count, 61);
+    EXPECT_EQ(kQuantization_StandardTablesSetsGroups[0].threeTable.count, 3);
     for (int n = 1; n <= 64; ++n) {
         SCOPED_TRACE(testing::Message() << "entry " << n);
         const unsigned char* e = entry(n);

@@ -4,7 +4,7 @@ from .core import Family, Fixed, Quality, Same, Values
 
 
 def build():
-    fam = Family("Standard02Sets", "Built-in DQT segments whose first table begins with 2.")
+    fam = Family("Quantization_standard_02Sets", "Built-in DQT segments whose first table begins with 2.")
     g = fam.group(2)
     two = g.two_table
 

@@ -138,7 +138,7 @@ def _table_forms(number, tables, avoid):
 
 
 def build():
-    fam = Family("StandardTablesSets", "Built-in DQT segments whose first table begins with 1.")
+    fam = Family("Quantization_StandardTablesSets", "Built-in DQT segments whose first table begins with 1.")
     g = fam.group(1)
     total = TWO_TABLE_ENTRIES + THREE_TABLE_ENTRIES
     entries = {n: ENTRIES.get(n, [own, own]) for n in range(1, total + 1)}

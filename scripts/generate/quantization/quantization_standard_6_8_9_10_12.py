@@ -180,7 +180,7 @@ def _check_agreements(group, declared):
 
 
 def build():
-    fam = Family("Standard689Sets",
+    fam = Family("Quantization_standard_6_8_9_10_12Sets",
                  "Built-in DQT segments whose first table begins with 6, 7, 8, 9, 16 or 18.")
     for first_value, fill in ((18, _group_18), (16, _group_16), (9, _group_9), (8, _group_8),
                               (6, _group_6), (7, _group_7)):

@@ -329,7 +329,7 @@ def first_value_5(g):
 
 
 def build():
-    fam = Family("Standard345Sets", "Built-in DQT segments whose first table begins with 3, 4 or 5.")
+    fam = Family("Quantization_standard_3_4_5Sets", "Built-in DQT segments whose first table begins with 3, 4 or 5.")
     first_value_3(fam.group(3))
     first_value_4(fam.group(4))
     first_value_5(fam.group(5))

@@ -5,7 +5,7 @@ from .core import Family, Fixed, Quality, Same, Values
 
 
 def build():
-    fam = Family("StandardOthersSets", "Built-in DQT segments whose first table begins with 10 to 13, "
+    fam = Family("Quantization_standard_15_21_50_othersSets", "Built-in DQT segments whose first table begins with 10 to 13, "
                  "20, 21, 27, 32, 33, 43, 50 or 80, grouped by that value.")
 
     def pair(g, pos, lead0, lead1):

@@ -1,3 +1,0 @@
-#include "GlobalState.h"
-
-GlobalState globalState;

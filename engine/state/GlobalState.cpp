@@ -1,0 +1,3 @@
+#include "engine/state/GlobalState.h"
+
+GlobalState globalState;

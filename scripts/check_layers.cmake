@@ -1,0 +1,100 @@
+# Fails when a source reaches a layer above its own, or includes a project
+# header without naming its folder from the repository root.
+#
+#   cmake -DROOT=<repository root> -P scripts/check_layers.cmake
+#
+# The layers, lowest first, and what each may include besides itself:
+#   platform  -
+#   state     platform                      (engine/state/)
+#   tables    state, platform
+#   engine    tables, state, platform
+#   update    engine and below
+#   ui        update, engine and below
+#   app       everything
+# Tests take the layer of the folder they mirror (tests/engine/ -> engine,
+# tests/support/ -> engine) and may include tests/; benchmarks stand on the
+# engine and may include bench/. tests/fixtures/ holds data, not sources.
+
+cmake_minimum_required(VERSION 3.22)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<repository root> -P check_layers.cmake")
+endif()
+
+set(below_platform "")
+set(below_state platform)
+set(below_tables state platform)
+set(below_engine tables state platform)
+set(below_update engine tables state platform)
+set(below_ui update engine tables state platform)
+set(below_app ui update engine tables state platform)
+
+# The layer a path relative to the root belongs to, or "" when none.
+function(layer_of path out)
+  if(path MATCHES "^engine/state/")
+    set(layer state)
+  elseif(path MATCHES "^(platform|engine|tables|update|ui|app)/")
+    set(layer ${CMAKE_MATCH_1})
+  else()
+    set(layer "")
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT}
+  ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
+  ${ROOT}/tables/*.cpp ${ROOT}/tables/*.h ${ROOT}/update/*.cpp ${ROOT}/update/*.h
+  ${ROOT}/ui/*.cpp ${ROOT}/ui/*.h ${ROOT}/app/*.cpp ${ROOT}/app/*.h
+  ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
+
+set(faults "")
+foreach(source ${sources})
+  set(own_tree "")
+  if(source MATCHES "^tests/(.*)$")
+    set(own_tree tests)
+    set(mirrored "${CMAKE_MATCH_1}")
+    if(mirrored MATCHES "^support/")
+      set(layer engine)
+    else()
+      layer_of("${mirrored}" layer)
+    endif()
+  elseif(source MATCHES "^bench/")
+    set(own_tree bench)
+    set(layer engine)
+  else()
+    layer_of("${source}" layer)
+  endif()
+  set(allowed ${layer} ${below_${layer}})
+
+  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(NOT header MATCHES "/")
+      # Forms compiled by uic are the only headers found without a folder.
+      if(NOT header MATCHES "^ui_[A-Za-z0-9_]+\\.h$")
+        list(APPEND faults "${source}: \"${header}\" does not name its folder from the repository root")
+      endif()
+      continue()
+    endif()
+    if(header MATCHES "^(tests|bench)/")
+      if(NOT CMAKE_MATCH_1 STREQUAL own_tree)
+        list(APPEND faults "${source}: includes \"${header}\" of ${CMAKE_MATCH_1}/")
+      endif()
+      continue()
+    endif()
+    layer_of("${header}" target)
+    if(target STREQUAL "")
+      list(APPEND faults "${source}: \"${header}\" lies in no layer")
+    elseif(NOT target IN_LIST allowed)
+      list(APPEND faults "${source} (${layer}): includes \"${header}\" of the higher layer ${target}")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "layering check failed:\n  ${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "layering check: ${count} sources, every include points down or across its own layer")
