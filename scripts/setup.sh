@@ -11,6 +11,7 @@ packages=(
   libjpeg-dev libturbojpeg0-dev libjpeg-turbo-progs
   libimage-exiftool-perl
   xvfb xauth
+  fonts-dejavu-core
 )
 
 missing=()
