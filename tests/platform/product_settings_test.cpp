@@ -1,7 +1,7 @@
 // Product settings: where the INI files are looked for and which one wins.
 #include "platform/ProductSettings.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
