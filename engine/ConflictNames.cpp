@@ -1,6 +1,7 @@
 #include "engine/ConflictNames.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -9,8 +10,9 @@ namespace conflictnames {
 
 bool isThumbnailName(const QString& name)
 {
-    return name.contains(QLatin1String("_[T1]"), Qt::CaseInsensitive)
-        || name.contains(QLatin1String("_[T2]"), Qt::CaseInsensitive);
+    static const QRegularExpression marker(QStringLiteral("_\\[T[0-9]+\\]"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return name.contains(marker);
 }
 
 QString folderFor(const QString& destFolder, const QString& name)

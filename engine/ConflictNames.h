@@ -5,8 +5,9 @@
 // Naming rules shared by the save steps and the two conflict dialogs.
 namespace conflictnames {
 
-// A thumbnail's name carries "_[T1]" or "_[T2]" (any letter case); such a file
-// lives in the destination's "Thumbnail Repaired/" subfolder.
+// A thumbnail's name carries "_[T" + its number + "]" (any number, any letter
+// case); such a file lives in the "Thumbnail Repaired/" subfolder. Every place
+// that lists, resolves, saves or names results asks this one rule.
 bool isThumbnailName(const QString& name);
 
 // The folder of destFolder a result called name goes to: the "Thumbnail

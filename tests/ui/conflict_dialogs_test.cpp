@@ -262,9 +262,13 @@ TEST_F(FileConflict, ProposalProbesTheRightFolder)
         // Thumbnails are looked for in "Thumbnail Repaired/", letter case ignored.
         {{"Thumbnail Repaired/a_[t1].jpg"}, "a_[t1].jpg", "Copy(1)_a_[t1].jpg"},
         {{"a_[T2].jpg"}, "a_[T2].jpg", "a_[T2].jpg"},
-        // "_[T3]" is not a thumbnail name for the probe.
-        {{"a_[T3].jpg"}, "a_[T3].jpg", "Copy(1)_a_[T3].jpg"},
-        {{"Thumbnail Repaired/a_[T3].jpg"}, "a_[T3].jpg", "a_[T3].jpg"},
+        // Every numbered thumbnail lives there, not only the first two.
+        {{"Thumbnail Repaired/a_[T3].jpg"}, "a_[T3].jpg", "Copy(1)_a_[T3].jpg"},
+        {{"a_[T4].jpg"}, "a_[T4].jpg", "a_[T4].jpg"},
+        {{"Thumbnail Repaired/a_[t12].jpeg"}, "a_[t12].jpeg", "Copy(1)_a_[t12].jpeg"},
+        // Without a number, or without the underscore, it is a main image.
+        {{"a_[T].jpg"}, "a_[T].jpg", "Copy(1)_a_[T].jpg"},
+        {{"a[T1].jpg"}, "a[T1].jpg", "Copy(1)_a[T1].jpg"},
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
@@ -305,6 +309,7 @@ TEST_F(FileConflict, EachAnswerGivesItsPathAndFlags)
         {"", "a.jpg", "a.jpg", 0, 0, 0, 0, 0, 0}, // Escape: the target, overwritten
         {"RenameBtn", "a_[T1].jpg", "Thumbnail Repaired/Copy(1)_a_[T1].jpg", 0, 1, 0, 0, 0, 0},
         {"RenameAllBtn", "a_[T2].jpg", "Thumbnail Repaired/Copy(1)_a_[T2].jpg", 0, 0, 0, 0, 1, 0},
+        {"RenameBtn", "a_[T4].jpg", "Thumbnail Repaired/Copy(1)_a_[T4].jpg", 0, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         clearAnswers();
