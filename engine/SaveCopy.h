@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Copies one repaired image out of the work folder into the save's
+// destination without ever leaving the user with neither file.
+namespace savecopy {
+
+enum class Outcome {
+    Saved,    // the target now holds the repaired image
+    Kept,     // the target already existed and was not to be replaced: left as it was
+    NoSource, // no repaired image to copy; nothing changed
+    Failed,   // the copy could not be completed (full disk, read-only folder ...);
+              // an existing target is left as it was
+};
+
+// Copies source to target. The bytes go to a temporary file in the target's
+// folder that is renamed to the target only once complete, so a copy that
+// fails part way changes nothing; with replaceExisting the rename replaces an
+// existing file in one step. A folder at the target is never replaced.
+Outcome copyRepaired(const QString& source, const QString& target, bool replaceExisting);
+
+} // namespace savecopy

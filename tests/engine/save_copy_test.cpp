@@ -1,0 +1,115 @@
+// Copying a repaired image into the save's destination: what is saved, what is
+// kept, and that a failed copy leaves the existing file as it was.
+
+#include "SaveCopy.h"
+#include "FileSizeLimit.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using savecopy::Outcome;
+
+namespace {
+
+class SaveCopy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = dir.path() + "/";
+        source = root + "work.jpg";
+        ASSERT_TRUE(writeFile(source, repaired));
+        QDir().mkpath(root + "dest");
+        target = root + "dest/photo.jpg";
+    }
+    // Only the target, never a leftover temporary file, in the destination.
+    QStringList destEntries() const
+    {
+        return QDir(root + "dest").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QTemporaryDir dir;
+    QString root, source, target;
+    const QByteArray repaired = repeated(0x5A, 300 * 1024);
+    const QByteArray old = "the photo already saved";
+};
+
+TEST_F(SaveCopy, OutcomeAndTargetForEachCase)
+{
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool sourceExists;
+        bool replace;
+        Outcome outcome;
+        bool targetIsNew;
+    };
+    const Case cases[] = {
+        {"new target", false, true, false, Outcome::Saved, true},
+        {"new target, replace asked", false, true, true, Outcome::Saved, true},
+        {"existing target kept", true, true, false, Outcome::Kept, false},
+        {"existing target replaced", true, true, true, Outcome::Saved, true},
+        {"no repaired image, existing kept", true, false, true, Outcome::NoSource, false},
+        {"no repaired image, nothing made", false, false, false, Outcome::NoSource, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (c.targetExists) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        const QString from = c.sourceExists ? source : root + "missing.jpg";
+        EXPECT_EQ(savecopy::copyRepaired(from, target, c.replace), c.outcome);
+        if (c.targetIsNew) {
+            EXPECT_EQ(readFile(target), repaired);
+        } else if (c.targetExists) {
+            EXPECT_EQ(readFile(target), old);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        EXPECT_EQ(destEntries(), (c.targetExists || c.targetIsNew) ? QStringList {"photo.jpg"} : QStringList {});
+    }
+}
+
+TEST_F(SaveCopy, FolderAtTheTargetIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(writeFile(target + "/inside.jpg", old));
+    EXPECT_EQ(savecopy::copyRepaired(source, target, true), Outcome::Failed);
+    EXPECT_EQ(readFile(target + "/inside.jpg"), old);
+    EXPECT_EQ(destEntries(), QStringList {"photo.jpg"});
+}
+
+TEST_F(SaveCopy, MissingDestinationFolderFails)
+{
+    EXPECT_EQ(savecopy::copyRepaired(source, root + "gone/photo.jpg", false), Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(root + "gone"));
+}
+
+// A disk that fills up part way: the old file stays whole and no partial copy
+// is left behind, whether or not a file was being replaced.
+TEST_F(SaveCopy, CopyCutShortLeavesTheOldFileIntact)
+{
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "replacing" : "new");
+        QFile::remove(target);
+        if (targetExists) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        Outcome outcome;
+        {
+            FileSizeLimit fullDisk(64 * 1024);
+            outcome = savecopy::copyRepaired(source, target, true);
+        }
+        EXPECT_EQ(outcome, Outcome::Failed);
+        if (targetExists) {
+            EXPECT_EQ(readFile(target), old);
+        }
+        EXPECT_EQ(destEntries(), targetExists ? QStringList {"photo.jpg"} : QStringList {});
+    }
+}
+
+} // namespace
