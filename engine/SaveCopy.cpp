@@ -1,4 +1,4 @@
-#include "SaveCopy.h"
+#include "engine/SaveCopy.h"
 
 #include <QFile>
 #include <QFileInfo>

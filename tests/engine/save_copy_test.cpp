@@ -1,9 +1,9 @@
 // Copying a repaired image into the save's destination: what is saved, what is
 // kept, and that a failed copy leaves the existing file as it was.
 
-#include "SaveCopy.h"
-#include "FileSizeLimit.h"
-#include "TestSupport.h"
+#include "engine/SaveCopy.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
