@@ -1,0 +1,132 @@
+#pragma once
+
+// The program's main window: a frameless 800 by 560 dialog with two pages,
+// the file list (frame) and the repair list with its preview (frame2). It
+// runs the repair pass in its worker thread and the save pass itself.
+
+#include <QDialog>
+#include <QPoint>
+#include <QStringList>
+
+#include "engine/QRepairThread.h"
+#include "engine/RepairPassHost.h"
+#include "ui/MyTreeWidget.h"
+#include "ui_BrowseRepairDlg.h"
+
+class QCloseEvent;
+class QGraphicsScene;
+class QMouseEvent;
+class QPushButton;
+class QTreeWidgetItem;
+
+// The file list's columns have been set up (by the first add that returned
+// paths); never cleared.
+extern bool g_fileListHeaderBuilt;
+// The last repair pass left at least one checked row; GUI thread only.
+extern bool g_repairRowsListed;
+
+class BrowseRepairDlg : public QDialog, public RepairPassHost, private Ui::Q_Dialog {
+    Q_OBJECT
+public:
+    explicit BrowseRepairDlg(QWidget* parent = nullptr);
+    ~BrowseRepairDlg() override;
+
+    // The repair pass, run by the worker thread; it touches no widget.
+    void repairCheckedFiles() override;
+
+    // Save pass steps.
+    void saveRepairedFiles();
+    int copyRepairedFiles(QString sourceFolder);
+    int prepareDestinationFolder();
+
+    // File list helpers.
+    bool isFileAlreadyAdded(QString path);
+    QString formatSizeKb(qint64 bytes);
+
+signals:
+    void ShowProgressLabel(QString, QString);
+    void displayItem();
+    void ShowProgress();
+    void SetProgressBarValue(uint);
+    void SetOverAllProgress(uint);
+    void SetOverAllProgressOne(uint);
+    void EnableProgressBar();
+    void SetCheckBoxEnabled();
+    void ShowThumblabl();
+    void ThumbChbox();
+    void SelectAllLable();
+    void CompletionMsgBox();
+    void SetRowResolution(int, QString);
+    void AddThumbnailRow(int, QString, QString);
+    void FinishRepairRow(int, bool);
+    void CheckListedRows();
+
+public slots:
+    void AddFilesProcess();
+    void Init();
+    void onUpdateWizard();
+    void DisplaySavedItems();
+    void OnHelp();
+    void OnCheckBoxbtnClicked(bool state);
+    void MinimiseWin();
+    void CloseProcess();
+    void OnClickedBackBtn();
+    void onAbtDlg();
+    void StopProcess();
+    void OnMenuProduct();
+    void OnSecondMenuProduct();
+    void RepairFilesProcess();
+    void OnSaveWindow();
+    void OnItemClicked(QTreeWidgetItem* pItem, int nCol);
+    void OnRepairItemClicked(QTreeWidgetItem*, int);
+    void OnShowProgresslabel(QString progressFile, QString Percent);
+    void OnShowProgress();
+    void OnSetProgressBarValue(uint TotalItems);
+    void OnSetOverAllProgress(uint one);
+    void OnSetOverAllProgressOne(uint value);
+    void OnEnableProgressBar();
+    void SaveImage();
+    void OnSaveCheckBoxbtnClicked(bool state);
+    void RemoveFrmListProcess();
+    void OnSetCheckBoxEnabled();
+    void OnThumbnailHideChkBox(bool);
+    void OnShowThumblabl();
+    void OnThumbChbox();
+    void OnSelectAllLable();
+    void OnCompletionMsgBox();
+
+private slots:
+    void SwitchToOriginalState();
+    void OnSetRowResolution(int row, QString resolution);
+    void OnAddThumbnailRow(int row, QString name, QString resolution);
+    void OnFinishRepairRow(int row, bool invalidFile);
+    void OnCheckListedRows();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int nFilesAdded = 0;
+    QStringList lstSelectedFiles;
+    bool bMousePressed = false;
+    QPoint ptMousePress;
+    QRepairThread repairThread;
+    MyTreeWidget* pRepairList = nullptr;
+    MyTreeWidget* pFileList = nullptr;
+    QPushButton* pBigAddFileBtn = nullptr;
+    int nNextFileID = 0;
+    int nFilesToRepair = 0;
+    QStringList lstQueuedSources;
+    // The preview's scene; a new row click replaces it.
+    QGraphicsScene* previewScene = nullptr;
+    // ProcessCompleted is connected to SwitchToOriginalState once.
+    bool completionConnected = false;
+
+    // The first step of Init: the silent update check.
+    void startUpdateCheck();
+
+    friend class BrowseRepairDlgTest;
+};

@@ -1,0 +1,158 @@
+// The repair page while and after a pass: progress, the end-of-pass
+// message, the stop and the way back to the file list.
+
+#include "engine/state/GlobalState.h"
+#include "engine/TempFolderWiper.h"
+#include "engine/jpg_repair.h"
+#include "ui/BrowseRepairDlg.h"
+#include "ui/TreeRows.h"
+#include "ui/WindowMessages.h"
+
+#include <QDebug>
+
+namespace {
+enum RepairListColumn { ColName, ColType, ColSourcePath, ColResolution };
+} // namespace
+
+void BrowseRepairDlg::DisplaySavedItems()
+{
+    globalState.repairPageShown = 1;
+    frame->hide();
+    Preview_Label->show();
+    frame2->show();
+    SaveRepairBtn->hide();
+    StopRepairProcessBtn->show();
+    StopRepairProcessBtn->setEnabled(true);
+}
+
+void BrowseRepairDlg::OnShowProgress()
+{
+    label_RepairFileName->show();
+    Percnt_Label->show();
+}
+
+void BrowseRepairDlg::OnSetProgressBarValue(uint TotalItems)
+{
+    progressBar->reset();
+    progressBar->setValue(0);
+    progressBar->setRange(0, int(TotalItems));
+}
+
+void BrowseRepairDlg::OnEnableProgressBar()
+{
+    progressBar->show();
+}
+
+void BrowseRepairDlg::OnShowProgresslabel(QString progressFile, QString Percent)
+{
+    label_RepairFileName->setText(progressFile);
+    Percnt_Label->setText(Percent);
+}
+
+void BrowseRepairDlg::OnSetOverAllProgress(uint one)
+{
+    progressBar->setValue(int(one));
+}
+
+void BrowseRepairDlg::OnSetOverAllProgressOne(uint value)
+{
+    progressBar->setValue(int(value));
+}
+
+void BrowseRepairDlg::SwitchToOriginalState()
+{
+    pRepairList->setEnabled(true);
+    progressBar->hide();
+    label_RepairFileName->hide();
+    SaveRepairBtn->show();
+    StopRepairProcessBtn->hide();
+    BackBtn->setEnabled(true);
+    AbutBtn_2->setEnabled(true);
+    Percnt_Label->hide();
+    HelpBtn_2->setEnabled(true);
+    UpdateBtn_2->setEnabled(true);
+}
+
+void BrowseRepairDlg::OnCompletionMsgBox()
+{
+    QMessageBox box;
+    windowmessages::setUp(box,
+        tr("Halvora JPEG Repair lists all extractable\nthumbnails as 'filename_Tx'.Thumbnails are\nsmall sized images "
+           "of large JPEG files.\nThese are listed for all files added to\nthe repair list, if available"),
+        QString());
+    QFont font = box.font();
+    font.setPointSize(11);
+    box.setFont(font);
+    box.setStandardButtons(QMessageBox::Ok);
+    windowmessages::run(box);
+    SaveRepairBtn->setEnabled(true);
+}
+
+void BrowseRepairDlg::StopProcess()
+{
+    QMessageBox box;
+    windowmessages::setUp(box, tr("Do you want to abort the running process?"), QStringLiteral(":/images/question.png"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    if (windowmessages::run(box) != QMessageBox::Yes)
+        return;
+
+    GlobalState& g = globalState;
+    g.stopRequested = 1;
+    g.fileInProgress = 0;
+    SwitchToOriginalState();
+    // The pass leaves at its next stop point and never waits for this
+    // thread, so the wait ends; the rest of the run state is reset only
+    // once the worker can no longer see it half done.
+    if (repairThread.isRunning()) {
+        qDebug() << "Thread still Running";
+        repairThread.wait();
+    }
+
+    treerows::forEach(pRepairList, [](QTreeWidgetItem* row) {
+        const QString type = row->text(ColType);
+        if (type == tr("Original File") || type == tr("Thumbnail"))
+            row->setCheckState(ColName, Qt::Checked);
+        // A source the pass had not taken up yet has no resolution.
+        if (type == tr("Original File") && row->text(ColResolution).isEmpty())
+            row->setHidden(true);
+    });
+    checkBox1_2->setEnabled(true);
+    SelectAll_labl->setEnabled(true);
+
+    g.repairRunning = 0;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.cancelled = g.renameFolder = 0;
+    g.fileSize = 0;
+    jpg_repair::ResetState();
+    g.embeddedJpegFound = 0;
+    g.thumbnailPass = 0;
+    g.sourceName.clear();
+    g.sourcePath.clear();
+    g.outputPath.clear();
+    g.thumbPath1.clear();
+    g.thumbName1.clear();
+    g.tempFilePath.clear();
+}
+
+void BrowseRepairDlg::OnClickedBackBtn()
+{
+    g_repairRowsListed = false;
+    pRepairList->clear();
+    graphicsView->hide();
+    frame2->hide();
+    treerows::setAll(pFileList, Qt::Checked);
+    checkBox1->setCheckState(Qt::Checked);
+    checkBox1->setEnabled(true);
+    AddFilesBtnN->show();
+    RemovFileBtnN->show();
+    RemovFileBtnN->setEnabled(true);
+    StartRepairFilesBtnN->show();
+    StartRepairFilesBtnN->setEnabled(true);
+    globalState.repairPageShown = 0;
+    frame->show();
+    UpdateBtn->setEnabled(true);
+    globalState.invalidFileCount = 0;
+    if (!globalState.workFolder.isEmpty())
+        TempFolderWiper().wipeTempFolder(globalState.workFolderName);
+}

@@ -1,0 +1,258 @@
+// The repair pass: queueing the checked files, starting the worker thread,
+// the pass itself (worker thread) and the row slots that apply its results.
+
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/TempFolderWiper.h"
+#include "engine/jpg_repair.h"
+#include "ui/BrowseRepairDlg.h"
+#include "ui/ImageProbe.h"
+#include "ui/TreeRows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+
+namespace {
+
+enum RepairListColumn { ColName, ColType, ColSourcePath, ColResolution, RepairListColumns };
+
+const char* const kListIndicators =
+    "QTreeView::indicator:checked {image: url(:/images/Mark select.png);}"
+    "QTreeView::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
+    "QTreeView::indicator:indeterminate {image: url(:/images/img_PartiallyCheckBox.png);}";
+
+QFont listFont(bool bold)
+{
+    QFont font(QStringLiteral("Lucida Grande"), 10);
+    font.setBold(bold);
+    return font;
+}
+
+// The name of the first queued file's folder: the characters between the
+// path's last "/" and the one before it, never looking at the first
+// character. A file in a root ("C:/photo.jpg", "/photo.jpg") has none and
+// takes "CorvaneJPEG".
+QString workFolderBase(const QString& path)
+{
+    QString name;
+    const int last = path.lastIndexOf(QLatin1Char('/'));
+    if (last >= 1) {
+        const int previous = last > 1 ? path.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
+        name = previous >= 1 ? path.mid(previous + 1, last - previous - 1) : path.mid(1, last - 1);
+    }
+    if (name.isEmpty() || name == QLatin1String(":"))
+        return QStringLiteral("CorvaneJPEG");
+    return name;
+}
+
+void setUpRepairList(QTreeWidget* list)
+{
+    list->setColumnCount(RepairListColumns);
+    list->setGeometry(22, 150, 343, 290);
+    list->setHeaderLabels({BrowseRepairDlg::tr("  List of JPEG Files"), BrowseRepairDlg::tr("  Type"), QString(),
+        BrowseRepairDlg::tr(" Resolution")});
+    list->header()->show();
+    list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    list->setAutoFillBackground(true);
+    list->setAlternatingRowColors(true);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setColumnHidden(ColSourcePath, true);
+    list->setColumnWidth(ColName, 150);
+    list->setColumnWidth(ColType, 90);
+    list->setFont(listFont(false));
+    list->setStyleSheet(QLatin1String(kListIndicators));
+}
+
+} // namespace
+
+void BrowseRepairDlg::OnSaveWindow()
+{
+    setUpRepairList(pRepairList);
+    const QFont bold = listFont(true);
+    const QFont normal = listFont(false);
+    const QSize hint(15, 15);
+
+    nFilesToRepair = 0;
+    lstQueuedSources.clear();
+    treerows::forEach(pFileList, [&](QTreeWidgetItem* fileRow) {
+        if (fileRow->checkState(0) != Qt::Checked)
+            return;
+        auto* row = new QTreeWidgetItem(pRepairList);
+        row->setText(ColName, fileRow->text(0));
+        row->setText(ColType, tr("Original File"));
+        row->setText(ColSourcePath, fileRow->text(1));
+        row->setCheckState(ColName, Qt::Checked);
+        for (int column = 0; column < RepairListColumns; ++column) {
+            row->setSizeHint(column, hint);
+            row->setFont(column, column == ColName ? bold : normal);
+        }
+        lstQueuedSources.append(fileRow->text(1));
+        ++nFilesToRepair;
+    });
+
+    ShowLabl->show();
+    ShowLabl->setEnabled(false);
+    ThumbChkbx->setCheckState(Qt::Checked);
+    ThumbChkbx->setEnabled(false);
+    pRepairList->setEnabled(false);
+    RepairFilesProcess();
+}
+
+void BrowseRepairDlg::RepairFilesProcess()
+{
+    AddFilesBtnN->hide();
+    RemovFileBtnN->hide();
+    StartRepairFilesBtnN->hide();
+    BackBtn->setEnabled(false);
+    AbutBtn_2->hide();
+    HelpBtn_2->hide();
+    UpdateBtn_2->hide();
+    SeperateLbl_2->hide();
+
+    repairThread.dialog = this;
+    if (!completionConnected) {
+        connect(&repairThread, &QRepairThread::ProcessCompleted, this, &BrowseRepairDlg::SwitchToOriginalState);
+        completionConnected = true;
+    }
+    // The previous pass's thread ends just after its last signal; a start
+    // while it still runs would start nothing.
+    if (repairThread.isRunning())
+        repairThread.wait();
+    repairThread.StartRepair();
+}
+
+void BrowseRepairDlg::repairCheckedFiles()
+{
+    GlobalState& g = globalState;
+    g.repairRunning = 0;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.stopRequested = 0;
+    g.cancelled = g.renameFolder = 0;
+    g.resultCount = 0;
+    g.fileInProgress = 0;
+    g.fileSize = 0;
+    g.repairPageShown = 1;
+    emit ShowProgress();
+    g.thumbnailOption = 2;
+    emit SetProgressBarValue(uint(nFilesToRepair));
+    emit displayItem();
+    emit SetCheckBoxEnabled();
+
+    g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
+    g.workFolder = QDir::tempPath() + QLatin1Char('/') + g.workFolderName + QLatin1Char('/');
+    QDir().mkdir(g.workFolder);
+    TempFolderWiper().wipeTempFolder(g.workFolderName);
+    enginelist::free(g.resultHead, g.resultCursor);
+
+    g.repairRunning = 1;
+    const uint total = uint(nFilesToRepair);
+    uint n = 0;
+    for (int row = 0; row < lstQueuedSources.size(); ++row) {
+        const QString& path = lstQueuedSources.at(row);
+        if (g.stopRequested || g.repairRunning != 1)
+            break;
+        ++n;
+        g.fileInProgress = 1;
+        if (g.stopRequested)
+            break;
+        emit EnableProgressBar();
+
+        g.sourcePath = path;
+        if (path.isEmpty())
+            continue;
+        g.sourceName = QLatin1Char('/') + QFileInfo(path).fileName();
+        const QString progress = tr("Repairing file ") + QString::number(n) + QLatin1Char(' ') + tr("of")
+            + QLatin1Char(' ') + QString::number(total);
+        if (g.stopRequested)
+            break;
+        const QString percent = total != 0 ? QString::number(n * 100 / total) + QStringLiteral(" %") : QString();
+        emit ShowProgressLabel(progress, percent);
+        if (g.stopRequested)
+            break;
+        if (total == 1)
+            emit SetOverAllProgress(1);
+        else
+            emit SetOverAllProgressOne(n);
+        if (g.stopRequested)
+            break;
+
+        g.resultNames.clear();
+        emit SetRowResolution(row, imageprobe::resolutionText(g.sourcePath));
+        {
+            jpg_repair repair;
+            repair.RepairFile(g.sourcePath);
+        }
+
+        // Every name after the main image's is a thumbnail, however many the
+        // engine recovered.
+        const QStringList names = g.resultNames;
+        for (int i = 1; i < names.size(); ++i) {
+            const QString thumbnailPath = g.workFolder + QStringLiteral("Thumbnail Repaired/") + names.at(i);
+            emit AddThumbnailRow(row, QString(names.at(i)).remove(QLatin1Char('/')),
+                imageprobe::resolutionText(thumbnailPath));
+        }
+
+        const bool invalid = g.invalidFileCount != 0;
+        if (invalid)
+            g.invalidFileCount = 0;
+        emit FinishRepairRow(row, invalid);
+        if (g.stopRequested || g.cancelled || g.skipAllFiles)
+            break;
+    }
+
+    g.fileInProgress = 0;
+    g.dhtOutputSize = 0;
+    emit CheckListedRows();
+    emit ShowThumblabl();
+    emit SetCheckBoxEnabled();
+    emit ThumbChbox();
+    emit SelectAllLable();
+    emit CompletionMsgBox();
+    g.fileInProgress = 0;
+    g.repairRunning = 0;
+}
+
+void BrowseRepairDlg::OnSetRowResolution(int row, QString resolution)
+{
+    if (QTreeWidgetItem* source = pRepairList->topLevelItem(row))
+        source->setText(ColResolution, resolution);
+}
+
+void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolution)
+{
+    QTreeWidgetItem* source = pRepairList->topLevelItem(row);
+    if (source == nullptr)
+        return;
+    auto* thumbnail = new QTreeWidgetItem(source);
+    thumbnail->setCheckState(ColName, Qt::Unchecked);
+    thumbnail->setText(ColName, name);
+    thumbnail->setText(ColType, tr("Thumbnail"));
+    thumbnail->setText(ColResolution, resolution);
+    source->setExpanded(true);
+}
+
+void BrowseRepairDlg::OnFinishRepairRow(int row, bool invalidFile)
+{
+    QTreeWidgetItem* source = pRepairList->topLevelItem(row);
+    if (source == nullptr)
+        return;
+    source->setCheckState(ColName, Qt::Unchecked);
+    if (invalidFile)
+        source->setText(ColType, tr("invalid File"));
+}
+
+void BrowseRepairDlg::OnCheckListedRows()
+{
+    bool listed = false;
+    treerows::forEach(pRepairList, [&listed](QTreeWidgetItem* row) {
+        const QString type = row->text(ColType);
+        if (type == tr("Original File") || type == tr("Thumbnail")) {
+            row->setCheckState(ColName, Qt::Checked);
+            listed = true;
+        }
+    });
+    if (listed)
+        g_repairRowsListed = true;
+}
