@@ -1,0 +1,111 @@
+#pragma once
+
+// Drives the main window in tests: its private widgets, answers for the file
+// chooser and the message boxes, and a wait for a repair pass to end.
+
+#include "engine/state/GlobalState.h"
+#include "tests/support/TestSupport.h"
+#include "ui/BrowseRepairDlg.h"
+#include "ui/FileChooser.h"
+#include "ui/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class BrowseRepairDlgTest {
+public:
+    static Ui::Q_Dialog& form(BrowseRepairDlg& w) { return w; }
+    static MyTreeWidget* fileList(BrowseRepairDlg& w) { return w.pFileList; }
+    static MyTreeWidget* repairList(BrowseRepairDlg& w) { return w.pRepairList; }
+    static QPushButton* bigAddButton(BrowseRepairDlg& w) { return w.pBigAddFileBtn; }
+    static QRepairThread& thread(BrowseRepairDlg& w) { return w.repairThread; }
+    static const QStringList& queued(BrowseRepairDlg& w) { return w.lstQueuedSources; }
+};
+
+namespace windowtest {
+
+// Spins the event loop until done() holds; a generous guard keeps a broken
+// pass from hanging the test program.
+inline bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A window on a fresh run state, with every message box answered by
+// answer() and its text recorded in shown.
+class WindowTest : public ::testing::Test {
+protected:
+    using T = BrowseRepairDlgTest;
+
+    void SetUp() override
+    {
+        testsupport::resetRunState();
+        GlobalState& g = globalState;
+        g.repairRunning = 0;
+        g.fileInProgress = 0;
+        g.invalidFileCount = 0;
+        g.filesAdded = 0;
+        g.workFolder.clear();
+        g.workFolderName.clear();
+        g_fileListHeaderBuilt = false;
+        g_repairRowsListed = false;
+        shown.clear();
+        windowmessages::setTestAnswer([this](QMessageBox& box) {
+            shown << box.text();
+            return answer ? answer(box) : int(QMessageBox::Ok);
+        });
+        ASSERT_TRUE(files.isValid());
+    }
+
+    void TearDown() override
+    {
+        windowmessages::setTestAnswer({});
+        filechooser::setOpenFilesAnswer({});
+        filechooser::setFolderAnswer({});
+    }
+
+    // The add button's click with the chooser returning paths.
+    void add(BrowseRepairDlg& w, const QStringList& paths)
+    {
+        filechooser::setOpenFilesAnswer([paths] { return paths; });
+        w.AddFilesProcess();
+        filechooser::setOpenFilesAnswer({});
+    }
+
+    // A file in this test's own folder.
+    QString file(const QString& name, const QByteArray& data)
+    {
+        const QString path = files.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(testsupport::writeFile(path, data));
+        return path;
+    }
+
+    // Waits for the pass's thread to end and for every signal it queued.
+    void finishPass(BrowseRepairDlg& w)
+    {
+        ASSERT_TRUE(waitUntil([&] { return T::thread(w).isFinished() || !T::thread(w).isRunning(); }));
+        T::thread(w).wait();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList shown;
+    std::function<int(QMessageBox&)> answer;
+    QTemporaryDir files;
+};
+
+} // namespace windowtest

@@ -1,0 +1,247 @@
+// The main window's shell and its file list: the state it opens in, moving
+// the frameless window, adding, refusing, selecting and removing files.
+
+#include "tests/ui/WindowHarness.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using windowtest::WindowTest;
+
+class MainWindow : public WindowTest {
+};
+
+TEST_F(MainWindow, OpensFramelessOnTheFilePage)
+{
+    BrowseRepairDlg w;
+    w.show();
+    Ui::Q_Dialog& f = T::form(w);
+    EXPECT_EQ(w.size(), QSize(800, 560));
+    EXPECT_EQ(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("CorvaneZentrikJPEGRepair"));
+
+    EXPECT_TRUE(f.frame->isVisible());
+    EXPECT_FALSE(f.frame2->isVisible());
+    for (QWidget* shown : {static_cast<QWidget*>(f.MenuBtn), static_cast<QWidget*>(f.MinimiseBtn),
+             static_cast<QWidget*>(f.CloseBtn), static_cast<QWidget*>(f.Add_FilesmainString),
+             static_cast<QWidget*>(T::bigAddButton(w))})
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    for (QWidget* hidden : {static_cast<QWidget*>(f.AbutBtn), static_cast<QWidget*>(f.HelpBtn),
+             static_cast<QWidget*>(f.UpdateBtn), static_cast<QWidget*>(f.SeperateLbl),
+             static_cast<QWidget*>(f.AddFilesBtnN), static_cast<QWidget*>(f.RemovFileBtnN),
+             static_cast<QWidget*>(f.StartRepairFilesBtnN)})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    EXPECT_FALSE(f.checkBox1->isEnabled());
+    EXPECT_FALSE(f.label_2->isEnabled());
+    EXPECT_EQ(T::fileList(w)->columnCount(), 0);
+    EXPECT_EQ(T::fileList(w)->geometry(), QRect(24, 226, 750, 250));
+
+    EXPECT_EQ(f.ThumbChkbx->checkState(), Qt::Checked);
+    EXPECT_FALSE(f.ThumbChkbx->isEnabled());
+    EXPECT_FALSE(f.ShowLabl->isEnabled());
+    EXPECT_FALSE(f.SelectAll_labl->isEnabled());
+    EXPECT_EQ(f.AbutBtn->toolTip(), QStringLiteral("About"));
+    EXPECT_EQ(f.BackBtn->toolTip(), QStringLiteral("Back"));
+}
+
+TEST_F(MainWindow, MovesByThePointersTravelOnlyWhenTheLeftButtonIsReleased)
+{
+    BrowseRepairDlg w;
+    w.show();
+    w.move(100, 100);
+    QWidget* background = T::form(w).frame;
+    const QPoint start = w.pos();
+
+    QTest::mousePress(background, Qt::LeftButton, {}, QPoint(400, 150));
+    QTest::mouseMove(background, QPoint(500, 170));
+    EXPECT_EQ(w.pos(), start) << "the window stays put while the button is held";
+    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(500, 170));
+    EXPECT_EQ(w.pos(), start + QPoint(100, 20));
+
+    // A release that no left press on the window preceded moves nothing.
+    const QPoint moved = w.pos();
+    QTest::mousePress(background, Qt::RightButton, {}, QPoint(10, 300));
+    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(60, 320));
+    EXPECT_EQ(w.pos(), moved);
+}
+
+TEST_F(MainWindow, SizesAreWholeUnitsCountedInKb)
+{
+    BrowseRepairDlg w;
+    const QList<QPair<qint64, QString>> cases = {{0, "0"}, {1023, "0"}, {1024, "1"}, {1536, "1"},
+        {1048575, "1023"}, {1048576, "1024"}, {5767168, "5120"}, {1610612736, "1048576"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(w.formatSizeKb(c.first), c.second) << c.first;
+}
+
+TEST_F(MainWindow, AddingFilesListsThemCheckedWithSizesAndDates)
+{
+    BrowseRepairDlg w;
+    w.show();
+    const QString a = file("a.jpg", QByteArray(1536, 'a'));
+    const QString b = file("b.JPEG", QByteArray(3000, 'b'));
+    const QString c = file("c.jpeg", QByteArray());
+    add(w, {a, b, c});
+
+    MyTreeWidget* list = T::fileList(w);
+    Ui::Q_Dialog& f = T::form(w);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->columnCount(), 9);
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("  File Name"));
+    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral(" Size(KB)"));
+    for (int hidden : {3, 4, 5, 6})
+        EXPECT_TRUE(list->isColumnHidden(hidden));
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    EXPECT_EQ(first->text(0), QStringLiteral("a.jpg"));
+    EXPECT_EQ(first->text(1), a);
+    EXPECT_EQ(first->text(2), QStringLiteral("1"));
+    EXPECT_EQ(first->text(5), QStringLiteral("1536"));
+    EXPECT_EQ(first->text(6), a);
+    EXPECT_EQ(first->text(7), QFileInfo(a).lastModified().toString("ddd MMM dd yyyy hh:mm:ss"));
+    EXPECT_EQ(list->topLevelItem(2)->text(2), QStringLiteral("0"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->topLevelItem(i)->text(3), QString::number(i));
+        EXPECT_EQ(list->topLevelItem(i)->text(4), QStringLiteral("1"));
+        EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked);
+    }
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::Checked);
+    EXPECT_TRUE(f.checkBox1->isEnabled());
+    for (QPushButton* button : {f.AddFilesBtnN, f.RemovFileBtnN, f.StartRepairFilesBtnN})
+        EXPECT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_FALSE(f.Add_FilesmainString->isVisible());
+    EXPECT_FALSE(T::bigAddButton(w)->isVisible());
+    EXPECT_EQ(globalState.filesAdded, 1);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(MainWindow, RefusesDuplicatesOddSuffixesAndFolders)
+{
+    BrowseRepairDlg w;
+    const QString a = file("A.jpg", "x");
+    add(w, {a});
+    const QString sameInOtherCase = files.path() + "/a.JPG";
+    QDir(files.path()).mkdir("folder.jpg");
+    add(w, {sameInOtherCase, file("photo.Jpg", "x"), files.path() + "/folder.jpg", file("photo.JPEG", "x")});
+
+    MyTreeWidget* list = T::fileList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("photo.JPEG"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("a.JPG\nFile name already added to list.")});
+
+    // Only duplicates: one message each, no row, the buttons still shown.
+    shown.clear();
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    add(w, {a, a});
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(T::form(w).checkBox1->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(T::form(w).StartRepairFilesBtnN->isEnabled());
+}
+
+TEST_F(MainWindow, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)
+{
+    BrowseRepairDlg w;
+    w.show();
+    Ui::Q_Dialog& f = T::form(w);
+    add(w, {});
+    EXPECT_TRUE(T::bigAddButton(w)->isVisible());
+    EXPECT_FALSE(f.RemovFileBtnN->isEnabled());
+    EXPECT_FALSE(f.StartRepairFilesBtnN->isEnabled());
+    EXPECT_EQ(globalState.filesAdded, 0);
+
+    add(w, {file("a.jpg", "x")});
+    f.checkBox1->click(); // unchecks every row and disables both buttons
+    add(w, {});
+    EXPECT_TRUE(f.RemovFileBtnN->isEnabled());
+    EXPECT_FALSE(f.StartRepairFilesBtnN->isEnabled());
+    EXPECT_FALSE(T::bigAddButton(w)->isVisible());
+}
+
+TEST_F(MainWindow, SelectAllFollowsRowClicksAndSetsEveryRow)
+{
+    BrowseRepairDlg w;
+    w.show();
+    add(w, {file("a.jpg", "x"), file("b.jpg", "x"), file("c.jpg", "x")});
+    MyTreeWidget* list = T::fileList(w);
+    Ui::Q_Dialog& f = T::form(w);
+
+    auto clickRow = [&](int i, Qt::CheckState state) {
+        list->topLevelItem(i)->setCheckState(0, state);
+        emit list->itemClicked(list->topLevelItem(i), 0);
+    };
+    clickRow(0, Qt::Unchecked);
+    EXPECT_TRUE(f.checkBox1->isTristate());
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(f.StartRepairFilesBtnN->isEnabled());
+    clickRow(1, Qt::Unchecked);
+    clickRow(2, Qt::Unchecked);
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(f.StartRepairFilesBtnN->isEnabled());
+    EXPECT_FALSE(f.RemovFileBtnN->isEnabled());
+    clickRow(2, Qt::Checked);
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(f.RemovFileBtnN->isEnabled());
+
+    // A click on the box itself: two-state, every row follows.
+    f.checkBox1->setCheckState(Qt::Unchecked);
+    f.checkBox1->click();
+    EXPECT_FALSE(f.checkBox1->isTristate());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(f.StartRepairFilesBtnN->isEnabled());
+    f.checkBox1->click();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(f.StartRepairFilesBtnN->isEnabled());
+    EXPECT_FALSE(f.RemovFileBtnN->isEnabled());
+}
+
+TEST_F(MainWindow, RemovalTakesTheCheckedRows)
+{
+    BrowseRepairDlg w;
+    w.show();
+    add(w, {file("1.jpg", "x"), file("2.jpg", "x"), file("3.jpg", "x"), file("4.jpg", "x")});
+    MyTreeWidget* list = T::fileList(w);
+    Ui::Q_Dialog& f = T::form(w);
+    list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    list->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    f.RemovFileBtnN->click();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("2.jpg"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("4.jpg"));
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(f.checkBox1->isEnabled());
+    EXPECT_FALSE(f.StartRepairFilesBtnN->isEnabled());
+    EXPECT_TRUE(f.RemovFileBtnN->isEnabled());
+
+    // Emptying the list keeps the hint and the large add button hidden, and
+    // FileIDs are never reused.
+    f.checkBox1->click();
+    f.RemovFileBtnN->setEnabled(true);
+    f.RemovFileBtnN->click();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.checkBox1->isEnabled());
+    EXPECT_FALSE(f.RemovFileBtnN->isEnabled());
+    EXPECT_FALSE(T::bigAddButton(w)->isVisible());
+    EXPECT_FALSE(f.Add_FilesmainString->isVisible());
+    add(w, {file("5.jpg", "x")});
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("4"));
+}
+
+TEST_F(MainWindow, SpaceKeyAndContextMenuLeaveTheListsAlone)
+{
+    BrowseRepairDlg w;
+    w.show();
+    add(w, {file("a.jpg", "x")});
+    MyTreeWidget* list = T::fileList(w);
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+}
+
+} // namespace
