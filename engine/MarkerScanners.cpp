@@ -46,6 +46,18 @@ bool pairIs(BlockReader& reader, int64_t p, unsigned code)
     return reader.at(p) == 0xFF && reader.at(p + 1) == code;
 }
 
+// A frame header at p that stands as a frame: its length fits its component
+// count, it has 1 to 4 components, 8 or 12 bits and a width, and it lies
+// inside the stream.
+bool wellFormedFrame(BlockReader& reader, int64_t p)
+{
+    const unsigned length = reader.u16(p + 2);
+    const unsigned precision = reader.at(p + 4);
+    const unsigned components = reader.at(p + 9);
+    return components >= 1 && components <= 4 && length == 8 + 3 * components && (precision == 8 || precision == 12)
+        && reader.u16(p + 7) != 0 && p + 2 + int64_t(length) <= reader.size();
+}
+
 // Makes the session the object's active scan for the scanner's lifetime.
 class ActiveScan {
 public:
@@ -310,8 +322,10 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, bool sou
             if (code != DHT)
                 sofFlag = true;
             // Tables or frame before any DQT or DHT: the walk steps into
-            // the body instead of trusting the length.
-            if (dhtSeen || dqtSeen) {
+            // the body instead of trusting the length, unless it is a whole
+            // frame header, as encoders that write the frame before the
+            // tables (and multi-picture files) have it.
+            if (dhtSeen || dqtSeen || (code != DHT && wellFormedFrame(reader, p))) {
                 record(p);
                 p = behind;
             } else {

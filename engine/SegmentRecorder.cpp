@@ -9,6 +9,7 @@
 #include "engine/MarkerCodes.h"
 #include "engine/StreamSearch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -24,6 +25,25 @@ void keepFingerprint(int slot, const unsigned char* dqtHead, int tableByte)
     std::memcpy(globalState.quantFingerprints[slot], dqtHead + tableByte + 1, 25);
 }
 
+// The quantization table selector the marker check counts one-table DQT
+// segments against, from the frame header that begins (at its length field)
+// at header. A frame of three or more components gives its third component's
+// selector; a smaller frame its highest selector, since byte 16 then lies
+// beyond the frame, in whatever segment follows. A frame without components
+// gives a value no count rule applies to.
+unsigned char frameTableSelector(BlockReader& reader, int64_t header)
+{
+    const int components = reader.at(header + 7);
+    if (components >= 3)
+        return reader.at(header + 16);
+    if (components == 0)
+        return 0xFF;
+    unsigned char highest = 0;
+    for (int c = 0; c < components; ++c)
+        highest = std::max(highest, reader.at(header + 10 + 3 * c));
+    return highest;
+}
+
 void keepTables(BlockReader& reader, const SegmentRecord& record, int64_t markerOffset, int dhtSeen)
 {
     GlobalState& g = globalState;
@@ -31,9 +51,7 @@ void keepTables(BlockReader& reader, const SegmentRecord& record, int64_t marker
         return;
     const unsigned code = record.marker[1];
     if (code == SOF0 || code == SOF1 || code == SOF2) {
-        // Byte 16 of the frame header from its length field on: the third
-        // component's quantization table selector, whatever the frame holds.
-        g.sofTableSelector3 = reader.at(markerOffset + 2 + 16);
+        g.sofTableSelector3 = frameTableSelector(reader, markerOffset + 2);
     } else if (code == DQT) {
         // Every table is taken as 64 one-byte values; identifiers are not read.
         unsigned char head[160];

@@ -269,6 +269,34 @@ TEST_F(Recorder, FrameSelectorAndHuffmanCount)
     EXPECT_EQ(markersOf(globalState.segmentHead), "C0 C2 C4 C4");
 }
 
+TEST_F(Recorder, FrameSelectorComesFromTheFramesOwnComponents)
+{
+    // Frames of fewer than three components give their highest selector,
+    // never a byte of the segment behind them (here a DHT whose count for
+    // one-bit codes is 1, as optimized tables have it).
+    const struct {
+        const char* frame;
+        int selector;
+    } cases[] = {
+        {"080010001001011101", 1},                     // grayscale, selector 1
+        {"080010001001011100", 0},                     // grayscale, selector 0
+        {"080010001002011100021101", 1},               // two components, selectors 0 and 1
+        {"080010001004011100021101031102041100", 2},   // four: the third's
+        {"080010001000", 0xFF},                        // no components: no rule applies
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        resetRunState();
+        const QByteArray file = Bytes()
+                                    .segment(0xC0, QByteArray::fromHex(c.frame))
+                                    .segment(0xC4, QByteArray::fromHex("0001") + repeated(0x07, 16))
+                                    .fill(0, 30);
+        OpenBytes open(file);
+        record(file, 0);
+        EXPECT_EQ(globalState.sofTableSelector3, c.selector);
+    }
+}
+
 TEST_F(Recorder, StartOfImageKindFollowsMultiStreamThenSecondSoi)
 {
     // Image with an EXIF thumbnail, then a second image.

@@ -104,7 +104,7 @@ TEST_F(Scan, HuffmanSegmentsUpTo418BytesAreTrusted)
     }
 }
 
-TEST_F(Scan, FrameBeforeTablesIsSkippedButStillAcceptsTheScan)
+TEST_F(Scan, FrameBeforeTablesIsKeptOnlyWhenItsHeaderIsWhole)
 {
     const QByteArray frame = Bytes().segment(0xC0, QByteArray::fromHex("080010001003011100021101031101"));
     const QByteArray dqt = Bytes().segment(0xDB, QByteArray(1, '\0') + repeated(1, 64));
@@ -114,10 +114,21 @@ TEST_F(Scan, FrameBeforeTablesIsSkippedButStillAcceptsTheScan)
     const QByteArray end = bytesOf({0xFF, 0xD9});
     const QByteArray soi = bytesOf({0xFF, 0xD8});
 
+    // Encoders that write the frame before the tables: the frame is kept.
     const QByteArray frameFirst = soi + frame + dqt + dht + sos + data + end;
-    EXPECT_EQ(scan(Scanner::Temp, frameFirst), "D8 DB C4 DA D9");
+    EXPECT_EQ(scan(Scanner::Temp, frameFirst), "D8 C0 DB C4 DA D9");
     EXPECT_EQ(globalState.sosOffset, soi.size() + frame.size() + dqt.size() + dht.size());
     EXPECT_EQ(badMarkers(), std::vector<int64_t>{sos.size() + 1});
+
+    // A frame marker whose header does not stand as a frame (a length that
+    // does not fit its component count, no components, a precision other
+    // than 8 or 12) is stepped into, but still accepts the scan.
+    for (const char* header : {"080010001003011100021101031101ff", "080010001000", "100010001003011100021101031101"}) {
+        SCOPED_TRACE(header);
+        resetRunState();
+        const QByteArray odd = Bytes().segment(0xC0, QByteArray::fromHex(header));
+        EXPECT_EQ(scan(Scanner::Temp, soi + odd + dqt + dht + sos + data + end), "D8 DB C4 DA D9");
+    }
 
     // Without any frame the SOS is passed over: its header and the data are
     // walked as ordinary bytes, so FF 01 is no bad marker.
