@@ -232,33 +232,100 @@ TEST_F(RepairFile, SourcesComeOutWithTheirNamesResultsAndFiles)
     }
 }
 
-TEST_F(RepairFile, RealPhotosLeaveDecodableOutputsAndUntouchedSources)
+// What each real photo must give: its result names, their statuses and the
+// size of every image written (an empty size: nothing written). A sound photo
+// that comes out "(Invalid File)", or a thumbnail that goes missing, fails.
+struct RealFixture {
+    const char* name;
+    QStringList results;
+    QList<uint16_t> statuses;
+    QList<QSize> sizes;
+};
+
+const QList<RealFixture>& realFixtures()
+{
+    static const QList<RealFixture> fixtures = {
+        {"exempi__BlueSquare.jpg", {"/exempi__BlueSquare.jpg", "/exempi__BlueSquare_[T1].jpg", "/exempi__BlueSquare_[T2].jpg"}, {0, 0, 0}, {QSize(360, 216), QSize(160, 96), QSize(160, 96)}},
+        {"exif-js__DSCN0614_small.jpg", {"/exif-js__DSCN0614_small.jpg", "/exif-js__DSCN0614_small_[T1].jpg", "/exif-js__DSCN0614_small_[T2].jpg"}, {0, 0, 0}, {QSize(400, 300), QSize(160, 120), QSize(160, 120)}},
+        {"exif-parser__starfish.jpg", {"/exif-parser__starfish.jpg", "/exif-parser__starfish_[T1].jpg"}, {0, 0}, {QSize(1278, 720), QSize(320, 192)}},
+        {"exif__evil1.jpg", {"/exif__evil1.jpg", "/exif__evil1_[T1].jpg"}, {0, 0}, {QSize(640, 480), QSize(196, 147)}},
+        {"golang-1.19-src__video-001.q50.420.jpeg", {"/golang-1.19-src__video-001.q50.420.jpeg"}, {0}, {QSize(150, 103)}},
+        {"jhead__xp-stuff2.jpg", {"/jhead__xp-stuff2.jpg", "/jhead__xp-stuff2_[T1].jpg", "/jhead__xp-stuff2_[T2].jpg"}, {0, 0, 0}, {QSize(160, 120), QSize(320, 240), QSize(160, 120)}},
+        {"libjpeg-turbo__testimgari.jpg", {"/libjpeg-turbo__testimgari.jpg    (Invalid File)"}, {102}, {QSize()}},
+        {"libjpeg-turbo__testorig.jpg", {"/libjpeg-turbo__testorig.jpg"}, {0}, {QSize(227, 149)}},
+        {"librust-jpeg-decoder-dev__tower_progressive.jpg", {"/librust-jpeg-decoder-dev__tower_progressive.jpg", "/librust-jpeg-decoder-dev__tower_progressive_[T1].jpg"}, {0, 0}, {QSize(512, 512), QSize(196, 196)}},
+        {"pillow__hopper_16bit_qtables.jpg", {"/pillow__hopper_16bit_qtables.jpg"}, {0}, {QSize(128, 128)}},
+        {"pillow__hopper_gray.jpg", {"/pillow__hopper_gray.jpg"}, {0}, {QSize(128, 128)}},
+        {"pillow__ignore_frame_size.mpo", {"/pillow__ignore_frame_size.mpo", "/pillow__ignore_frame_size_[T1].jpg"}, {0, 0}, {QSize(64, 64), QSize(64, 64)}},
+        {"pillow__junk_jpeg_header.jpg", {"/pillow__junk_jpeg_header.jpg"}, {0}, {QSize(1024, 768)}},
+        {"pillow__photoshop-200dpi.jpg", {"/pillow__photoshop-200dpi.jpg", "/pillow__photoshop-200dpi_[T1].jpg", "/pillow__photoshop-200dpi_[T2].jpg"}, {0, 0, 0}, {QSize(200, 200), QSize(72, 72), QSize(72, 72)}},
+        {"pillow__pil_sample_cmyk.jpg", {"/pillow__pil_sample_cmyk.jpg", "/pillow__pil_sample_cmyk_[T1].jpg", "/pillow__pil_sample_cmyk_[T2].jpg"}, {0, 0, 0}, {QSize(100, 100), QSize(100, 100), QSize(100, 100)}},
+        // The second picture of the multi-picture file is not recovered yet.
+        {"pillow__sugarshack.mpo", {"/pillow__sugarshack.mpo", "/pillow__sugarshack_[T1].jpg", "/pillow__sugarshack_[T2].jpg"}, {0, 0, 101}, {QSize(640, 480), QSize(160, 120), QSize()}},
+        {"pillow__truncated_jpeg.jpg", {"/pillow__truncated_jpeg.jpg"}, {0}, {QSize(100, 100)}},
+        {"python3-skimage__truncated.jpg", {"/python3-skimage__truncated.jpg    (Invalid File)"}, {102}, {QSize()}},
+    };
+    return fixtures;
+}
+
+// The work folder's path of a result name: thumbnails below "Thumbnail Repaired/".
+QString resultPath(const QString& work, const QString& result, bool main)
+{
+    return work + (main ? QString() : QStringLiteral("Thumbnail Repaired/")) + result.mid(1);
+}
+
+TEST_F(RepairFile, RealPhotosGiveTheirPinnedResultsAndLeaveSourcesUntouched)
 {
     const QStringList names = QDir(testsupport::fixturePath("")).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
-    ASSERT_FALSE(names.isEmpty());
+    QStringList pinned;
+    for (const RealFixture& f : realFixtures())
+        pinned << f.name;
+    EXPECT_EQ(names, pinned) << "every real fixture has its line in the table";
     QMap<QString, QByteArray> before;
     for (const QString& name : names) {
         before[name] = readFile(testsupport::fixturePath(name));
         ASSERT_TRUE(writeFile(sources + name, before[name]));
     }
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        repair(name);
+    for (const RealFixture& f : realFixtures()) {
+        SCOPED_TRACE(f.name);
+        repair(f.name);
         const QStringList results = globalState.resultNames;
-        ASSERT_FALSE(results.isEmpty());
-        const bool invalid = results.first().endsWith("(Invalid File)");
-        EXPECT_EQ(QFileInfo::exists(work + name), !invalid && statuses().value(0) == StatusRepaired);
-        for (const QString& result : results.mid(1)) {
-            const QString path = work + "Thumbnail Repaired/" + result.mid(1);
-            if (QFileInfo::exists(path)) {
-                EXPECT_FALSE(QImage(path).isNull()) << result.toStdString();
-            }
+        QList<QSize> sizes;
+        for (int i = 0; i < results.size(); ++i) {
+            const QString path = resultPath(work, results[i], i == 0);
+            sizes << (QFileInfo::exists(path) ? QImage(path).size() : QSize());
         }
+        EXPECT_EQ(results, f.results);
+        EXPECT_EQ(statuses(), f.statuses);
+        EXPECT_EQ(sizes, f.sizes);
         globalState.invalidFileCount = 0;
         enginelist::free(globalState.resultHead, globalState.resultCursor);
         expectCleanEnd(before);
     }
-    EXPECT_FALSE(QImage(work + "exif-parser__starfish.jpg").isNull());
+}
+
+// Sound photos whose layout the engine once refused: each comes out under its
+// own name and decodes to the source's pixels.
+TEST_F(RepairFile, SoundLayoutsComeOutWithTheSourcesPixels)
+{
+    const char* const layouts[] = {
+        "made/gray_optimized.jpg",     // one component, optimized tables
+        "made/tables_after_frame.jpg", // DQT segments behind the frame and DHT
+    };
+    for (const char* layout : layouts) {
+        SCOPED_TRACE(layout);
+        const QString name = QFileInfo(QString::fromLatin1(layout)).fileName();
+        const QByteArray source = readFile(testsupport::fixturePath(layout));
+        ASSERT_TRUE(writeFile(sources + name, source));
+        repair(name);
+        EXPECT_EQ(globalState.resultNames, QStringList{"/" + name});
+        EXPECT_EQ(statuses(), QList<uint16_t>{StatusRepaired});
+        const QImage expected = QImage::fromData(source);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(QImage(work + name), expected);
+        globalState.invalidFileCount = 0;
+        enginelist::free(globalState.resultHead, globalState.resultCursor);
+    }
 }
 
 TEST_F(RepairFile, DeletedSourceGivesNothingAndResetsTheEngine)
