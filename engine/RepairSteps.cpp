@@ -1,6 +1,7 @@
 #include "engine/RepairSteps.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/DecodeCheck.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "platform/TempFolder.h"
@@ -9,10 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 
-#include <mutex>
 #include <sys/stat.h>
 
 namespace repairsteps {
@@ -81,19 +79,6 @@ void rebuildInto(const QString& path, const std::function<void(FILE*)>& write)
     if (globalState.skipFile == 0)
         write(out);
     fclose(out);
-}
-
-bool decodes(const QString& path)
-{
-    // Qt refuses images over its default allocation limit (128 MB here, about
-    // 33 megapixels); photos up to 100 megapixels and more must pass.
-    static std::once_flag raised;
-    std::call_once(raised, [] {
-        if (QImageReader::allocationLimit() < 512)
-            QImageReader::setAllocationLimit(512);
-    });
-    QImage image;
-    return image.load(path);
 }
 
 void rescanExtraction(jpg_repair& scanner, Scan scan)
@@ -175,7 +160,7 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
                       const QString& displayName, Copy copy)
 {
-    if (decodes(globalState.rebuiltTempPath)) {
+    if (decodecheck::decodes(globalState.rebuiltTempPath)) {
         if (writeOutput(save, finalPath, copy))
             recordResult(save, finalPath, displayName);
         return true;

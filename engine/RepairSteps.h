@@ -34,9 +34,6 @@ bool skipAnswerStands();
 // unless the file cannot be created or a skip answer stands.
 void rebuildInto(const QString& path, const std::function<void(FILE*)>& write);
 
-// True when the file decodes as an image.
-bool decodes(const QString& path);
-
 // Reopens the extraction file as the current file, sets the file size and the
 // copy length to its size and runs scan over it from offset 0.
 using Scan = void (jpg_repair::*)(FILE*, const QString&, int64_t);

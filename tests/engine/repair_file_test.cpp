@@ -3,10 +3,12 @@
 
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
+#include "engine/DecodeCheck.h"
 #include "engine/OutputNames.h"
 #include "engine/state/RepairResult.h"
 #include "engine/state/SegmentRecord.h"
 #include "platform/TempFolder.h"
+#include "tests/support/LargeJpeg.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -419,24 +422,19 @@ TEST_F(RepairFile, SecondSourceStartsClean)
     expectCleanEnd({{"first.jpg", first}, {"second.jpg", second}});
 }
 
-TEST_F(RepairFile, FiftyMegapixelPhotoPassesTheDecodeCheck)
+TEST_F(RepairFile, HundredAndFiftyMegapixelPhotoIsRepairedAndSaved)
 {
-    // Over Qt's default allocation limit for a decoded image (about 33
-    // megapixels at 4 bytes a pixel).
-    QByteArray photo;
-    {
-        QImage image(8200, 6150, QImage::Format_RGB888);
-        image.fill(QColor(90, 140, 200));
-        QBuffer buffer(&photo);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(image.save(&buffer, "JPEG", 60));
-    }
-    ASSERT_TRUE(writeFile(sources + "large.jpg", photo));
+    // A medium-format or stitched photo: beyond what a whole-picture decode
+    // of 4 bytes a pixel may allocate. Made in the test, removed with it.
+    ASSERT_TRUE(largejpeg::write(sources + "large.jpg", 15000, 10000, 60));
     repair("large.jpg");
     EXPECT_EQ(globalState.resultNames, QStringList({"/large.jpg"}));
     EXPECT_EQ(statuses(), QList<uint16_t>({StatusRepaired}));
-    EXPECT_TRUE(QFileInfo::exists(work + "large.jpg"));
-    expectCleanEnd({{"large.jpg", photo}});
+    EXPECT_EQ(QImageReader(work + "large.jpg").size(), QSize(15000, 10000));
+    EXPECT_TRUE(decodecheck::decodes(work + "large.jpg"));
+    expectCleanEnd({});
+    QFile::remove(sources + "large.jpg");
+    QFile::remove(work + "large.jpg");
 }
 
 TEST(OutputNames, ThumbnailNamesFollowTheSourceEnding)

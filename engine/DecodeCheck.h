@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Whether a rebuilt image decodes, judged the way an image viewer's JPEG
+// decoder judges it, in memory that does not grow with the picture's size.
+namespace decodecheck {
+
+// True when the file decodes as a JPEG image: every block of every scan is
+// decoded, as for the whole picture, but the picture itself is produced at
+// an eighth of its size, one row at a time, and thrown away.
+bool decodes(const QString& path);
+
+} // namespace decodecheck

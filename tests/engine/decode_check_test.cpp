@@ -1,0 +1,119 @@
+// The decode check: the same verdict as decoding the whole picture, on real
+// photos and on damaged ones, in memory that does not grow with the picture.
+
+#include "engine/DecodeCheck.h"
+#include "tests/support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+// The whole-picture decode an image viewer makes.
+bool wholeImageDecodes(const QString& path)
+{
+    QImageReader::setAllocationLimit(2048);
+    QImage image;
+    return image.load(path);
+}
+
+QByteArray progressiveJpeg(int width, int height)
+{
+    QImage image = QImage::fromData(testsupport::encodeJpeg(width, height));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return out;
+}
+
+int at(const QByteArray& jpeg, const char* marker)
+{
+    return int(jpeg.indexOf(QByteArray(marker, 2)));
+}
+
+// The segment at the marker taken out whole.
+QByteArray without(const QByteArray& jpeg, const char* marker)
+{
+    const int p = at(jpeg, marker);
+    const int length = (uchar(jpeg[p + 2]) << 8) | uchar(jpeg[p + 3]);
+    return jpeg.left(p) + jpeg.mid(p + 2 + length);
+}
+
+QByteArray patched(QByteArray jpeg, int offset, std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        jpeg[offset++] = char(b);
+    return jpeg;
+}
+
+TEST(DecodeCheck, SameVerdictAsTheWholePictureOnRealAndDamagedPhotos)
+{
+    QTemporaryDir dir;
+    QMap<QString, QByteArray> files;
+    const QStringList fixtures =
+        QDir(testsupport::fixturePath("")).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+    ASSERT_FALSE(fixtures.isEmpty());
+    for (const QString& name : fixtures)
+        files[name] = readFile(testsupport::fixturePath(name));
+
+    const QByteArray base = testsupport::encodeJpeg(64, 48);
+    const QByteArray progressive = progressiveJpeg(64, 48);
+    const int sof = at(base, "\xFF\xC0");
+    const int sos = at(base, "\xFF\xDA");
+    const int dht = at(base, "\xFF\xC4");
+    const int psos = at(progressive, "\xFF\xDA");
+    const QMap<QString, QByteArray> damaged = {
+        {"sound", base},
+        {"sound progressive", progressive},
+        {"empty", {}},
+        {"start and end only", QByteArray("\xFF\xD8\xFF\xD9", 4)},
+        {"cut inside the header", base.left(sof + 6)},
+        {"cut right behind the scan header", base.left(sos + 14)},
+        {"cut halfway through the scan", base.left((sos + base.size()) / 2)},
+        {"progressive cut after its first scan", progressive.left(at(progressive.mid(psos + 2), "\xFF\xDA") + psos + 2)},
+        {"no quantization table", without(base, "\xFF\xDB")},
+        {"no Huffman table", without(base, "\xFF\xC4")},
+        {"no frame", without(base, "\xFF\xC0")},
+        {"frame of no lines", patched(base, sof + 5, {0, 0})},
+        {"frame of no columns", patched(base, sof + 7, {0, 0})},
+        {"frame of 12-bit samples", patched(base, sof + 4, {12})},
+        {"frame of two components", patched(base, sof + 9, {2})},
+        {"scan naming a missing table", patched(base, sos + 6, {0x33})},
+        {"Huffman counts beyond 256 codes", patched(base, dht + 5, {0xFF, 0xFF, 0xFF})},
+        {"scan data of random bytes", base.left(sos + 14) + QByteArray(3000, '\x5A') + QByteArray("\xFF\xD9", 2)},
+        {"invalid marker pairs in the scan", patched(base, (sos + base.size()) / 2, {0xFF, 0x01, 0xFF, 0xD8})},
+        {"progressive with a wrong spectral range", patched(progressive, psos + 10, {0x00, 0x3F})},
+        // A few kilobytes claiming 30000 x 30000: a progressive decoder would
+        // need gigabytes for its coefficients.
+        {"progressive claiming a huge picture", patched(progressive, at(progressive, "\xFF\xC2") + 5, {0x75, 0x30, 0x75, 0x30})},
+    };
+    for (auto it = damaged.begin(); it != damaged.end(); ++it)
+        files["damaged: " + it.key()] = it.value();
+
+    int index = 0;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = dir.path() + QStringLiteral("/%1.jpg").arg(index++);
+        ASSERT_TRUE(writeFile(path, it.value()));
+        EXPECT_EQ(decodecheck::decodes(path), wholeImageDecodes(path)) << it.key().toStdString();
+    }
+}
+
+TEST(DecodeCheck, MissingFileDoesNotDecode)
+{
+    EXPECT_FALSE(decodecheck::decodes(QStringLiteral("/nonexistent/photo.jpg")));
+}
+
+} // namespace
