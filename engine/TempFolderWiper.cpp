@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,18 +86,18 @@ void TempFolderWiper::wipeFile(const QString& path)
 
 void TempFolderWiper::overwriteFileContent(QFile& file, char fill)
 {
-    char block[512];
-    qint64 writePosition = 0;
-    if (!file.seek(0))
+    // The file keeps its length and every byte of it becomes fill, written
+    // in large blocks: a photo of many megabytes is wiped at disk speed.
+    constexpr qint64 kBlock = qint64(1) << 20;
+    const qint64 size = file.size();
+    if (size <= 0 || !file.seek(0))
         return;
-    for (;;) {
-        const qint64 got = file.read(block, sizeof block);
-        if (got <= 0)
+    const std::vector<char> block(size_t(std::min(size, kBlock)), fill);
+    for (qint64 written = 0; written < size;) {
+        const qint64 piece = std::min(size - written, qint64(block.size()));
+        if (file.write(block.data(), piece) != piece)
             break;
-        std::fill(block, block + got, fill);
-        if (!file.seek(writePosition) || file.write(block, got) != got)
-            break;
-        writePosition = file.pos();
+        written += piece;
     }
     file.flush();
 }

@@ -131,7 +131,7 @@ TEST_F(Wiper, ReadOnlyFileIsNotOverwritten)
 TEST(OverwriteFileContent, FillsTheWholeFileKeepingItsLength)
 {
     QTemporaryDir dir;
-    for (int size : {0, 511, 512, 1300}) {
+    for (int size : {0, 511, 1300, (1 << 20) + 3}) {
         const QString path = dir.filePath(QString::number(size));
         ASSERT_TRUE(writeFile(path, pattern(size)));
         QFile file(path);
