@@ -11,14 +11,20 @@ bool BlockReader::load(int64_t pos)
 {
     if (pos < 0 || pos >= size_)
         return false;
-    if (buffer_.empty())
-        buffer_.resize(size_t(kBlockSize));
-    start_ = pos - pos % kBlockSize;
+    const int64_t block = nextBlockSize_;
+    nextBlockSize_ = std::min(block * 2, kBlockSize);
+    // Starting on a first-block boundary keeps the bytes just before pos at
+    // hand, and pos itself inside the block whatever its size.
+    start_ = pos - pos % kFirstBlockSize;
     length_ = 0;
+    const int64_t wanted = std::min(block, size_ - start_);
+    if (capacity_ < wanted) {
+        buffer_.reset(new unsigned char[size_t(wanted)]);
+        capacity_ = wanted;
+    }
     if (fseeko(file_, off_t(start_), SEEK_SET) != 0)
         return false;
-    const size_t wanted = size_t(std::min(kBlockSize, size_ - start_));
-    length_ = int64_t(fread(buffer_.data(), 1, wanted, file_));
+    length_ = int64_t(fread(buffer_.get(), 1, size_t(wanted), file_));
     return pos < start_ + length_;
 }
 
@@ -36,7 +42,7 @@ void BlockReader::read(int64_t pos, unsigned char* out, int length)
             continue;
         }
         const int n = int(std::min<int64_t>(length - i, start_ + length_ - p));
-        std::memcpy(out + i, buffer_.data() + (p - start_), size_t(n));
+        std::memcpy(out + i, buffer_.get() + (p - start_), size_t(n));
         i += n;
     }
 }
@@ -49,7 +55,7 @@ int64_t BlockReader::findFF(int64_t from, int64_t to)
         if (!holds(from) && !load(from))
             return -1;
         const int64_t stop = std::min(to, start_ + length_);
-        const unsigned char* base = buffer_.data() + (from - start_);
+        const unsigned char* base = buffer_.get() + (from - start_);
         const void* hit = std::memchr(base, 0xFF, size_t(stop - from));
         if (hit != nullptr)
             return from + (static_cast<const unsigned char*>(hit) - base);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 // Reads a byte stream through one block-sized buffer, so the walks can look
 // at every position without a seek and a read per byte. Bytes outside the
@@ -13,6 +13,11 @@
 class BlockReader {
 public:
     static constexpr int64_t kBlockSize = int64_t(1) << 18;
+    // The first read is this small and each further one twice the last, up
+    // to kBlockSize: a glance at a few bytes of a large file (one recorder
+    // call, one short stream) reads and holds a few kilobytes, while a walk
+    // over the whole file soon reads in full blocks.
+    static constexpr int64_t kFirstBlockSize = int64_t(1) << 12;
 
     explicit BlockReader(FILE* file);
 
@@ -43,7 +48,9 @@ private:
 
     FILE* file_;
     int64_t size_ = 0;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_; // never zero-filled: only read bytes are used
+    int64_t capacity_ = 0;
+    int64_t nextBlockSize_ = kFirstBlockSize;
     int64_t start_ = 0;
     int64_t length_ = 0;
 };
