@@ -1,13 +1,29 @@
+// Start-up of the program: the application, its folder and icon, the JPEG reader check, the main window and the event loop.
 #include <QApplication>
+#include <QIcon>
+#include <QImageReader>
 
+#include "app/JpegReaderCheck.h"
 #include "engine/state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    globalState.appDirPath = QApplication::applicationDirPath();
+    // The help and the about box find their files next to the program, from
+    // whatever folder it was started in.
+    globalState.appDirPath = QCoreApplication::applicationDirPath();
 
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/halvora-jpeg-repair-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
+    if (!startup::checkJpegReader(QImageReader::supportedImageFormats()))
+        return 1;
+
+    // Declared after the application, so it is destroyed first; its
+    // destructor waits for a repair pass still running.
     BrowseRepairDlg window;
     window.setVisible(true);
     return app.exec();

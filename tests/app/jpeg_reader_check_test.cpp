@@ -1,0 +1,59 @@
+// The start-up check for Qt's JPEG reader: silent when it is there, a plain message box and a refusal when not.
+
+#include "app/JpegReaderCheck.h"
+
+#include <QApplication>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs the check with the given formats; any message box it opens is read
+// and closed from a timer, so a box never blocks the test.
+bool runCheck(const QList<QByteArray>& formats, SeenBox& box)
+{
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (mb == nullptr)
+            return;
+        box.seen = true;
+        box.title = mb->windowTitle();
+        box.text = mb->text();
+        box.icon = mb->icon();
+        mb->accept();
+    });
+    timer.start();
+    return startup::checkJpegReader(formats);
+}
+
+TEST(JpegReaderCheck, PassesSilentlyWhereQtReadsJpeg)
+{
+    SeenBox box;
+    EXPECT_TRUE(runCheck(QImageReader::supportedImageFormats(), box));
+    EXPECT_FALSE(box.seen);
+}
+
+TEST(JpegReaderCheck, MissingReaderIsToldPlainlyAndRefused)
+{
+    SeenBox box;
+    EXPECT_FALSE(runCheck({"png", "gif", "jpg2000"}, box));
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.title, QStringLiteral("Halvora JPEG Repair"));
+    EXPECT_EQ(box.text, startup::missingJpegReaderMessage());
+    EXPECT_TRUE(box.text.contains(QStringLiteral("cannot read JPEG images")));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+}
+
+} // namespace
