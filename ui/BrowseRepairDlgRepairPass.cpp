@@ -5,6 +5,7 @@
 #include "engine/state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
+#include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ImageProbe.h"
 #include "ui/TreeRows.h"
@@ -141,7 +142,7 @@ void BrowseRepairDlg::repairCheckedFiles()
     emit SetCheckBoxEnabled();
 
     g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
-    g.workFolder = QDir::tempPath() + QLatin1Char('/') + g.workFolderName + QLatin1Char('/');
+    g.workFolder = platform::systemTempFolder() + QLatin1Char('/') + g.workFolderName + QLatin1Char('/');
     QDir().mkdir(g.workFolder);
     TempFolderWiper().wipeTempFolder(g.workFolderName);
     enginelist::free(g.resultHead, g.resultCursor);

@@ -28,26 +28,8 @@ using testsupport::Bytes;
 using testsupport::encodeJpeg;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-// An APP segment carrying the given thumbnails, as cameras write them: a
-// header, some tag bytes, then each thumbnail whole.
-QByteArray appSegment(int code, const QList<QByteArray>& thumbnails)
-{
-    QByteArray payload = code == 0xE1 ? QByteArray("Exif\0\0MM\0*\0\0\0\x08", 14) : QByteArray("FPXR\0\0\0\0", 8);
-    for (const QByteArray& thumbnail : thumbnails)
-        payload += testsupport::repeated(0x11, 24) + thumbnail;
-    payload += testsupport::repeated(0x22, 16);
-    return Bytes().segment(code, payload);
-}
-
-// The photo with the segments put in right behind its start of image.
-QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments)
-{
-    QByteArray out = photo.left(2);
-    for (const QByteArray& segment : segments)
-        out += segment;
-    return out + photo.mid(2);
-}
+using testsupport::appSegment;
+using testsupport::withSegments;
 
 // The photo cut right before its start-of-scan segment.
 QByteArray withoutScan(const QByteArray& photo)

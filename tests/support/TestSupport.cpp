@@ -130,6 +130,23 @@ QByteArray encodeJpeg(int width, int height, int quality)
     return out;
 }
 
+QByteArray appSegment(int code, const QList<QByteArray>& thumbnails)
+{
+    QByteArray payload = code == 0xE1 ? QByteArray("Exif\0\0MM\0*\0\0\0\x08", 14) : QByteArray("FPXR\0\0\0\0", 8);
+    for (const QByteArray& thumbnail : thumbnails)
+        payload += repeated(0x11, 24) + thumbnail;
+    payload += repeated(0x22, 16);
+    return Bytes().segment(code, payload);
+}
+
+QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments)
+{
+    QByteArray out = photo.left(2);
+    for (const QByteArray& segment : segments)
+        out += segment;
+    return out + photo.mid(2);
+}
+
 void resetRunState()
 {
     jpg_repair::ResetState();

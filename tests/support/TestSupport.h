@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -56,6 +57,13 @@ bool scanFile(const QString& path, ScanCall scan);
 
 // A photo-like image encoded by Qt's JPEG writer.
 QByteArray encodeJpeg(int width, int height, int quality = 90);
+
+// An APP segment carrying the given thumbnails, as cameras write them: a
+// header, some tag bytes, then each thumbnail whole.
+QByteArray appSegment(int code, const QList<QByteArray>& thumbnails);
+
+// The photo with the segments put in right behind its start of image.
+QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments);
 
 // Resets the engine's share of the run-state record and the flags a test may
 // have changed, so that each test starts from a fresh process's state.

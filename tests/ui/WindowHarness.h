@@ -10,6 +10,7 @@
 #include "ui/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,6 +93,29 @@ protected:
         const QString path = files.path() + QLatin1Char('/') + name;
         EXPECT_TRUE(testsupport::writeFile(path, data));
         return path;
+    }
+
+    // Adds the paths and starts the pass, as the start button does.
+    void start(BrowseRepairDlg& w, const QStringList& paths)
+    {
+        add(w, paths);
+        w.OnSaveWindow();
+    }
+
+    QString folder(const QString& name)
+    {
+        QDir(files.path()).mkpath(name);
+        return files.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    }
+
+    // Photos big enough that a pass over a few takes a while.
+    QStringList bigPhotos(int count)
+    {
+        const QByteArray photo = testsupport::encodeJpeg(3000, 2000);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << file(QStringLiteral("big%1.jpg").arg(i), photo);
+        return paths;
     }
 
     // Waits for the pass's thread to end and for every signal it queued.

@@ -1,0 +1,190 @@
+// The repair pass as the window runs it: queueing, the work folder, progress
+// texts, resolutions, thumbnail rows, invalid and vanished files, the worker
+// thread's end signal and its life with the window.
+
+#include "platform/TempFolder.h"
+#include "tests/ui/WindowHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+using testsupport::appSegment;
+using testsupport::encodeJpeg;
+using testsupport::withSegments;
+using windowtest::WindowTest;
+using windowtest::waitUntil;
+
+class RepairPass : public WindowTest {
+};
+
+TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
+{
+    const QString day = folder("Day 1");
+    const QByteArray small = encodeJpeg(16, 12, 80);
+    const QByteArray other = encodeJpeg(24, 18, 80);
+    QStringList paths = {day + "photo.jpg", day + "four.jpg", day + "broken.jpg", day + "testorig.jpg",
+        day + "gone.jpg"};
+    ASSERT_TRUE(testsupport::writeFile(paths[0], withSegments(encodeJpeg(640, 480), {appSegment(0xE1, {small})})));
+    ASSERT_TRUE(testsupport::writeFile(paths[1],
+        withSegments(encodeJpeg(64, 48),
+            {appSegment(0xE1, {small}), appSegment(0xED, {other, encodeJpeg(8, 8, 80), encodeJpeg(8, 16, 80)})})));
+    ASSERT_TRUE(testsupport::writeFile(paths[2], QByteArray()));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath("libjpeg-turbo__testorig.jpg"), paths[3]));
+    ASSERT_TRUE(testsupport::writeFile(paths[4], encodeJpeg(32, 32)));
+
+    BrowseRepairDlg w;
+    w.show();
+    QSignalSpy progress(&w, &BrowseRepairDlg::ShowProgressLabel);
+    QSignalSpy barValues(&w, &BrowseRepairDlg::SetOverAllProgressOne);
+    QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
+    add(w, paths);
+    QFile::remove(paths[4]); // vanishes before its turn
+    w.OnSaveWindow();
+    finishPass(w);
+    Ui::Q_Dialog& f = T::form(w);
+    EXPECT_EQ(f.progressBar->maximum(), 5);
+
+    EXPECT_EQ(globalState.workFolderName, QStringLiteral("Day 1_Repaired"));
+    EXPECT_EQ(globalState.workFolder, platform::systemTempFolder() + QStringLiteral("/Day 1_Repaired/"));
+    ASSERT_EQ(progress.size(), 5);
+    const QStringList percents = {"20 %", "40 %", "60 %", "80 %", "100 %"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(progress.at(i).at(0).toString(), QStringLiteral("Repairing file %1 of 5").arg(i + 1));
+        EXPECT_EQ(progress.at(i).at(1).toString(), percents.at(i));
+        EXPECT_EQ(barValues.at(i).at(0).toUInt(), uint(i + 1));
+    }
+
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+    auto row = [list](int i) { return list->topLevelItem(i); };
+    EXPECT_EQ(row(0)->text(0), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(row(0)->text(2), paths[0]);
+    EXPECT_EQ(row(0)->text(3), QStringLiteral("480x640"));
+    ASSERT_EQ(row(0)->childCount(), 1);
+    EXPECT_EQ(row(0)->child(0)->text(0), QStringLiteral("photo_[T1].jpg"));
+    EXPECT_EQ(row(0)->child(0)->text(1), QStringLiteral("Thumbnail"));
+    EXPECT_EQ(row(0)->child(0)->text(3), QStringLiteral("12x16"));
+    EXPECT_TRUE(row(0)->isExpanded());
+
+    // Every thumbnail the engine recovered gets its row, the fourth too.
+    ASSERT_EQ(row(1)->childCount(), 4);
+    EXPECT_EQ(row(1)->child(3)->text(0), QStringLiteral("four_[T4].jpg"));
+    EXPECT_EQ(row(1)->child(3)->text(3), QStringLiteral("16x8"));
+
+    EXPECT_EQ(row(2)->text(1), QStringLiteral("invalid File"));
+    EXPECT_EQ(row(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(row(2)->text(3), QStringLiteral("0x0"));
+    EXPECT_EQ(row(3)->text(3), QStringLiteral("149x227"));
+    EXPECT_EQ(row(4)->text(1), QStringLiteral("Original File"));
+    EXPECT_EQ(row(4)->text(3), QStringLiteral("0x0"));
+    EXPECT_EQ(row(4)->childCount(), 0);
+
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(row(i)->checkState(0), Qt::Checked) << i;
+        for (int c = 0; c < row(i)->childCount(); ++c)
+            EXPECT_EQ(row(i)->child(c)->checkState(0), Qt::Checked);
+    }
+    EXPECT_TRUE(QFile::exists(globalState.workFolder + "photo.jpg"));
+    EXPECT_TRUE(QFile::exists(globalState.workFolder + "Thumbnail Repaired/four_[T4].jpg"));
+
+    // The page after the pass.
+    EXPECT_TRUE(g_repairRowsListed);
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.value(0).startsWith("Halvora JPEG Repair lists all extractable\nthumbnails"));
+    EXPECT_TRUE(f.frame2->isVisible());
+    EXPECT_FALSE(f.frame->isVisible());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(f.SaveRepairBtn->isVisible() && f.SaveRepairBtn->isEnabled());
+    EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
+    EXPECT_FALSE(f.progressBar->isVisible());
+    EXPECT_FALSE(f.label_RepairFileName->isVisible());
+    EXPECT_FALSE(f.Percnt_Label->isVisible());
+    EXPECT_TRUE(f.BackBtn->isEnabled());
+    EXPECT_EQ(f.checkBox1_2->checkState(), Qt::Checked);
+    EXPECT_TRUE(f.checkBox1_2->isEnabled());
+    EXPECT_TRUE(f.ThumbChkbx->isEnabled());
+    EXPECT_TRUE(f.ShowLabl->isEnabled());
+    EXPECT_TRUE(f.SelectAll_labl->isEnabled());
+    EXPECT_EQ(globalState.fileInProgress, 0);
+    EXPECT_EQ(globalState.repairRunning, 0);
+    EXPECT_EQ(globalState.invalidFileCount, 0);
+}
+
+TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
+{
+    BrowseRepairDlg w;
+    QSignalSpy progress(&w, &BrowseRepairDlg::ShowProgressLabel);
+    QSignalSpy single(&w, &BrowseRepairDlg::SetOverAllProgress);
+    start(w, {QStringLiteral("/halvora-no-such-photo.jpg")});
+    finishPass(w);
+    EXPECT_EQ(globalState.workFolderName, QStringLiteral("CorvaneJPEG_Repaired"));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(progress.at(0).at(0).toString(), QStringLiteral("Repairing file 1 of 1"));
+    EXPECT_EQ(progress.at(0).at(1).toString(), QStringLiteral("100 %"));
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single.at(0).at(0).toUInt(), 1u);
+    EXPECT_EQ(T::form(w).progressBar->maximum(), 1);
+}
+
+TEST_F(RepairPass, AllInvalidLeavesSelectAllCheckedButDisabled)
+{
+    BrowseRepairDlg w;
+    start(w, {file("empty.jpg", QByteArray()), file("text.jpg", "not a photo at all")});
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list->topLevelItem(i)->text(1), QStringLiteral("invalid File"));
+        EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    }
+    EXPECT_FALSE(g_repairRowsListed);
+    EXPECT_EQ(T::form(w).checkBox1_2->checkState(), Qt::Checked);
+    EXPECT_FALSE(T::form(w).checkBox1_2->isEnabled());
+}
+
+TEST_F(RepairPass, TheWindowKeepsAnsweringDuringALargePhoto)
+{
+    const QString big = file("large.jpg", encodeJpeg(8000, 6000));
+    BrowseRepairDlg w;
+    int ticksDuringPass = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (T::thread(w).isRunning())
+            ++ticksDuringPass;
+    });
+    ticker.start(1);
+    start(w, {big});
+    finishPass(w);
+    EXPECT_GE(ticksDuringPass, 3);
+    EXPECT_EQ(T::repairList(w)->topLevelItem(0)->text(3), QStringLiteral("6000x8000"));
+}
+
+TEST_F(RepairPass, AStartAfterAPassRunsAFreshPass)
+{
+    BrowseRepairDlg w;
+    QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
+    start(w, {file("a.jpg", encodeJpeg(40, 30))});
+    finishPass(w);
+    w.OnClickedBackBtn();
+    w.OnSaveWindow();
+    finishPass(w);
+    EXPECT_EQ(completed.size(), 2);
+    EXPECT_EQ(T::repairList(w)->topLevelItemCount(), 1);
+}
+
+TEST_F(RepairPass, DestroyingTheWindowWaitsForThePass)
+{
+    const QStringList photos = bigPhotos(4);
+    auto* w = new BrowseRepairDlg;
+    start(*w, photos);
+    ASSERT_TRUE(waitUntil([&] { return T::form(*w).progressBar->value() >= 1; }));
+    delete w;
+    EXPECT_EQ(globalState.repairRunning, 0);
+    EXPECT_EQ(globalState.fileInProgress, 0);
+}
+
+} // namespace
