@@ -6,6 +6,7 @@
 #include "app/JpegReaderCheck.h"
 #include "engine/state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/ConflictDialogs.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     // The help and the about box find their files next to the program, from
     // whatever folder it was started in.
     globalState.appDirPath = QCoreApplication::applicationDirPath();
+    ConflictDialogs conflictDialogs;
+    ConflictQuestions::Install(&conflictDialogs);
 
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -1,16 +1,42 @@
-// The save pass's destination-folder and save-path steps (GUI thread) and the
-// result list the repair drivers fill (worker thread).
+// The save pass's destination-folder and save-path steps (GUI thread): where
+// a folder or file already exists, the installed conflict answerer is asked.
 
 #include "engine/SaveFile.h"
 
-#include "ui/AlreadyExistFileDlg.h"
 #include "engine/ConflictNames.h"
-#include "engine/state/EngineLists.h"
-#include "ui/FolderExist.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/state/GlobalState.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// With no answerer installed nobody can say yes, so the save writes nothing
+// into what already exists: the folder question is answered with Cancel, the
+// file question with Skip.
+void askFolderConflict()
+{
+    if (ConflictQuestions* answerer = ConflictQuestions::Installed()) {
+        answerer->AskFolderConflict();
+        return;
+    }
+    globalState.renameFolder = 0;
+    globalState.cancelled = 1;
+}
+
+void askFileConflict()
+{
+    GlobalState& g = globalState;
+    if (ConflictQuestions* answerer = ConflictQuestions::Installed()) {
+        answerer->AskFileConflict();
+        return;
+    }
+    g.overwriteFile = g.renameFile = g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.skipFile = 1;
+}
+
+} // namespace
 
 void SaveFile::MakeDestFolder(const char* folder)
 {
@@ -21,8 +47,7 @@ void SaveFile::MakeDestFolder(const char* folder)
         QDir().mkdir(path);
         return;
     }
-    FolderExist dialog;
-    dialog.exec();
+    askFolderConflict();
     if (globalState.cancelled == 1)
         return;
     globalState.destFolder = globalState.saveRootFolder + QStringLiteral("//") + globalState.destFolderName
@@ -55,8 +80,7 @@ QString SaveFile::ResolveSavePath(const char* target)
     if (g.overwriteAllFiles != 1 && g.renameAllFiles != 1) {
         if (g.skipAllFiles == 1)
             return QString();
-        AlreadyExistFileDlg dialog;
-        dialog.exec();
+        askFileConflict();
     }
     if (g.skipAllFiles == 1 || g.skipFile == 1)
         return QString();
@@ -75,28 +99,4 @@ QString SaveFile::ResolveSavePath(const char* target)
         result = folder + name;
     }
     return result;
-}
-
-void SaveFile::AppendResult(RepairResult*& head, RepairResult*& tail, const QString& outputPath,
-                            const QString& displayName, int rowNumber, uint16_t indexInFile, uint16_t namesBuilt,
-                            uint16_t status, uint16_t fromEmbeddedStream)
-{
-    firstResult = nullptr;
-    newResult = nullptr;
-    prevResult = nullptr;
-
-    auto* record = new RepairResult;
-    record->outputPath = outputPath;
-    record->displayName = displayName;
-    record->rowNumber = rowNumber;
-    record->indexInFile = indexInFile;
-    record->namesBuilt = namesBuilt;
-    record->status = status;
-    record->fromEmbeddedStream = fromEmbeddedStream;
-
-    globalState.resultNames.append(displayName);
-
-    // A tail with a successor: never link into the middle.
-    if (!enginelist::appendNoting(head, tail, record, firstResult, newResult, prevResult))
-        delete record;
 }

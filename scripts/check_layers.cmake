@@ -12,7 +12,7 @@
 #   ui        update, engine and below
 #   app       everything
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
-# tests/support/ -> engine) and may include tests/; benchmarks stand on the
+# tests/support/ -> engine, tests/resources/ -> app) and may include tests/; benchmarks stand on the
 # engine and may include bench/. tests/fixtures/ holds data, not sources.
 
 cmake_minimum_required(VERSION 3.22)
@@ -58,6 +58,9 @@ foreach(source ${sources})
       set(layer engine)
     else()
       layer_of("${mirrored}" layer)
+      if(layer STREQUAL "")
+        set(layer app) # tests/resources/ and the like stand on the whole program
+      endif()
     endif()
   elseif(source MATCHES "^bench/")
     set(own_tree bench)

@@ -1,7 +1,10 @@
-// The folder and file conflict dialogs, and the save steps that show them,
-// driven as a user would: find the button by its object name and click it.
+// The folder and file conflict dialogs, and the save steps that show them
+// through ConflictDialogs, driven as a user would: find the button by its
+// object name and click it. The save steps' own rules are tested in
+// tests/engine/save_steps_test.cpp.
 
 #include "ui/AlreadyExistFileDlg.h"
+#include "ui/ConflictDialogs.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "tests/support/TestSupport.h"
@@ -62,6 +65,17 @@ QString lineText(QDialog* dialog, const char* name)
     return edit ? edit->text() : QStringLiteral("<missing>");
 }
 
+// The program's answerer, installed for every test of this file.
+class DialogAnswers : public ::testing::Environment {
+public:
+    void SetUp() override { ConflictQuestions::Install(&dialogs); }
+    void TearDown() override { ConflictQuestions::Install(nullptr); }
+
+private:
+    ConflictDialogs dialogs;
+};
+const auto* const dialogAnswers = ::testing::AddGlobalTestEnvironment(new DialogAnswers);
+
 void clearAnswers()
 {
     GlobalState& g = globalState;
@@ -91,24 +105,6 @@ protected:
     QTemporaryDir dir;
     QString root;
 };
-
-TEST_F(FolderConflict, MissingDestinationIsCreatedWithoutDialog)
-{
-    auto seen = answerNextDialog(QStringLiteral("CancelBtn"));
-    runMakeDestFolder();
-    EXPECT_FALSE(*seen);
-    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isDir());
-    EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
-}
-
-TEST_F(FolderConflict, PlainFileUnderTheNameShowsNoDialogAndCreatesNothing)
-{
-    ASSERT_TRUE(writeFile(root + "/Holiday_Repaired", "x"));
-    auto seen = answerNextDialog(QStringLiteral("CancelBtn"));
-    runMakeDestFolder();
-    EXPECT_FALSE(*seen);
-    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isFile());
-}
 
 TEST_F(FolderConflict, FormShowsNameProposalAndFixedLook)
 {
@@ -328,79 +324,6 @@ TEST_F(FileConflict, EachAnswerGivesItsPathAndFlags)
         EXPECT_EQ(globalState.renameAllFiles, c.renameAll);
         EXPECT_EQ(globalState.skipAllFiles, c.skipAll);
     }
-}
-
-TEST_F(FileConflict, TargetThatDoesNotExistIsReturnedWithoutDialog)
-{
-    auto seen = answerNextDialog(QStringLiteral("SkipBtn"));
-    EXPECT_EQ(resolve("new.jpg"), dest + "new.jpg");
-    QTest::qWait(50);
-    EXPECT_FALSE(*seen);
-}
-
-TEST_F(FileConflict, TypedNamesGetJpegSuffixAndTheirFolder)
-{
-    struct Case {
-        QString typed;
-        QString result;
-    };
-    const QList<Case> cases = {
-        {"photo", "photo.jpg"},
-        {"photo.JPEG", "photo.JPEG"},
-        {"photo.jpg", "photo.jpg"},
-        {"photo.jpeg", "photo.jpeg"},
-        {"photo.JPG", "photo.JPG"},
-        {"photo.Jpg", "photo.Jpg.jpg"},
-        {"photo.", "photo..jpg"},
-        {".jpg", ".jpg.jpg"},
-        {"photojpg", "photojpg.jpg"},
-        {"", ".jpg"},
-        {"photo_[t2].jpg", "Thumbnail Repaired/photo_[t2].jpg"},
-        {"other.jpg", "other.jpg"}, // a thumbnail renamed without its marker
-    };
-    put("Thumbnail Repaired/a_[T1].jpg");
-    for (const Case& c : cases) {
-        auto seen = answerNextDialog(QStringLiteral("RenameBtn"), [&](QDialog* dialog) {
-            dialog->findChild<QLineEdit*>("RenameFileText")->setText(c.typed);
-        });
-        const QString result = resolve(QStringLiteral("a_[T1].jpg"), QStringLiteral("Thumbnail Repaired/"));
-        EXPECT_EQ(result, dest + c.result) << c.typed.toStdString();
-        EXPECT_EQ(globalState.destFilePath, c.result.section('/', -1));
-    }
-}
-
-TEST_F(FileConflict, AllAnswersHoldForTheRestOfTheSave)
-{
-    put("a.jpg");
-    put("Copy(1)_a.jpg");
-    put("b.jpg");
-    auto seen = answerNextDialog(QStringLiteral("RenameAllBtn"));
-    EXPECT_EQ(resolve("a.jpg"), dest + "Copy(2)_a.jpg");
-    EXPECT_TRUE(*seen);
-    EXPECT_EQ(globalState.destFilePath, QStringLiteral("Copy(2)_a.jpg"));
-    seen = answerNextDialog(QStringLiteral("SkipBtn"));
-    EXPECT_EQ(resolve("b.jpg"), dest + "Copy(1)_b.jpg"); // numbers restart per file
-    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");          // not present
-    QTest::qWait(50);
-    EXPECT_FALSE(*seen);
-
-    clearAnswers();
-    seen = answerNextDialog(QStringLiteral("SkipAllBtn"));
-    EXPECT_EQ(resolve("a.jpg"), QString());
-    EXPECT_TRUE(*seen);
-    seen = answerNextDialog(QStringLiteral("OverwriteBtn"));
-    EXPECT_EQ(resolve("b.jpg"), QString());
-    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");
-    QTest::qWait(50);
-    EXPECT_FALSE(*seen);
-
-    clearAnswers();
-    seen = answerNextDialog(QStringLiteral("OverwriteAllBtn"));
-    EXPECT_EQ(resolve("a.jpg"), dest + "a.jpg");
-    seen = answerNextDialog(QStringLiteral("SkipBtn"));
-    EXPECT_EQ(resolve("b.jpg"), dest + "b.jpg");
-    QTest::qWait(50);
-    EXPECT_FALSE(*seen);
 }
 
 TEST_F(FileConflict, SingleAnswersAskAgainForTheNextFile)

@@ -1,0 +1,280 @@
+// The save steps SaveFile::MakeDestFolder and SaveFile::ResolveSavePath, with
+// the conflict questions answered by a script in place of the dialogs.
+
+#include "engine/ConflictQuestions.h"
+#include "engine/SaveFile.h"
+#include "engine/state/GlobalState.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::writeFile;
+
+// Answers each question the way the dialogs do: the answers of the question
+// are cleared, then the script sets its own. Counts the questions asked.
+class ScriptedAnswers : public ConflictQuestions {
+public:
+    std::function<void(GlobalState&)> folderAnswer = [](GlobalState&) {};
+    std::function<void(GlobalState&)> fileAnswer = [](GlobalState&) {};
+    int folderQuestions = 0;
+    int fileQuestions = 0;
+
+    ScriptedAnswers() { Install(this); }
+    ~ScriptedAnswers() override { Install(nullptr); }
+
+    void AskFolderConflict() override
+    {
+        ++folderQuestions;
+        globalState.renameFolder = 0;
+        globalState.cancelled = 0;
+        folderAnswer(globalState);
+    }
+    void AskFileConflict() override
+    {
+        ++fileQuestions;
+        GlobalState& g = globalState;
+        g.overwriteFile = g.renameFile = g.skipFile = 0;
+        g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+        fileAnswer(g);
+    }
+};
+
+void clearAnswers()
+{
+    GlobalState& g = globalState;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.cancelled = g.renameFolder = g.overwriteFolder = 0;
+    g.renameFileName.clear();
+}
+
+class MakeDestFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearAnswers();
+        root = dir.path();
+        globalState.saveRootFolder = root;
+        globalState.destFolderName = QStringLiteral("Holiday_Repaired");
+        globalState.destFolder = root + "/Holiday_Repaired/";
+    }
+    void run()
+    {
+        SaveFile save;
+        save.MakeDestFolder(globalState.destFolder.toLocal8Bit().constData());
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+TEST_F(MakeDestFolder, MissingFolderIsCreatedWithoutAQuestion)
+{
+    ScriptedAnswers answers;
+    run();
+    EXPECT_EQ(answers.folderQuestions, 0);
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isDir());
+    EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
+}
+
+TEST_F(MakeDestFolder, PlainFileUnderTheNameAsksNothingAndCreatesNothing)
+{
+    ASSERT_TRUE(writeFile(root + "/Holiday_Repaired", "x"));
+    ScriptedAnswers answers;
+    run();
+    EXPECT_EQ(answers.folderQuestions, 0);
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isFile());
+}
+
+TEST_F(MakeDestFolder, AnswerSetsTheDestination)
+{
+    struct Case {
+        const char* answer;
+        std::function<void(GlobalState&)> script;
+        QString destFolder; // "" = as the caller set it
+        bool copyMade;
+    };
+    const QList<Case> cases = {
+        {"rename",
+         [](GlobalState& g) {
+             g.renameFolder = 1;
+             g.destFolderName = QStringLiteral("Copy(1)_Holiday_Repaired");
+         },
+         "//Copy(1)_Holiday_Repaired//", true},
+        {"overwrite", [](GlobalState& g) { g.overwriteFolder = 1; }, "//Holiday_Repaired//", false},
+        {"cancel", [](GlobalState& g) { g.cancelled = 1; }, "", false},
+        {"none", [](GlobalState&) {}, "//Holiday_Repaired//", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QTemporaryDir caseDir;
+        SetUp();
+        root = caseDir.path();
+        globalState.saveRootFolder = root;
+        globalState.destFolder = root + "/Holiday_Repaired/";
+        QDir().mkpath(root + "/Holiday_Repaired");
+        globalState.cancelled = 1; // a stale answer of an earlier save
+        ScriptedAnswers answers;
+        answers.folderAnswer = c.script;
+        run();
+        EXPECT_EQ(answers.folderQuestions, 1);
+        EXPECT_EQ(globalState.destFolder, c.destFolder.isEmpty() ? root + "/Holiday_Repaired/" : root + c.destFolder);
+        EXPECT_EQ(QFileInfo(root + "/Copy(1)_Holiday_Repaired").isDir(), c.copyMade);
+    }
+}
+
+TEST_F(MakeDestFolder, WithNoAnswererTheSaveIsCancelled)
+{
+    QDir().mkpath(root + "/Holiday_Repaired");
+    globalState.renameFolder = 1;
+    run();
+    EXPECT_EQ(globalState.cancelled, 1);
+    EXPECT_EQ(globalState.renameFolder, 0);
+    EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
+}
+
+class ResolveSavePath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearAnswers();
+        dest = dir.path() + "/";
+        globalState.destFolder = dest;
+        QDir().mkpath(dest + "Thumbnail Repaired");
+    }
+    void put(const QString& relative) { ASSERT_TRUE(writeFile(dest + relative, "jpeg")); }
+    QString resolve(const QString& name, const QString& folder = QString())
+    {
+        globalState.destFilePath = name;
+        SaveFile save;
+        return save.ResolveSavePath((dest + folder + name).toLocal8Bit().constData());
+    }
+
+    QTemporaryDir dir;
+    QString dest;
+};
+
+TEST_F(ResolveSavePath, TargetThatDoesNotExistIsReturnedWithoutAQuestion)
+{
+    ScriptedAnswers answers;
+    EXPECT_EQ(resolve("new.jpg"), dest + "new.jpg");
+    EXPECT_EQ(answers.fileQuestions, 0);
+}
+
+TEST_F(ResolveSavePath, EachAnswerGivesItsPath)
+{
+    struct Case {
+        const char* answer;
+        std::function<void(GlobalState&)> script;
+        QString result; // relative to the destination; "-" = empty
+    };
+    const QList<Case> cases = {
+        {"overwrite", [](GlobalState& g) { g.overwriteFile = 1; }, "a.jpg"},
+        {"rename",
+         [](GlobalState& g) {
+             g.renameFile = 1;
+             g.renameFileName = QStringLiteral("Copy(1)_a.jpg");
+         },
+         "Copy(1)_a.jpg"},
+        {"skip", [](GlobalState& g) { g.skipFile = 1; }, "-"},
+        {"overwrite all", [](GlobalState& g) { g.overwriteAllFiles = 1; }, "a.jpg"},
+        {"rename all", [](GlobalState& g) { g.renameAllFiles = 1; }, "Copy(1)_a.jpg"},
+        {"skip all",
+         [](GlobalState& g) {
+             g.skipAllFiles = 1;
+             g.skipFile = 1;
+         },
+         "-"},
+        {"none", [](GlobalState&) {}, "a.jpg"},
+    };
+    put("a.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        clearAnswers();
+        ScriptedAnswers answers;
+        answers.fileAnswer = c.script;
+        EXPECT_EQ(resolve("a.jpg"), c.result == "-" ? QString() : dest + c.result);
+        EXPECT_EQ(answers.fileQuestions, 1);
+    }
+}
+
+TEST_F(ResolveSavePath, TypedNamesGetJpegSuffixAndTheirFolder)
+{
+    struct Case {
+        QString typed;
+        QString result;
+    };
+    const QList<Case> cases = {
+        {"photo", "photo.jpg"},
+        {"photo.JPEG", "photo.JPEG"},
+        {"photo.jpg", "photo.jpg"},
+        {"photo.jpeg", "photo.jpeg"},
+        {"photo.JPG", "photo.JPG"},
+        {"photo.Jpg", "photo.Jpg.jpg"},
+        {"photo.", "photo..jpg"},
+        {".jpg", ".jpg.jpg"},
+        {"photojpg", "photojpg.jpg"},
+        {"", ".jpg"},
+        {"photo_[t2].jpg", "Thumbnail Repaired/photo_[t2].jpg"},
+        {"other.jpg", "other.jpg"}, // a thumbnail renamed without its marker
+    };
+    put("Thumbnail Repaired/a_[T1].jpg");
+    ScriptedAnswers answers;
+    for (const Case& c : cases) {
+        answers.fileAnswer = [&](GlobalState& g) {
+            g.renameFile = 1;
+            g.renameFileName = c.typed;
+        };
+        const QString result = resolve(QStringLiteral("a_[T1].jpg"), QStringLiteral("Thumbnail Repaired/"));
+        EXPECT_EQ(result, dest + c.result) << c.typed.toStdString();
+        EXPECT_EQ(globalState.destFilePath, c.result.section('/', -1));
+    }
+}
+
+TEST_F(ResolveSavePath, AllAnswersHoldForTheRestOfTheSave)
+{
+    put("a.jpg");
+    put("Copy(1)_a.jpg");
+    put("b.jpg");
+    ScriptedAnswers answers;
+    answers.fileAnswer = [](GlobalState& g) { g.renameAllFiles = 1; };
+    EXPECT_EQ(resolve("a.jpg"), dest + "Copy(2)_a.jpg");
+    EXPECT_EQ(globalState.destFilePath, QStringLiteral("Copy(2)_a.jpg"));
+    EXPECT_EQ(resolve("b.jpg"), dest + "Copy(1)_b.jpg"); // numbers restart per file
+    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");          // not present
+    EXPECT_EQ(answers.fileQuestions, 1);
+
+    clearAnswers();
+    answers.fileQuestions = 0;
+    answers.fileAnswer = [](GlobalState& g) { g.skipAllFiles = g.skipFile = 1; };
+    EXPECT_EQ(resolve("a.jpg"), QString());
+    EXPECT_EQ(resolve("b.jpg"), QString());
+    EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");
+    EXPECT_EQ(answers.fileQuestions, 1);
+
+    clearAnswers();
+    answers.fileQuestions = 0;
+    answers.fileAnswer = [](GlobalState& g) { g.overwriteAllFiles = 1; };
+    EXPECT_EQ(resolve("a.jpg"), dest + "a.jpg");
+    EXPECT_EQ(resolve("b.jpg"), dest + "b.jpg");
+    EXPECT_EQ(answers.fileQuestions, 1);
+}
+
+TEST_F(ResolveSavePath, WithNoAnswererAnExistingFileIsSkipped)
+{
+    put("a.jpg");
+    globalState.overwriteFile = 1;
+    EXPECT_EQ(resolve("a.jpg"), QString());
+    EXPECT_EQ(globalState.skipFile, 1);
+    EXPECT_EQ(globalState.overwriteFile, 0);
+    EXPECT_EQ(resolve("b.jpg"), dest + "b.jpg");
+}
+
+} // namespace
