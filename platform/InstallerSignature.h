@@ -1,0 +1,26 @@
+// Verifies a downloaded installer before it may be started.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+enum class InstallerCheck {
+    Verified,
+    NoKey,        // no usable public key in the product settings
+    NoSignature,  // the detached signature is missing or not a signature
+    Invalid,      // the signature does not match the installer and key
+    Unreadable,   // the installer cannot be read
+};
+
+// The path of the detached signature that belongs to an installer.
+QString installerSignaturePath(const QString& installerPath);
+
+// Checks the installer at installerPath against its detached Ed25519
+// signature (installerSignaturePath, the 64 raw signature bytes) with the
+// public key of the product setting "UpdatePublicKey" (PEM). Only a key of
+// type Ed25519 is accepted. A Windows build would ask the system's own
+// signature check here instead.
+InstallerCheck verifyInstaller(const QString& installerPath);
+
+} // namespace platform

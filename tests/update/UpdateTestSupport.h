@@ -1,0 +1,199 @@
+// Test helpers for the online update: a small HTTP server on 127.0.0.1, the
+// product settings written into a private XDG folder, Ed25519 keys made with
+// the openssl tool, and a watcher that answers message boxes.
+#pragma once
+
+#include "tests/support/TestSupport.h"
+#include "update/UpdateGlobals.h"
+#include "update/UpdateHooks.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QMap>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace updatetest {
+
+// What the server answers for one path.
+struct Reply {
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
+    qint64 cutAfter = -1;       // >= 0: the connection breaks after this many body bytes
+};
+
+// HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
+// 404 Not Found.
+class LocalHttpServer {
+public:
+    LocalHttpServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    // The base address that "UpdateLink" gets, with its trailing "/".
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/upd/").arg(server.serverPort()); }
+    void answer(const QString& fileName, const Reply& reply) { replies["/upd/" + fileName.toUtf8()] = reply; }
+    const QList<QByteArray>& requested() const { return paths; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray request = socket->peek(64 * 1024);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            socket->readAll();
+            const QByteArray path = request.split(' ').value(1);
+            paths.append(path);
+            Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+            if (reply.statesLength)
+                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+            const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
+            socket->write(head + body);
+            if (reply.cutAfter >= 0) {
+                socket->flush();
+                socket->abort();
+            } else {
+                socket->disconnectFromHost();
+            }
+        });
+    }
+
+    QTcpServer server;
+    QMap<QByteArray, Reply> replies;
+    QList<QByteArray> paths;
+};
+
+// Runs the openssl tool; false when it fails.
+inline bool openssl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// An Ed25519 key pair made at run time in folder: key.pem (private) and the
+// public key's PEM text.
+struct SigningKey {
+    QString privateKeyPath;
+    QByteArray publicKeyPem;
+
+    static SigningKey make(const QString& folder, const QString& name)
+    {
+        SigningKey key;
+        key.privateKeyPath = folder + "/" + name + ".pem";
+        const QString publicPath = folder + "/" + name + ".pub.pem";
+        if (openssl({"genpkey", "-algorithm", "ed25519", "-out", key.privateKeyPath})
+            && openssl({"pkey", "-in", key.privateKeyPath, "-pubout", "-out", publicPath}))
+            key.publicKeyPem = testsupport::readFile(publicPath);
+        return key;
+    }
+    // The detached signature of data, as `openssl pkeyutl -sign -rawin` makes it.
+    QByteArray sign(const QString& folder, const QByteArray& data) const
+    {
+        const QString in = folder + "/to-sign", out = folder + "/signature";
+        QFile::remove(out);
+        if (!testsupport::writeFile(in, data)
+            || !openssl({"pkeyutl", "-sign", "-inkey", privateKeyPath, "-rawin", "-in", in, "-out", out}))
+            return QByteArray();
+        return testsupport::readFile(out);
+    }
+};
+
+// The product settings of a test: one system-wide INI file in a folder of its
+// own, an empty user folder. Restores the environment when it goes.
+class ProductSettingsFile {
+public:
+    ProductSettingsFile()
+        : savedHome(qgetenv("XDG_CONFIG_HOME"))
+        , savedDirs(qgetenv("XDG_CONFIG_DIRS"))
+    {
+        qputenv("XDG_CONFIG_HOME", (root.path() + "/user").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toUtf8());
+        QDir().mkpath(root.path() + "/system/Corvane Data Recovery");
+    }
+    ~ProductSettingsFile()
+    {
+        qputenv("XDG_CONFIG_HOME", savedHome);
+        qputenv("XDG_CONFIG_DIRS", savedDirs);
+    }
+    void set(const QString& name, const QString& value)
+    {
+        QSettings file(root.path() + "/system/Corvane Data Recovery/Halvora JPEG Repair.conf", QSettings::IniFormat);
+        file.setValue(name, value);
+    }
+
+private:
+    QTemporaryDir root;
+    QByteArray savedHome, savedDirs;
+};
+
+// Answers every message box that comes up with OK and keeps its title and
+// text; other modal windows (the update dialogs) are left alone.
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            titles.append(box->windowTitle());
+            texts.append(box->text());
+            box->accept();
+        });
+        timer.start(10);
+    }
+    QStringList titles, texts;
+
+private:
+    QTimer timer;
+};
+
+// Resets what one test may have left in the update's globals and hooks.
+inline void resetUpdateState(int* quitCalls)
+{
+    g_checkUpdateDialog = nullptr;
+    g_reportNoUpdate = false;
+    g_updateAvailable = false;
+    g_majorUpdateAvailable = false;
+    g_newVersionText = QString();
+    updatehooks::quitApplication = [quitCalls] { ++*quitCalls; };
+    updatehooks::elapsedMilliseconds = [](const QElapsedTimer& timer) {
+        return timer.isValid() ? timer.elapsed() : qint64(0);
+    };
+}
+
+// Nothing the tests ask for may leave this machine, whatever proxy the
+// environment names; the scratch folder's path holds blanks, as a user's
+// temporary folder may.
+class UpdateTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        const QString blanks = QDir::tempPath() + "/temp folder with blanks";
+        QDir().mkpath(blanks);
+        qputenv("TMPDIR", blanks.toUtf8());
+    }
+};
+
+} // namespace updatetest

@@ -1,0 +1,182 @@
+// The update check against a local server and the update-available dialog.
+#include "tests/update/UpdateTestSupport.h"
+#include "update/CenterOnDesktop.h"
+#include "update/HttpClient.h"
+#include "update/QCheckUpdate.h"
+#include "update/QShowUpdate.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+using namespace updatetest;
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetUpdateState(&quitCalls);
+        settings.set("UpdateLink", server.base());
+        settings.set("Version", "4.5.0.0");
+    }
+
+    // Runs one check with the given version text and waits until its reply
+    // has been evaluated; what came up is then in answerer and offer().
+    void check(const QByteArray& versionText, bool manual)
+    {
+        Reply reply;
+        reply.body = versionText;
+        server.answer("CorvaneZentrikRepairforJPEG.txt", reply);
+        runCheck(manual);
+    }
+    void runCheck(bool manual)
+    {
+        g_reportNoUpdate = manual;
+        checker = new QCheckUpdate(&window);
+        QSignalSpy finished(checker->findChild<HttpClient*>(), &HttpClient::requestFinished);
+        ASSERT_TRUE(finished.wait(10000));
+    }
+    QShowUpdate* offer() const { return checker->findChild<QShowUpdate*>(); }
+
+    int quitCalls = 0;
+    ProductSettingsFile settings;
+    LocalHttpServer server;
+    MessageBoxAnswerer answerer;
+    QWidget window;
+    QCheckUpdate* checker = nullptr;
+};
+
+TEST_F(UpdateCheckTest, NothingNewerIsReportedOnlyByAManualCheck)
+{
+    check("4.5.0.0\n4.5.0.0\n", false);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_EQ(offer(), nullptr);
+    EXPECT_FALSE(checker->isVisible());
+
+    check("4.5.0.0\n", true);
+    EXPECT_EQ(answerer.texts, QStringList{"No update available"});
+    EXPECT_EQ(answerer.titles, QStringList{"Halvora JPEG Repair"});
+    EXPECT_EQ(offer(), nullptr);
+    EXPECT_EQ(server.requested().last(), "/upd/CorvaneZentrikRepairforJPEG.txt");
+
+    check("", true);   // an empty text finds nothing
+    EXPECT_EQ(answerer.texts.size(), 2);
+}
+
+TEST_F(UpdateCheckTest, AnUpdateAndAMajorReleaseAreOfferedTogether)
+{
+    settings.set("Update", "https://updates.invalid/page?a=1&b=2");
+    check("4.5.0.1\n5.0.0.0\n", false);
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_TRUE(offer()->isVisible());
+    EXPECT_FALSE(checker->isVisible());
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_TRUE(g_updateAvailable);
+    EXPECT_TRUE(g_majorUpdateAvailable);
+    EXPECT_EQ(g_newVersionText, "4.5.0.1");
+    const QString shown = offer()->textEdit->toPlainText();
+    EXPECT_TRUE(shown.startsWith("A new update 4.5.0.1 is available. Click Update to proceed further.\n"));
+    EXPECT_TRUE(shown.endsWith("A new major release is available, You need to pay to update to new version. "
+                               "To update to major release go to Visit Update Page."));
+    EXPECT_TRUE(offer()->UpdateButton->isEnabled());
+    EXPECT_EQ(offer()->label_4->text(), "<a href=\"https://updates.invalid/page?a=1&b=2\">Visit Update Page</a>");
+    EXPECT_TRUE(offer()->label_4->openExternalLinks());
+    // The version text stays until Cancel removes it.
+    EXPECT_TRUE(QFile::exists(g_updateTextPath));
+    offer()->CancelButton->click();
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+    EXPECT_FALSE(offer()->isVisible());
+}
+
+TEST_F(UpdateCheckTest, LinesAreTrimmedAndOnlyTwoAreRead)
+{
+    check("\t 4.5.0.1 \r\n4.5.0.0\r\n9.0.0.0\r\n", false);
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_TRUE(g_updateAvailable);
+    EXPECT_FALSE(g_majorUpdateAvailable);
+    EXPECT_EQ(g_newVersionText, "4.5.0.1");
+    EXPECT_TRUE(offer()->label_4->text().isEmpty());
+    EXPECT_FALSE(offer()->label_4->isHidden());
+}
+
+TEST_F(UpdateCheckTest, AMajorReleaseAloneCannotBeDownloaded)
+{
+    check("5.0.0.0", false);
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_FALSE(g_updateAvailable);
+    EXPECT_FALSE(offer()->UpdateButton->isEnabled());
+    EXPECT_TRUE(offer()->label_4->isHidden());   // no "Update" value: no link
+    EXPECT_TRUE(offer()->textEdit->toPlainText().startsWith("A new major release"));
+}
+
+TEST_F(UpdateCheckTest, FailedChecksShowNothingEvenWhenManual)
+{
+    Reply refused;
+    refused.status = 404;
+    refused.reason = "Not Found";
+    refused.body = "4.5.0.1\n";
+    server.answer("CorvaneZentrikRepairforJPEG.txt", refused);
+    runCheck(true);
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+    EXPECT_FALSE(g_updateAvailable);
+
+    Reply moved;
+    moved.status = 301;
+    moved.reason = "Moved Permanently";
+    server.answer("CorvaneZentrikRepairforJPEG.txt", moved);
+    runCheck(true);
+
+    Reply broken;
+    broken.body = "4.5.0.1\n4.5.0.2\n";
+    broken.cutAfter = 3;
+    server.answer("CorvaneZentrikRepairforJPEG.txt", broken);
+    runCheck(true);
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+
+    settings.set("Version", "");   // not installed: nothing is compared
+    check("4.5.0.1\n", true);
+
+    settings.set("Version", "4.5.0.0");
+    settings.set("UpdateLink", "");   // no address: the request fails at once
+    runCheck(true);
+
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_EQ(checker->findChild<QShowUpdate*>(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, AnAddressWithoutTrailingSlashJoinsTheLastSegment)
+{
+    settings.set("UpdateLink", server.base() + "upd?x=1#f");
+    Reply reply;
+    reply.body = "4.5.0.1\n";
+    server.answer("upd", reply);   // the query and fragment are not sent
+    runCheck(false);
+    EXPECT_EQ(server.requested().last(), "/upd/upd");
+    EXPECT_NE(offer(), nullptr);
+
+    settings.set("UpdateLink", server.base() + "upd");
+    server.answer("updCorvaneZentrikRepairforJPEG.txt", reply);
+    runCheck(false);
+    EXPECT_EQ(server.requested().last(), "/upd/updCorvaneZentrikRepairforJPEG.txt");
+    EXPECT_NE(offer(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, DeletingTheCheckerClearsTheWindowsPointer)
+{
+    g_checkUpdateDialog = new QCheckUpdate(&window);
+    delete g_checkUpdateDialog;
+    EXPECT_EQ(g_checkUpdateDialog, nullptr);
+}
+
+TEST(CenterOnDesktop, CentresFiftyPixelsAboveTheMiddle)
+{
+    EXPECT_EQ(centeredOnDesktop(QSize(1024, 768), QSize(491, 366)), QPoint(266, 151));
+    EXPECT_EQ(centeredOnDesktop(QSize(400, 300), QSize(491, 366)), QPoint(-45, -83));
+}
+
+} // namespace

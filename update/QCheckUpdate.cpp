@@ -1,0 +1,138 @@
+// The hidden update checker.
+#include "update/QCheckUpdate.h"
+
+#include "platform/ProductSettings.h"
+#include "update/HttpClient.h"
+#include "update/QShowUpdate.h"
+#include "update/UpdateFiles.h"
+#include "update/UpdateGlobals.h"
+#include "update/VersionRule.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTextStream>
+
+namespace {
+
+constexpr qint64 kVersionTextReadLimit = 64 * 1024;
+
+} // namespace
+
+QCheckUpdate::QCheckUpdate(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setModal(true);
+    initUpdateFilePaths();
+    createWebClient();
+    nResponsesHandled = 0;
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+}
+
+QCheckUpdate::~QCheckUpdate()
+{
+    // The main window's pointer must not outlive the checker it names.
+    if (g_checkUpdateDialog == this)
+        g_checkUpdateDialog = nullptr;
+    delete file;
+}
+
+void QCheckUpdate::initUpdateFilePaths()
+{
+    const QString folder = updatefiles::downloadFolder();
+    g_updateTextPath = folder + updatefiles::versionTextName();
+    g_updateExePath = folder + updatefiles::installerName();
+}
+
+void QCheckUpdate::createWebClient()
+{
+    webClient = new HttpClient(this);
+    connect(webClient, &HttpClient::requestFinished, this, &QCheckUpdate::httpRequestFinished);
+    connect(webClient, &HttpClient::responseHeaderReceived, this, &QCheckUpdate::readResponseHeader);
+    startVersionDownload();
+}
+
+void QCheckUpdate::startVersionDownload()
+{
+    setVisible(false);
+    bChecking = true;
+    if (QFile::exists(g_updateTextPath))
+        QFile::remove(g_updateTextPath);
+
+    const QUrl address = updatefiles::updateAddress(updatefiles::versionTextName());
+    localFilePath = updatefiles::localPathFor(address);
+
+    // Truncate: with an address whose name differs from the usual one, an
+    // older, longer text under that name must not leave lines behind.
+    file = new QFile(localFilePath);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
+        bChecking = false;
+        return;
+    }
+    requestAborted = false;
+    // Only the address's path is asked for, as the update server expects.
+    getRequestId = webClient->get(address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment), file);
+}
+
+void QCheckUpdate::readResponseHeader(int statusCode, const QString&)
+{
+    if (statusCode == 200)
+        return;
+    bChecking = false;
+    requestAborted = true;
+    webClient->abort();
+    close();
+}
+
+void QCheckUpdate::httpRequestFinished(int requestId, bool error)
+{
+    g_updateAvailable = false;
+    g_majorUpdateAvailable = false;
+    if (requestAborted)
+        QFile::remove(localFilePath);
+    if (requestId != getRequestId)
+        return;
+    if (file)
+        file->close();
+    if (error) {
+        QFile::remove(localFilePath);
+        close();
+        return;
+    }
+    if (!bChecking)
+        return;
+
+    QFile versionText(localFilePath);
+    if (!versionText.open(QIODevice::ReadWrite))
+        return;
+    const QString installed = platform::productSetting(QStringLiteral("Version"));
+    if (installed.isEmpty()) {
+        close();
+        return;
+    }
+    // Only the first two lines count; a server that sends more than a
+    // short text is not read further.
+    QTextStream stream(versionText.read(kVersionTextReadLimit));
+    const QString line1 = stream.readLine().trimmed();
+    const QString line2 = stream.readLine().trimmed();
+    if (nResponsesHandled != 0)
+        return;
+    nResponsesHandled = 1;
+
+    strLine1Version = line1.left(7);
+    strLine2Version = line2.left(7);
+    const VersionFinding finding = compareVersionLines(strLine1Version, strLine2Version, installed);
+    g_updateAvailable = finding.updateAvailable;
+    g_majorUpdateAvailable = finding.majorUpdateAvailable;
+    if (finding.updateAvailable)
+        g_newVersionText = finding.newVersionText;
+
+    if (g_updateAvailable || g_majorUpdateAvailable) {
+        QShowUpdate* offer = new QShowUpdate(this);
+        close();
+        offer->setVisible(true);
+    } else if (g_reportNoUpdate) {
+        QMessageBox::information(nullptr, QStringLiteral("Halvora JPEG Repair"), tr("No update available"),
+            QMessageBox::Ok);
+    }
+}

@@ -1,0 +1,219 @@
+// The installer download dialog.
+#include "update/QDownloadApp.h"
+
+#include "platform/InstallerSignature.h"
+#include "update/CenterOnDesktop.h"
+#include "update/HttpClient.h"
+#include "update/UpdateFiles.h"
+#include "update/UpdateGlobals.h"
+#include "update/UpdateHooks.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+
+#include <climits>
+
+namespace {
+
+constexpr double kMebibyte = 1048576.0;
+
+QUrl requestAddress(const QString& fileName)
+{
+    return updatefiles::updateAddress(fileName).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+} // namespace
+
+QDownloadApp::QDownloadApp(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    createWebClient();
+    centerOnDesktop(this);
+}
+
+QDownloadApp::~QDownloadApp()
+{
+    delete file;
+    delete signatureFile;
+}
+
+void QDownloadApp::createWebClient()
+{
+    webClient = new HttpClient(this);
+    connect(webClient, &HttpClient::requestFinished, this, &QDownloadApp::httpDownloadRequestFinished);
+    connect(webClient, &HttpClient::dataReadProgress, this, &QDownloadApp::updateDataReadProgress);
+    connect(webClient, &HttpClient::responseHeaderReceived, this, &QDownloadApp::readResponseHeader);
+    startInstallerDownload();
+}
+
+void QDownloadApp::startInstallerDownload()
+{
+    if (QFile::exists(g_updateExePath))
+        QFile::remove(g_updateExePath);
+    if (QFile::exists(g_updateTextPath))
+        QFile::remove(g_updateTextPath);
+
+    const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
+    localFilePath = updatefiles::localPathFor(address);
+    QFile::remove(platform::installerSignaturePath(localFilePath));
+    if (QFile::exists(localFilePath))
+        return;
+
+    file = new QFile(localFilePath);
+    if (!file->open(QIODevice::WriteOnly)) {
+        blankProgressTexts();
+        DownLoadProgressLabel->setText(
+            QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ") + file->errorString());
+        return;
+    }
+    requestAborted = false;
+    getRequestId = webClient->get(requestAddress(updatefiles::installerName()), file);
+    InfoLabel->setText(tr("Please wait process will take few ") + tr("seconds or minutes "));
+}
+
+void QDownloadApp::blankProgressTexts()
+{
+    const QString blank = QStringLiteral(" ");
+    InfoLabel->setText(blank);
+    DownLoadLabel->setText(blank);
+    TimeElapsedLabel->setText(blank);
+    TransferRateLabel->setText(blank);
+    ExeDownLoadProgressBar->hide();
+}
+
+void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhrase)
+{
+    if (statusCode == 200) {
+        downloadTime.start();
+        return;
+    }
+    requestAborted = true;
+    blankProgressTexts();
+    const QString failed = tr("Failed: ") + reasonPhrase;
+    DownLoadProgressLabel->setText(failed);
+    QMessageBox::information(nullptr, QString(), failed, QMessageBox::Ok);
+    webClient->abort();
+}
+
+void QDownloadApp::updateDataReadProgress(qint64 done, qint64 total)
+{
+    // The bar counts in ints; a total past their range is shown in KiB.
+    const int scale = total > INT_MAX ? 1024 : 1;
+    ExeDownLoadProgressBar->reset();
+    ExeDownLoadProgressBar->setMaximum(int(total / scale));
+    ExeDownLoadProgressBar->setValue(int(done / scale));
+
+    const qint64 seconds = updatehooks::elapsedMilliseconds(downloadTime) / 1000;
+    const double doneMB = double(done) / kMebibyte;
+    const double totalMB = double(total) / kMebibyte;
+    TimeElapsedLabel->setText(tr("Time Elapsed: ") + QString::number(seconds) + tr(" sec ") + QLatin1Char('(')
+        + QString::number(doneMB, 'f', 2) + tr(" MB of  ") + QString::number(totalMB, 'f', 2)
+        + tr(" MB copied) "));
+    if (seconds == 0)
+        return;
+    // Whole mebibytes only: below one, no rate is shown.
+    const qint64 rate = qint64(doneMB) * 1024 / seconds;
+    if (rate <= 0)
+        return;
+    TransferRateLabel->setText(tr("Transfer Rate: ") + QString::number(rate) + tr(" KB/sec "));
+}
+
+void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
+{
+    if (requestAborted && file) {
+        file->close();
+        file->remove();
+        delete file;
+        file = nullptr;
+    }
+    if (requestId != getRequestId)
+        return;
+    if (file)
+        file->close();
+    if (error) {
+        if (file) {
+            file->remove();
+            delete file;
+            file = nullptr;
+        }
+        blankProgressTexts();
+        return;
+    }
+    InfoLabel->hide();
+    DownLoadLabel->hide();
+    TimeElapsedLabel->hide();
+    TransferRateLabel->hide();
+    ExeDownLoadProgressBar->hide();
+    delete file;
+    file = nullptr;
+    startSignatureDownload();
+}
+
+// Downloaded code is never started unchecked: the installer's detached
+// signature comes from the same place and must verify first.
+void QDownloadApp::startSignatureDownload()
+{
+    const QString signaturePath = platform::installerSignaturePath(localFilePath);
+    signatureFile = new QFile(signaturePath);
+    if (!signatureFile->open(QIODevice::WriteOnly)) {
+        refuseInstaller(tr("Not started: the signature cannot be saved"));
+        return;
+    }
+    signatureClient = new HttpClient(this);
+    connect(signatureClient, &HttpClient::requestFinished, this, &QDownloadApp::signatureDownloadFinished);
+    // A refused signature request is simply a missing signature.
+    connect(signatureClient, &HttpClient::responseHeaderReceived, signatureClient,
+        [client = signatureClient](int statusCode) {
+            if (statusCode != 200)
+                client->abort();
+        });
+    signatureClient->get(requestAddress(updatefiles::installerName() + QStringLiteral(".sig")), signatureFile);
+}
+
+void QDownloadApp::signatureDownloadFinished(int, bool error)
+{
+    signatureFile->close();
+    delete signatureFile;
+    signatureFile = nullptr;
+
+    const platform::InstallerCheck check
+        = error ? platform::InstallerCheck::NoSignature : platform::verifyInstaller(localFilePath);
+    switch (check) {
+    case platform::InstallerCheck::Verified:
+        startInstaller();
+        return;
+    case platform::InstallerCheck::NoKey:
+        refuseInstaller(tr("Not started: no update key is set"));
+        return;
+    case platform::InstallerCheck::NoSignature:
+        refuseInstaller(tr("Not started: the signature is missing"));
+        return;
+    case platform::InstallerCheck::Invalid:
+        refuseInstaller(tr("Not started: the signature is wrong"));
+        return;
+    case platform::InstallerCheck::Unreadable:
+        refuseInstaller(tr("Not started: the installer is unreadable"));
+        return;
+    }
+}
+
+void QDownloadApp::refuseInstaller(const QString& reason)
+{
+    QFile::remove(localFilePath);
+    QFile::remove(platform::installerSignaturePath(localFilePath));
+    DownLoadProgressLabel->setText(reason);
+}
+
+void QDownloadApp::startInstaller()
+{
+    // Executable only now that it has verified. The download folder is
+    // private to the user, so nobody can swap the file in between.
+    QFile::setPermissions(localFilePath, QFile::permissions(localFilePath) | QFileDevice::ExeOwner);
+    close();
+    // The path is the program itself, whole, with no shell in between.
+    QProcess::startDetached(localFilePath, QStringList());
+    updatehooks::quitApplication();
+}

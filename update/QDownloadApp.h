@@ -1,0 +1,47 @@
+// The installer download dialog: fetches the installer with progress,
+// checks its signature, starts it and ends the program.
+#pragma once
+
+#include "ui_DownloadUpdate.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+
+class HttpClient;
+class QFile;
+
+// Created by the Update button of the update-available dialog, its parent.
+// It downloads at once; after a failure it stays open, without buttons,
+// until Escape closes it.
+class QDownloadApp : public QDialog, public Ui::DownloadUpdate {
+    Q_OBJECT
+public:
+    explicit QDownloadApp(QWidget* parent);
+    ~QDownloadApp() override;
+
+private slots:
+    void httpDownloadRequestFinished(int requestId, bool error);
+    void readResponseHeader(int statusCode, const QString& reasonPhrase);
+    void updateDataReadProgress(qint64 done, qint64 total);
+    void signatureDownloadFinished(int requestId, bool error);
+
+private:
+    void createWebClient();
+    void startInstallerDownload();
+    void startSignatureDownload();
+    void blankProgressTexts();
+    void refuseInstaller(const QString& reason);
+    void startInstaller();
+
+    int getRequestId = 0;
+    bool requestAborted = false;
+    QElapsedTimer downloadTime;
+    HttpClient* webClient = nullptr;
+    QFile* file = nullptr;
+    // Where the installer is stored (the last segment of its address in the
+    // download folder) and its detached signature, fetched after it.
+    QString localFilePath;
+    HttpClient* signatureClient = nullptr;
+    QFile* signatureFile = nullptr;
+};

@@ -1,0 +1,24 @@
+// Names and places of the files the update fetches.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace updatefiles {
+
+QString versionTextName();   // "CorvaneZentrikRepairforJPEG.txt"
+QString installerName();     // "CorvaneZentrikRepairforJPEG.exe"
+
+// The folder the downloads go to, with a trailing "/": the program's
+// private scratch folder, created when missing.
+QString downloadFolder();
+
+// The address of a file on the update server: the "UpdateLink" setting
+// followed by the file name as it stands.
+QUrl updateAddress(const QString& fileName);
+
+// Where a download from address is stored: the download folder followed by
+// the last segment of the address's path.
+QString localPathFor(const QUrl& address);
+
+} // namespace updatefiles

@@ -1,0 +1,19 @@
+// What the update does to the process and the clock it reads, replaceable by
+// tests so that a test program neither quits nor waits for real seconds.
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace updatehooks {
+
+// Tells the application to quit once the installer has been started.
+// Default: QCoreApplication::quit().
+extern std::function<void()> quitApplication;
+
+// Milliseconds a download timer has run; default: its own elapsed time, 0
+// while it has not been started.
+extern std::function<qint64(const QElapsedTimer&)> elapsedMilliseconds;
+
+} // namespace updatehooks
