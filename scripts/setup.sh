@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg-dev libturbojpeg0-dev libjpeg-turbo-progs
   libimage-exiftool-perl
+  libssl-dev openssl
   xvfb xauth
   fonts-dejavu-core
 )
