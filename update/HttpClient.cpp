@@ -32,17 +32,24 @@ int HttpClient::get(const QUrl& url, QIODevice* target)
     reply = manager->get(request);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::readHeader);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
-    connect(reply, &QNetworkReply::downloadProgress, this,
-        [this](qint64 done, qint64 total) { emit dataReadProgress(done, total < 0 ? 0 : total); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        // A reply that states no length has a total of 0 to the end, also
+        // when the last report knows how much has come.
+        const bool stated = reply && reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+        emit dataReadProgress(done, stated && total > 0 ? total : 0);
+    });
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finish);
     return id;
 }
 
 void HttpClient::abort()
 {
+    // The request counts as failed from here on. The reply itself is ended
+    // from the event loop: ended inside its own header signal, a reply with
+    // an error status would report its error twice.
     aborted = true;
-    if (reply && reply->isRunning())
-        reply->abort();
+    if (reply)
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 void HttpClient::readHeader()
@@ -64,7 +71,7 @@ void HttpClient::readHeader()
 
 void HttpClient::writeBody()
 {
-    if (!reply)
+    if (!reply || !reply->isOpen())
         return;
     const QByteArray chunk = reply->readAll();
     if (aborted || writeFailed || !device)

@@ -1,0 +1,244 @@
+// The installer download: progress texts, failures, the signature check and
+// the start of the installer, against a local server.
+#include "tests/update/UpdateTestSupport.h"
+#include "platform/InstallerSignature.h"
+#include "update/HttpClient.h"
+#include "update/QCheckUpdate.h"
+#include "update/QDownloadApp.h"
+#include "update/QShowUpdate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+using namespace updatetest;
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+class InstallerDownloadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        keys = new QTemporaryDir;
+        signer = new SigningKey(SigningKey::make(keys->path(), "signer"));
+        stranger = new SigningKey(SigningKey::make(keys->path(), "stranger"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete signer;
+        delete stranger;
+        delete keys;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(signer->publicKeyPem.isEmpty()) << "openssl could not make a key";
+        resetUpdateState(&quitCalls);
+        settings.set("UpdateLink", server.base());
+        settings.set("Version", "4.5.0.0");
+        settings.set("UpdatePublicKey", QString::fromLatin1(signer->publicKeyPem));
+        marker = work.path() + "/installer ran";
+        // The stand-in installer leaves a mark when it runs.
+        installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+    }
+
+    void serveInstaller(const QByteArray& body, const QByteArray& signature)
+    {
+        Reply exe;
+        exe.body = body;
+        server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
+        Reply sig;
+        sig.body = signature;
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+    }
+    void serveInstaller(const Reply& exe)
+    {
+        server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
+        Reply sig;
+        sig.body = signer->sign(work.path(), exe.body);
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+    }
+
+    // A download dialog as the Update button makes it; returns once the
+    // installer request has finished.
+    QDownloadApp* download()
+    {
+        g_updateAvailable = true;
+        g_newVersionText = "4.5.0.1";
+        offer = new QShowUpdate(&window);
+        offer->setVisible(true);
+        offer->UpdateButton->click();
+        QDownloadApp* dialog = offer->findChild<QDownloadApp*>();
+        QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
+        EXPECT_TRUE(finished.wait(10000));
+        return dialog;
+    }
+
+    // The texts left after a failed download: blanks, a hidden bar, the reason.
+    static void expectFailedDownload(QDownloadApp* dialog, const QString& progressText)
+    {
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->InfoLabel->text(), " ");
+        EXPECT_EQ(dialog->DownLoadLabel->text(), " ");
+        EXPECT_EQ(dialog->TimeElapsedLabel->text(), " ");
+        EXPECT_EQ(dialog->TransferRateLabel->text(), " ");
+        EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
+        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(progressText)) << dialog->DownLoadProgressLabel->text().toStdString();
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+    }
+
+    static QTemporaryDir* keys;
+    static SigningKey* signer;
+    static SigningKey* stranger;
+    int quitCalls = 0;
+    QTemporaryDir work;
+    QString marker;
+    QByteArray installer;
+    ProductSettingsFile settings;
+    LocalHttpServer server;
+    MessageBoxAnswerer answerer;
+    QWidget window;
+    QShowUpdate* offer = nullptr;
+};
+
+QTemporaryDir* InstallerDownloadTest::keys = nullptr;
+SigningKey* InstallerDownloadTest::signer = nullptr;
+SigningKey* InstallerDownloadTest::stranger = nullptr;
+
+TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgramQuits)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    Reply text;
+    text.body = "4.5.0.1\n";
+    server.answer("CorvaneZentrikRepairforJPEG.txt", text);
+
+    g_reportNoUpdate = true;
+    QCheckUpdate* checker = new QCheckUpdate(&window);
+    ASSERT_TRUE(QTest::qWaitFor([checker] { return checker->findChild<QShowUpdate*>() != nullptr; }, 10000));
+    QShowUpdate* found = checker->findChild<QShowUpdate*>();
+    found->UpdateButton->click();
+    EXPECT_FALSE(found->isVisible());
+    QDownloadApp* dialog = found->findChild<QDownloadApp*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->InfoLabel->text(), "Please wait process will take few seconds or minutes ");
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_EQ(quitCalls, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(QFileInfo(g_updateExePath).isExecutable());
+    EXPECT_TRUE(g_updateExePath.contains(' '));   // a scratch path with blanks starts all the same
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    QFile::remove(g_updateExePath);
+}
+
+TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
+{
+    struct Case {
+        const char* what;
+        QByteArray signature;   // empty: the server has none
+        bool keySet;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"signed by another key", stranger->sign(work.path(), installer), true, "the signature is wrong"},
+        {"signature of other bytes", signer->sign(work.path(), installer + "#"), true, "the signature is wrong"},
+        {"no signature on the server", QByteArray(), true, "the signature is missing"},
+        {"an error page for a signature", QByteArray(200, 'x'), true, "the signature is missing"},
+        {"no key in the settings", signer->sign(work.path(), installer), false, "no update key is set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveInstaller(installer, c.signature);
+        if (c.signature.isEmpty())
+            server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
+        settings.set("UpdatePublicKey", c.keySet ? QString::fromLatin1(signer->publicKeyPem) : QString());
+        QDownloadApp* dialog = download();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
+        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(c.reason)) << dialog->DownLoadProgressLabel->text().toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
+        EXPECT_EQ(quitCalls, 0);
+    }
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAndRemovesThePartialFile)
+{
+    serveInstaller(Reply{404, "Not Found", "gone", true, -1});
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: Not Found");
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: Not Found");
+    EXPECT_EQ(answerer.texts, QStringList{"Failed: Not Found"});
+    EXPECT_EQ(answerer.titles, QStringList{""});
+    EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(InstallerDownloadTest, ABrokenConnectionLeavesTheFormsProgressText)
+{
+    Reply broken;
+    broken.body = QByteArray(300000, 'i');
+    broken.cutAfter = 1000;
+    serveInstaller(broken);
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Downloading under progress...");
+    EXPECT_TRUE(answerer.texts.isEmpty());
+    EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
+{
+    Reply unsized;
+    unsized.body = installer;
+    unsized.statesLength = false;
+    serveInstaller(unsized);
+    QDownloadApp* dialog = download();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 0);
+    EXPECT_TRUE(dialog->TimeElapsedLabel->text().endsWith("MB of  0.00 MB copied) "))
+        << dialog->TimeElapsedLabel->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    QFile::remove(g_updateExePath);
+}
+
+TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
+{
+    settings.set("UpdateLink", "");   // the request fails, but only once the event loop runs
+    QDownloadApp dialog(nullptr);
+    qint64 now = 0;
+    updatehooks::elapsedMilliseconds = [&now](const QElapsedTimer&) { return now; };
+    const auto progress = [&](qint64 ms, qint64 done, qint64 total) {
+        now = ms;
+        QMetaObject::invokeMethod(&dialog, "updateDataReadProgress", Q_ARG(qint64, done), Q_ARG(qint64, total));
+    };
+    struct Step {
+        qint64 ms, done, total;
+        const char* elapsed;
+        const char* rate;   // the rate label afterwards
+    };
+    const Step steps[] = {
+        {900, 2097152, 10485760, "Time Elapsed: 0 sec (2.00 MB of  10.00 MB copied) ", ""},   // first second: no rate
+        {1500, 1048575, 10485760, "Time Elapsed: 1 sec (1.00 MB of  10.00 MB copied) ", ""},  // under one whole MiB
+        {7400, 3670016, 10485760, "Time Elapsed: 7 sec (3.50 MB of  10.00 MB copied) ", "Transfer Rate: 438 KB/sec "},
+        {9000, 500000, 10485760, "Time Elapsed: 9 sec (0.48 MB of  10.00 MB copied) ", "Transfer Rate: 438 KB/sec "},  // rate 0 keeps the text
+        {2000, 10485760, 10485760, "Time Elapsed: 2 sec (10.00 MB of  10.00 MB copied) ", "Transfer Rate: 5120 KB/sec "},
+        {1999, 2086666, 0, "Time Elapsed: 1 sec (1.99 MB of  0.00 MB copied) ", "Transfer Rate: 1024 KB/sec "},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.elapsed);
+        progress(s.ms, s.done, s.total);
+        EXPECT_EQ(dialog.TimeElapsedLabel->text(), s.elapsed);
+        EXPECT_EQ(dialog.TransferRateLabel->text(), s.rate);
+        EXPECT_EQ(dialog.ExeDownLoadProgressBar->maximum(), int(s.total));
+    }
+}
+
+} // namespace
