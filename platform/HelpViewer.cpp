@@ -1,0 +1,46 @@
+#include "platform/HelpViewer.h"
+
+#include "platform/DesktopOpen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+QString helpPagePath(const QString& helpFolder, int context)
+{
+    QString page;
+    switch (context) {
+    case 2:
+        page = QStringLiteral("adding-photos.html");
+        break;
+    case 3:
+        page = QStringLiteral("repairing.html");
+        break;
+    case 4:
+        page = QStringLiteral("getting-started.html");
+        break;
+    default:
+        page = QStringLiteral("index.html");
+        break;
+    }
+    return QDir(helpFolder).filePath(page);
+}
+
+QString showHelp(const QString& helpFolder, int context)
+{
+    const QString page = helpPagePath(helpFolder, context);
+    const QString shownPath = QDir::toNativeSeparators(QDir::cleanPath(page));
+    if (!QFileInfo(page).isFile())
+        return QCoreApplication::translate("HelpViewer", "The help page could not be found:\n%1\n\n"
+                                                         "Please reinstall Halvora JPEG Repair.")
+            .arg(shownPath);
+    if (!openLocalPath(page))
+        return QCoreApplication::translate("HelpViewer", "No program was found to show the help.\n"
+                                                         "Open this page in a web browser:\n%1")
+            .arg(shownPath);
+    return QString();
+}
+
+} // namespace platform
