@@ -1,0 +1,92 @@
+// The help: one shipped page for each context, handed to the desktop as a
+// local file URL, and a clear message where it cannot be shown.
+
+#include "platform/DesktopOpen.h"
+#include "platform/HelpViewer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HelpViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setUrlOpenerForTest([this](const QUrl& url) {
+            opened << url;
+            return desktopAnswers;
+        });
+    }
+    void TearDown() override { platform::setUrlOpenerForTest({}); }
+
+    QList<QUrl> opened;
+    bool desktopAnswers = true;
+    const QString shipped = QStringLiteral(HALVORA_HELP_PAGES_DIR);
+};
+
+TEST_F(HelpViewer, EachContextOpensItsOwnShippedPage)
+{
+    const QList<QPair<int, QString>> cases = {
+        {2, "adding-photos.html"}, {3, "repairing.html"}, {4, "getting-started.html"}, {0, "index.html"}};
+    QStringList titles;
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(platform::showHelp(shipped, c.first), QString()) << c.first;
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().isLocalFile());
+        EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(shipped + "/" + c.second));
+        const QByteArray page = testsupport::readFile(opened.first().toLocalFile());
+        EXPECT_TRUE(page.contains("<title>")) << c.second.toStdString();
+        titles << QString::fromUtf8(page.mid(page.indexOf("<title>"), page.indexOf("</title>") - page.indexOf("<title>")));
+    }
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), cases.size()) << "every context has a page of its own";
+}
+
+TEST_F(HelpViewer, EveryLinkBetweenThePagesLeadsToAShippedFile)
+{
+    const QStringList pages = QDir(shipped).entryList({"*.html"});
+    ASSERT_GE(pages.size(), 4);
+    static const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#:]+)\""));
+    for (const QString& page : pages) {
+        const QString text = QString::fromUtf8(testsupport::readFile(shipped + "/" + page));
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo(shipped + "/" + target).isFile()) << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+}
+
+TEST_F(HelpViewer, MissingPageOrViewerGivesAMessageNamingThePage)
+{
+    QTemporaryDir empty;
+    const QString missing = platform::showHelp(empty.path(), 3);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(missing.contains("could not be found")) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(empty.path() + "/repairing.html")));
+
+    desktopAnswers = false;
+    const QString noViewer = platform::showHelp(shipped, 2);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(noViewer.contains("No program was found")) << noViewer.toStdString();
+    EXPECT_TRUE(noViewer.contains("adding-photos.html"));
+}
+
+TEST_F(HelpViewer, FolderWithAwkwardCharactersReachesTheDesktopUnchanged)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "//Fotos #1 ?ünï 100%/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(platform::openLocalPath(folder));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().isLocalFile());
+    EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(folder));
+}
+
+} // namespace
