@@ -11,7 +11,6 @@ QRepairThread::QRepairThread(QObject* parent)
 
 QRepairThread::~QRepairThread()
 {
-    condition.wakeOne();
     wait();
 }
 
@@ -20,18 +19,14 @@ void QRepairThread::StartRepair()
     QMutexLocker lock(&mutex);
     if (!isRunning())
         start(QThread::LowPriority);
-    else
-        condition.wakeOne(); // run() never waits on it: a start during a pass starts nothing
 }
 
 void QRepairThread::run()
 {
-    mutex.lock();
+    QMutexLocker lock(&mutex);
     if (dialog != nullptr)
         dialog->repairCheckedFiles();
-    const bool stopped = globalState.stopRequested == 1;
-    mutex.unlock();
     // After a stop the window has already restored its page itself.
-    if (!stopped)
+    if (globalState.stopRequested != 1)
         emit ProcessCompleted();
 }

@@ -5,10 +5,8 @@
 
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include "engine/RepairPassHost.h"
-#include "engine/SaveFile.h"
 
 class QRepairThread : public QThread {
     Q_OBJECT
@@ -17,7 +15,8 @@ public:
     // Waits, without a time limit, until a running pass has ended.
     ~QRepairThread() override;
 
-    // GUI thread: starts a pass unless the thread still runs one.
+    // GUI thread: starts one pass. While a stopped pass is still ending this
+    // waits for it to return.
     void StartRepair();
 
     // Set by the window before every start; run() calls its pass.
@@ -31,8 +30,4 @@ signals:
 
 protected:
     void run() override;
-
-private:
-    QWaitCondition condition;
-    SaveFile saveFile;
 };

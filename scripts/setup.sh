@@ -12,7 +12,7 @@ packages=(
   libimage-exiftool-perl
   libssl-dev openssl
   xvfb xauth
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

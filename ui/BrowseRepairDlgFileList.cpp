@@ -4,6 +4,7 @@
 #include "engine/state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
+#include "ui/ListLook.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
@@ -11,6 +12,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,19 +30,7 @@ enum FileListColumn {
     FileListColumns
 };
 
-const char* const kListIndicators =
-    "QTreeView::indicator:checked {image: url(:/images/Mark select.png);}"
-    "QTreeView::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
-    "QTreeView::indicator:indeterminate {image: url(:/images/img_PartiallyCheckBox.png);}";
-
 const char* const kDateFormat = "ddd MMM dd yyyy hh:mm:ss";
-
-QFont listFont(bool bold)
-{
-    QFont font(QStringLiteral("Lucida Grande"), 10);
-    font.setBold(bold);
-    return font;
-}
 
 bool hasJpegSuffix(const QString& fileName)
 {
@@ -69,7 +60,7 @@ void setUpFileList(QTreeWidget* list)
     list->setColumnWidth(ColSize, 70);
     list->setColumnWidth(ColModified, 165);
     list->setColumnWidth(ColCreated, 165);
-    list->setFont(listFont(false));
+    list->setFont(listlook::font(false));
 }
 
 } // namespace
@@ -97,7 +88,7 @@ void BrowseRepairDlg::AddFilesProcess()
         g_fileListHeaderBuilt = true;
         setUpFileList(pFileList);
     }
-    pFileList->setStyleSheet(QLatin1String(kListIndicators));
+    pFileList->setStyleSheet(QLatin1String(listlook::kIndicators));
 
     // The window keeps painting between two paths, so another add may
     // replace the list meanwhile: the loop goes on over whatever it holds.
@@ -126,13 +117,18 @@ void BrowseRepairDlg::AddFilesProcess()
         row->setCheckState(ColName, Qt::Checked);
         for (int column : {ColName, ColSize, ColFileId, ColParentId, ColStatus, ColTemporaryPath})
             row->setSizeHint(column, QSize(18, 18));
-        row->setFont(ColName, listFont(true));
+        row->setFont(ColName, listlook::font(true));
         for (int column = ColPath; column <= ColTemporaryPath; ++column)
-            row->setFont(column, listFont(false));
+            row->setFont(column, listlook::font(false));
         pFileList->setIconSize(QSize(16, 16));
         ++nNextFileID;
         ++nFilesAdded;
     }
+
+    // Wider fonts than the one the widths were made for must not clip the
+    // modification time.
+    pFileList->resizeColumnToContents(ColModified);
+    pFileList->setColumnWidth(ColModified, std::max(165, pFileList->columnWidth(ColModified)));
 
     AddFilesBtnN->show();
     Add_FilesmainString->hide();

@@ -3,11 +3,13 @@
 
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
+#include "engine/state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ImageProbe.h"
+#include "ui/ListLook.h"
 #include "ui/TreeRows.h"
 
 #include <QDir>
@@ -17,18 +19,6 @@
 namespace {
 
 enum RepairListColumn { ColName, ColType, ColSourcePath, ColResolution, RepairListColumns };
-
-const char* const kListIndicators =
-    "QTreeView::indicator:checked {image: url(:/images/Mark select.png);}"
-    "QTreeView::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
-    "QTreeView::indicator:indeterminate {image: url(:/images/img_PartiallyCheckBox.png);}";
-
-QFont listFont(bool bold)
-{
-    QFont font(QStringLiteral("Lucida Grande"), 10);
-    font.setBold(bold);
-    return font;
-}
 
 // The name of the first queued file's folder: the characters between the
 // path's last "/" and the one before it, never looking at the first
@@ -61,8 +51,8 @@ void setUpRepairList(QTreeWidget* list)
     list->setColumnHidden(ColSourcePath, true);
     list->setColumnWidth(ColName, 150);
     list->setColumnWidth(ColType, 90);
-    list->setFont(listFont(false));
-    list->setStyleSheet(QLatin1String(kListIndicators));
+    list->setFont(listlook::font(false));
+    list->setStyleSheet(QLatin1String(listlook::kIndicators));
 }
 
 } // namespace
@@ -70,8 +60,8 @@ void setUpRepairList(QTreeWidget* list)
 void BrowseRepairDlg::OnSaveWindow()
 {
     setUpRepairList(pRepairList);
-    const QFont bold = listFont(true);
-    const QFont normal = listFont(false);
+    const QFont bold = listlook::font(true);
+    const QFont normal = listlook::font(false);
     const QSize hint(15, 15);
 
     nFilesToRepair = 0;
