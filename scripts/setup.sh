@@ -11,7 +11,7 @@ packages=(
   libjpeg-dev libturbojpeg0-dev libjpeg-turbo-progs
   libimage-exiftool-perl
   libssl-dev openssl
-  xvfb xauth
+  xvfb xauth imagemagick xdotool
   fonts-dejavu-core fonts-dejavu-extra
 )
 
