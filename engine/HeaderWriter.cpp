@@ -1,6 +1,7 @@
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/DecodeScore.h"
 #include "engine/state/GlobalState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "engine/ImageStart.h"
@@ -10,39 +11,89 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int64_t kPatchBlockSize = 64 * 1024;
 
+// Which built-in Huffman tables a rebuild writes in place of the file's own.
+struct TableChoice {
+    bool dht = false;
+};
+
+// One DQT or DHT segment's built-in replacement, asked of the matchers once
+// per image so that every candidate rebuild writes the same matches.
+struct Replacement {
+    std::vector<unsigned char> bytes; // a one-table frame gets its identifier when written
+    bool dht = false;
+    bool differs = false; // from the file's own segment
+    // DQT: whether the built-in tables are written. A damaged table has a
+    // few values garbled, or a value far out of line with its neighbours;
+    // a sound one that differs from the built-in one is another encoder's
+    // table and stays.
+    bool applies = false;
+};
+
 // Rebuilds one image into out: FF D8, the kept segments of the list from the
-// start record on (built-in tables in place of matching DQT and DHT segments),
-// FF D9, then the invalid marker bytes of its scan data cleared.
+// start record on (built-in tables in place of matching DQT and DHT segments,
+// as the choice allows), FF D9, then the invalid marker bytes of its scan
+// data cleared.
 class ImageWriter {
 public:
     ImageWriter(FILE* in, FILE* out) : in_(in), out_(out) {}
 
-    void write(const SegmentRecord* start);
+    // Asks the matchers for every DQT and DHT segment from start on.
+    void findReplacements(const SegmentRecord* start);
+    void write(const SegmentRecord* start, const TableChoice& choice);
+    // Whether a built-in Huffman table would change the output.
+    bool anyDhtDiffers() const;
 
 private:
     // Bytes pos to pos + count of a segment, zero past the segment's size
     // and past the end of the input.
     void readSegment(int64_t segmentStart, int64_t segmentSize, int64_t pos, unsigned char* buffer, int count);
     void copySegment(int64_t segmentStart, int64_t size);
+    void findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
+    void findDht(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
-    void writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size);
+    void writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, const TableChoice& choice);
     void clearInvalidMarkers();
 
     FILE* in_;
     FILE* out_;
+    std::map<const SegmentRecord*, Replacement> replacements_;
     int replacedDqt_ = 0;
     bool sosWritten_ = false;
     uint32_t sosScanId_ = 0;
 };
 
-void ImageWriter::write(const SegmentRecord* start)
+void ImageWriter::findReplacements(const SegmentRecord* start)
 {
+    for (const SegmentRecord* record = start; record != nullptr; record = record->next) {
+        if (record->marker[0] != 0xFF)
+            continue;
+        const int64_t segmentStart = record->offset - 2;
+        if (record->marker[1] == markercode::DQT)
+            findDqt(*record, segmentStart, int64_t(record->length) + 2);
+        else if (record->marker[1] == markercode::DHT)
+            findDht(*record, segmentStart, int64_t(record->length) + 2);
+    }
+}
+
+bool ImageWriter::anyDhtDiffers() const
+{
+    return std::any_of(replacements_.begin(), replacements_.end(),
+        [](const auto& entry) { return entry.second.dht && entry.second.differs; });
+}
+
+void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
+{
+    replacedDqt_ = 0;
+    sosWritten_ = false;
     static const unsigned char soi[2] = {0xFF, 0xD8};
     static const unsigned char eoi[2] = {0xFF, 0xD9};
     bytecopy::append(out_, soi, 2);
@@ -72,7 +123,7 @@ void ImageWriter::write(const SegmentRecord* start)
             writeDqt(*record, segmentStart, int64_t(record->length) + 2);
             break;
         case markercode::DHT:
-            writeDht(*record, segmentStart, int64_t(record->length) + 2);
+            writeDht(*record, segmentStart, int64_t(record->length) + 2, choice);
             break;
         case markercode::SOF0:
         case markercode::SOF1:
@@ -105,19 +156,62 @@ void ImageWriter::copySegment(int64_t segmentStart, int64_t size)
     bytecopy::copyRange(in_, segmentStart, out_, bytecopy::endOf(out_), size);
 }
 
-void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size)
+// The 8-bit tables of a DQT segment read from its marker on: table t's 64
+// values begin at 5 + 65 t.
+int tablesIn(int length)
 {
+    return (length - 2) / 65;
+}
+
+// The most values that differ in one table between the file's segment and a
+// built-in one of the same length; the identifier bytes are left out.
+int mostValuesDifferingInATable(const unsigned char* own, const unsigned char* builtIn, int length)
+{
+    int most = 0;
+    for (int table = 0; table < tablesIn(length); ++table) {
+        const unsigned char* a = own + 5 + table * 65;
+        const unsigned char* b = builtIn + 5 + table * 65;
+        int differing = 0;
+        for (int i = 0; i < 64; ++i)
+            differing += a[i] != b[i] ? 1 : 0;
+        most = std::max(most, differing);
+    }
+    return most;
+}
+
+// A quantizer of 0, or one that stands far above its neighbours in stored
+// (zigzag) order, as a garbled byte does: encoders raise their values
+// smoothly from low to high frequencies.
+bool looksDamaged(const unsigned char* segment, int length)
+{
+    for (int table = 0; table < tablesIn(length); ++table) {
+        const unsigned char* values = segment + 5 + table * 65;
+        for (int k = 0; k < 64; ++k) {
+            int neighbours = 0;
+            for (int j = std::max(0, k - 2); j <= std::min(63, k + 2); ++j) {
+                if (j != k)
+                    neighbours = std::max<int>(neighbours, values[j]);
+            }
+            if (values[k] == 0 || values[k] > 2 * neighbours + 10)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ImageWriter::findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size)
+{
+    // A damaged table has a few values garbled; another encoder's table
+    // differs in most of its 64.
+    constexpr int kCloseValues = 4;
     GlobalState& g = globalState;
     const int length = record.length;
-    if (length != 67 && length != 132 && length != 197) {
-        copySegment(segmentStart, size); // 16-bit tables, other table counts
-        return;
-    }
+    if (length != 67 && length != 132 && length != 197)
+        return; // 16-bit tables, other table counts: copied as they are
     g.dqtLength = length;
     // Three fingerprint slots: a fourth one-table segment is not matched.
     if (length == 67 && g.dqtTableIndex >= 3) {
         ++g.dqtTableIndex;
-        copySegment(segmentStart, size);
         return;
     }
 
@@ -128,24 +222,44 @@ void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, in
     }
     if (length == 67)
         ++g.dqtTableIndex;
-    if (g.tableSearchFlag != 0) {
+    if (g.tableSearchFlag != 0)
+        return;
+    g.tableSearchFlag = 1;
+
+    Replacement r;
+    if (length == 132)
+        r.bytes.assign(g.dqtOutput2, g.dqtOutput2 + sizeof g.dqtOutput2);
+    else if (length == 197)
+        r.bytes.assign(g.dqtOutput3, g.dqtOutput3 + sizeof g.dqtOutput3);
+    else
+        r.bytes.assign(g.dqtOutput1, g.dqtOutput1 + sizeof g.dqtOutput1);
+    std::vector<unsigned char> own(r.bytes.size());
+    readSegment(segmentStart, size, 0, own.data(), int(own.size()));
+    const int differing = mostValuesDifferingInATable(own.data(), r.bytes.data(), length);
+    r.differs = differing > 0;
+    r.applies = differing <= kCloseValues || looksDamaged(own.data(), length);
+    replacements_[&record] = std::move(r);
+}
+
+void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size)
+{
+    const auto found = replacements_.find(&record);
+    if (found == replacements_.end() || !found->second.applies) {
         copySegment(segmentStart, size);
         return;
     }
-    g.tableSearchFlag = 1;
-
-    if (length == 132) {
-        bytecopy::append(out_, g.dqtOutput2, sizeof g.dqtOutput2);
-    } else if (length == 197) {
-        bytecopy::append(out_, g.dqtOutput3, sizeof g.dqtOutput3);
+    const std::vector<unsigned char>& builtIn = found->second.bytes;
+    if (record.length != 67) {
+        bytecopy::append(out_, builtIn.data(), int64_t(builtIn.size()));
     } else if (replacedDqt_ < 3) {
-        // The matched table under the file's own marker and length field,
-        // with the next table identifier of this output.
-        unsigned char frame[sizeof g.dqtOutput1];
-        std::memcpy(frame, g.dqtOutput1, sizeof frame);
-        readSegment(segmentStart, size, 0, frame, 4);
-        frame[4] = static_cast<unsigned char>(replacedDqt_);
-        bytecopy::append(out_, frame, sizeof frame);
+        // The matched table under the file's own marker and length field and
+        // its own identifier where that is a valid 8-bit one, else the next
+        // identifier of this output.
+        std::vector<unsigned char> frame = builtIn;
+        readSegment(segmentStart, size, 0, frame.data(), 5);
+        if (frame[4] > 3)
+            frame[4] = static_cast<unsigned char>(replacedDqt_);
+        bytecopy::append(out_, frame.data(), int64_t(frame.size()));
     } else {
         // Identifiers 0 to 2 are used up; the file's own segment keeps the
         // table in the output rather than dropping it.
@@ -155,7 +269,7 @@ void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, in
     ++replacedDqt_;
 }
 
-void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size)
+void ImageWriter::findDht(const SegmentRecord& record, int64_t segmentStart, int64_t size)
 {
     GlobalState& g = globalState;
     // Positions from the segment's FF: length at 2 and 3, the first table's
@@ -185,8 +299,23 @@ void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, in
         matcher.MatchTables(head, record.length);
     }
     const int builtInSize = std::min<int>(g.dhtOutputSize, int(sizeof g.dhtOutput));
-    if (builtInSize > 0)
-        bytecopy::append(out_, g.dhtOutput, builtInSize);
+    if (builtInSize <= 0)
+        return;
+    Replacement r;
+    r.dht = true;
+    r.bytes.assign(g.dhtOutput, g.dhtOutput + builtInSize);
+    std::vector<unsigned char> own(r.bytes.size());
+    readSegment(segmentStart, size, 0, own.data(), int(own.size()));
+    r.differs = own != r.bytes || size != builtInSize;
+    replacements_[&record] = std::move(r);
+}
+
+void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, const TableChoice& choice)
+{
+    const auto found = replacements_.find(&record);
+    // A built-in segment the same as the file's own is the file's own.
+    if (found != replacements_.end() && (choice.dht || !found->second.differs))
+        bytecopy::append(out_, found->second.bytes.data(), int64_t(found->second.bytes.size()));
     else
         copySegment(segmentStart, size);
 }
@@ -237,6 +366,35 @@ QString inputPath()
     return globalState.thumbnailPass == 1 ? globalState.tempFilePath : globalState.sourcePath;
 }
 
+// Empties out for the next candidate rebuild.
+void restart(FILE* out)
+{
+    fflush(out);
+    if (ftruncate(fileno(out), 0) == 0)
+        rewind(out);
+}
+
+// Writes the image with the built-in tables that serve it: quantization
+// tables where the file's own look damaged (above), Huffman tables only where
+// the image then decodes with fewer warnings than with the file's own. A
+// Huffman table matches on its head alone, so a sound table whose later
+// symbols differ would otherwise be swapped for one that garbles the scan.
+void writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
+{
+    ImageWriter writer(in, out);
+    writer.findReplacements(start);
+    if (writer.anyDhtDiffers()) {
+        writer.write(start, {false});
+        const DecodeScore own = decodescore::measure(out);
+        restart(out);
+        writer.write(start, {true});
+        if (decodescore::better(decodescore::measure(out), own))
+            return;
+        restart(out);
+    }
+    writer.write(start, {false});
+}
+
 } // namespace
 
 void SaveFile::WriteRepaired(FILE* out, int imageIndex)
@@ -244,7 +402,7 @@ void SaveFile::WriteRepaired(FILE* out, int imageIndex)
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
         return;
-    ImageWriter(in.get(), out).write(imagestart::startRecord(globalState.segmentHead, imageIndex));
+    writeBestTables(in.get(), out, imagestart::startRecord(globalState.segmentHead, imageIndex));
 }
 
 void SaveFile::WriteRepairedStream(FILE* out)
@@ -252,5 +410,5 @@ void SaveFile::WriteRepairedStream(FILE* out)
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
         return;
-    ImageWriter(in.get(), out).write(globalState.streamSegmentHead);
+    writeBestTables(in.get(), out, globalState.streamSegmentHead);
 }

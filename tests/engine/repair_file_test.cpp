@@ -289,13 +289,14 @@ TEST_F(RepairFile, RealPhotosGiveTheirPinnedResultsAndLeaveSourcesUntouched)
     }
 }
 
-// Sound photos whose layout the engine once refused: each comes out under its
+// Sound photos the engine once refused or changed: each comes out under its
 // own name and decodes to the source's pixels.
 TEST_F(RepairFile, SoundLayoutsComeOutWithTheSourcesPixels)
 {
     const char* const layouts[] = {
         "made/gray_optimized.jpg",     // one component, optimized tables
         "made/tables_after_frame.jpg", // DQT segments behind the frame and DHT
+        "made/camera_tables.jpg",      // sound tables unlike any built-in one
     };
     for (const char* layout : layouts) {
         SCOPED_TRACE(layout);

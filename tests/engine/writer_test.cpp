@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -352,39 +353,75 @@ TEST_F(Writer, FirstScanSetsTheOutputOffset)
     EXPECT_EQ(globalState.outputSosOffset, 2);
 }
 
-TEST_F(Writer, OneTableSegmentsTakeTheNextIdentifierOfTheOutput)
+TEST_F(Writer, ReplacedOneTableSegmentsKeepAValidIdentifierElseTakeTheNext)
 {
-    // Identifiers 0, 1, 2 whatever the file said, under the file's own header.
+    // Identifier 5 is no 8-bit table's: the next identifier of the output
+    // takes its place. Identifier 1 stays. The third segment's match (whatever
+    // the chooser found for slot 2) is another table altogether, and the
+    // file's own sound table stays.
+    const QByteArray third = foreignTable(3);
     Image image;
     image.segment(0xDB, dqtPayload({{5, kLuminance90}}))
-        .segment(0xDB, dqtPayload({{6, kChrominance90}}))
-        .segment(0xDB, dqtPayload({{7, kChrominance90}}))
+        .segment(0xDB, dqtPayload({{1, kChrominance90}}))
+        .segment(0xDB, dqtPayload({{7, kLuminance90.left(2) + third.mid(2)}}))
         .segment(0xDA, kScanHeader).eoi();
     setFingerprint(0, kLuminance90);
     setFingerprint(1, kChrominance90);
-    setFingerprint(2, kChrominance90);
+    setFingerprint(2, kLuminance90);
     globalState.oneTableDqtCount = 3;
 
     const QByteArray out = rebuild(image);
-    // The third table is whatever the chooser matched for slot 2.
-    const QByteArray lastMatch(reinterpret_cast<const char*>(globalState.dqtOutput1) + 5, 64);
     QByteArray expected = soiBytes();
     expected += QByteArray::fromHex("ffdb004300") + kLuminance90;
     expected += QByteArray::fromHex("ffdb004301") + kChrominance90;
-    expected += QByteArray::fromHex("ffdb004302") + lastMatch;
+    expected += image.segmentBytes(2);
     expected += image.segmentBytes(3) + eoiBytes();
     EXPECT_EQ(out.toHex().toStdString(), expected.toHex().toStdString());
     EXPECT_EQ(globalState.dqtTableIndex, 3);
     EXPECT_EQ(globalState.dqtLength, 67);
 }
 
+TEST_F(Writer, QuantizationTablesAreReplacedOnlyWhereTheyLookDamaged)
+{
+    QByteArray fewOff = kLuminance90;
+    fewOff[30] = char(fewOff[30] + 1);
+    fewOff[40] = char(fewOff[40] - 1);
+    QByteArray outlier = kLuminance90;
+    outlier[2] = char(200);
+    QByteArray allOnes(64, 1);
+    const struct {
+        const char* title;
+        QByteArray values;
+        bool replaced;
+    } cases[] = {
+        {"a few values off the built-in table", fewOff, true},
+        {"one value far above its neighbours", outlier, true},
+        {"intact table of quality 100", allOnes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetUp();
+        Image image;
+        image.segment(0xDB, dqtPayload({{0, c.values}})).segment(0xDA, kScanHeader).eoi();
+        setFingerprint(0, c.values);
+        globalState.oneTableDqtCount = 1;
+        const QByteArray out = rebuild(image);
+        const QByteArray written = out.mid(7, 64);
+        if (c.replaced)
+            EXPECT_EQ(written, QByteArray(reinterpret_cast<const char*>(globalState.dqtOutput1) + 5, 64));
+        else
+            EXPECT_EQ(written, c.values);
+    }
+}
+
 TEST_F(Writer, ReplacedSegmentsOfAnyTableCountNumberTheIdentifiers)
 {
     // A copied 16-bit segment does not count; a replaced two-table one does.
+    // (The one-table segment's own identifier, 9, is no 8-bit table's.)
     Image image;
     image.segment(0xDB, Bytes().raw({0x12}).raw(kLuminance90).raw(kLuminance90))
         .segment(0xDB, dqtPayload({{0, kLuminance90}, {1, kChrominance90}}))
-        .segment(0xDB, dqtPayload({{0, kLuminance90}}))
+        .segment(0xDB, dqtPayload({{9, kLuminance90}}))
         .segment(0xDA, kScanHeader).eoi();
     setFingerprint(0, kLuminance90);
     setFingerprint(1, kChrominance90);
@@ -423,21 +460,49 @@ TEST_F(Writer, FourthReplacedOneTableSegmentStaysAsTheFileHoldsIt)
     EXPECT_EQ(globalState.tableSearchFlag, 1);
 }
 
-TEST_F(Writer, MatchedHuffmanTableIsWrittenFromTheBuiltInSet)
+// The image of a JPEG file: its header segments as records, then its scan
+// data and EOI.
+Image imageOf(const QByteArray& jpeg)
+{
+    Image image;
+    image.soi();
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int code = uchar(jpeg[at + 1]);
+        const int length = uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]);
+        image.segment(code, jpeg.mid(at + 4, length - 2));
+        at += 2 + length;
+        if (code == 0xDA)
+            break;
+    }
+    image.raw(jpeg.mid(at, jpeg.size() - 2 - at)).eoi();
+    return image;
+}
+
+TEST_F(Writer, HuffmanTableIsReplacedOnlyWhereTheImageDecodesBetterWithIt)
 {
     // Qt's encoder writes the typical tables, one per segment: DC 0, AC 0, DC 1, AC 1.
-    const QList<QByteArray> typical = dhtSegments(encodeJpeg(16, 16));
+    const QByteArray photo = encodeJpeg(64, 64);
+    const QList<QByteArray> typical = dhtSegments(photo);
     ASSERT_EQ(typical.size(), 4);
     ASSERT_EQ(typical[1].size(), 183);
-    // A damaged symbol value far behind the compared head does not stop the
-    // match, and the built-in bytes replace it.
-    QByteArray damaged = typical[1];
-    damaged[150] = char(0xEE);
-    Image image;
-    image.segment(0xC4, damaged.mid(4)).segment(0xC4, foreignDht()).segment(0xDA, kScanHeader).eoi();
-    globalState.dhtSegmentCount = 2;
-    EXPECT_EQ(rebuild(image), soiBytes() + typical[1] + image.segmentBytes(1) + image.segmentBytes(2) + eoiBytes());
-    EXPECT_EQ(globalState.dhtOutputSize, 0); // the last segment matched nothing
+    const int at = int(photo.indexOf(typical[1]));
+    // Symbols behind the compared head (24 bytes for this length): 0x11 (the
+    // sixth, used by nearly every block) and one of the rarest, which a
+    // small photo never uses.
+    for (const int symbol : {26, 150}) {
+        SCOPED_TRACE(symbol);
+        SetUp();
+        QByteArray damaged = photo;
+        damaged[at + symbol] = char(0xEE);
+        const QByteArray out = rebuild(imageOf(damaged));
+        const bool used = symbol == 26;
+        // Garbled and used: the built-in table makes the scan decode again.
+        // Unused: the image decodes as well with the file's own table, which stays.
+        EXPECT_EQ(out.contains(typical[1]), used);
+        EXPECT_EQ(out.contains(damaged.mid(at, 183)), !used);
+        EXPECT_FALSE(QImage::fromData(out).isNull());
+    }
 }
 
 TEST_F(Writer, FourTableSegmentGivesTheMatcherItsKeys)
