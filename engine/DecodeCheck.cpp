@@ -39,8 +39,9 @@ int64_t memoryLimit(int64_t fileSize)
 }
 
 // libjpeg's error exit jumps over C++ frames, so everything it may leave
-// behind lives here, in plain C objects that one function releases.
-bool decodeFile(FILE* file, int64_t fileSize)
+// behind lives here, in plain C objects that one function releases. The
+// warnings the decode gave, or -1 when it failed.
+long decodeFile(FILE* file, int64_t fileSize)
 {
     jpeg_decompress_struct info {};
     ErrorExit error {};
@@ -49,7 +50,7 @@ bool decodeFile(FILE* file, int64_t fileSize)
     error.manager.output_message = quiet;
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return -1;
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = long(memoryLimit(fileSize));
@@ -59,7 +60,7 @@ bool decodeFile(FILE* file, int64_t fileSize)
     // (CMYK) components; any other count is not an image to it.
     if (info.num_components != 1 && info.num_components != 3 && info.num_components != 4) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return -1;
     }
     // The scaled inverse transform still entropy-decodes every block; only
     // the picture it yields is an eighth of the size on each side.
@@ -73,8 +74,9 @@ bool decodeFile(FILE* file, int64_t fileSize)
     while (info.output_scanline < info.output_height)
         jpeg_read_scanlines(&info, row, 1);
     jpeg_finish_decompress(&info);
+    const long warnings = error.manager.num_warnings;
     jpeg_destroy_decompress(&info);
-    return true;
+    return warnings;
 }
 
 } // namespace
@@ -85,7 +87,16 @@ bool decodes(const QString& path)
     if (!file)
         return false;
     const int64_t size = bytecopy::endOf(file.get());
-    return fseeko(file.get(), 0, SEEK_SET) == 0 && decodeFile(file.get(), size);
+    return fseeko(file.get(), 0, SEEK_SET) == 0 && decodeFile(file.get(), size) >= 0;
+}
+
+long decodeWarnings(FILE* file)
+{
+    fflush(file);
+    const int64_t size = bytecopy::endOf(file);
+    const long warnings = fseeko(file, 0, SEEK_SET) == 0 ? decodeFile(file, size) : -1;
+    fseeko(file, 0, SEEK_END);
+    return warnings;
 }
 
 } // namespace decodecheck

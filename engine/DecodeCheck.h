@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 
 // Whether a rebuilt image decodes, judged the way an image viewer's JPEG
 // decoder judges it, in memory that does not grow with the picture's size.
@@ -12,5 +13,10 @@ namespace decodecheck {
 // decoded, as for the whole picture, but the picture itself is produced at
 // an eighth of its size, one row at a time, and thrown away.
 bool decodes(const QString& path);
+
+// The same decode of an open file from its start: the number of warnings it
+// gives (corrupt entropy data, a bad Huffman code, a missing end marker), or
+// -1 when it does not decode. The file is left positioned at its end.
+long decodeWarnings(FILE* file);
 
 } // namespace decodecheck

@@ -1,7 +1,7 @@
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"
-#include "engine/DecodeScore.h"
+#include "engine/DecodeCheck.h"
 #include "engine/state/GlobalState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "engine/ImageStart.h"
@@ -385,10 +385,11 @@ void writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
     writer.findReplacements(start);
     if (writer.anyDhtDiffers()) {
         writer.write(start, {false});
-        const DecodeScore own = decodescore::measure(out);
+        const long own = decodecheck::decodeWarnings(out);
         restart(out);
         writer.write(start, {true});
-        if (decodescore::better(decodescore::measure(out), own))
+        const long builtIn = decodecheck::decodeWarnings(out);
+        if (builtIn >= 0 && (own < 0 || builtIn < own))
             return;
         restart(out);
     }
