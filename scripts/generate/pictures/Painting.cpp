@@ -475,7 +475,11 @@ QImage previewUnavailable(int width, int height, const QString& title, const QSt
     photoSymbol(p, QRectF(width / 2.0 - 30, 34, 60, 46), colour::inkFaint, 2.2, true);
     centredText(p, QRectF(0, 96, width, 24), title, sans(15, true), colour::ink);
     centredText(p, QRectF(0, 124, width, 22), line, sans(12), colour::inkSoft);
-    return c.done();
+    // The preview shows its pictures in 16-bit colour, which truncates; a
+    // picture that is already dithered to that depth comes through unchanged.
+    return c.done()
+        .convertToFormat(QImage::Format_RGB16, Qt::DiffuseDither)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage messageIcon(int size, QChar sign)
