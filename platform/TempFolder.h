@@ -4,14 +4,29 @@
 
 namespace platform {
 
-// The folder the program treats as "the system temporary folder".
+// The folder the program treats as "the system temporary folder": a folder
+// of this running copy alone, inside a folder private to the user.
 //
 // The shared /tmp of a Linux machine can hold folders planted by other users
-// (a link to someone's photos, which a wipe would then zero). So this is a
-// folder private to the user below QDir::tempPath(): created with mode 0700
-// and accepted only when it is a real folder (no symbolic link) owned by the
-// user. Without a trustworthy folder of the usual name a fresh private one is
-// made. The answer is fixed for the life of the process. No trailing "/".
+// (a link to someone's photos, which a wipe would then zero). So the user's
+// folder below QDir::tempPath() is created with mode 0700 and accepted only
+// when it is a real folder (no symbolic link) owned by the user; without a
+// trustworthy folder of the usual name a fresh private one is made.
+//
+// Two copies of the program at once (two windows, a window and a script)
+// must never meet in their scratch and work files, so each copy makes its own
+// folder in there, holds a lock on it while it runs, and wipes and removes it
+// when it ends. Folders of copies that died are wiped and removed at the next
+// start: their lock is free. The answer is fixed for the life of the process.
+// No trailing "/".
 QString systemTempFolder();
+
+// The user's private folder that holds the copies' folders.
+QString privateTempFolder();
+
+// Wipes (overwrites with zeros) and removes every copy's folder in the
+// private folder whose lock no running copy holds. Runs once on its own
+// when a copy makes its folder.
+void removeAbandonedCopyFolders();
 
 } // namespace platform

@@ -1,0 +1,119 @@
+// Several copies of the program at once: each works in a folder of its own,
+// so copies side by side give exactly what one copy alone gives, and a copy's
+// folder is gone when it ends.
+
+#include "engine/jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/RepairResult.h"
+#include "engine/state/GlobalState.h"
+#include "platform/TempFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kWorkVariable[] = "HALVORA_SIDE_BY_SIDE_WORK";
+// The starter's temporary folder: every test program gets its own, and the
+// copies must share one, as copies of the program do.
+const char kTempVariable[] = "HALVORA_SIDE_BY_SIDE_TMP";
+
+// Every file below folder with its bytes, by relative path.
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = testsupport::readFile(path);
+    }
+    return files;
+}
+
+std::unique_ptr<QProcess> startCopy(const QString& work)
+{
+    auto copy = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kWorkVariable, work);
+    environment.insert(kTempVariable, QDir::tempPath());
+    copy->setProcessEnvironment(environment);
+    copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SideBySide.OneCopyRepairsTheFixtures"});
+    return copy;
+}
+
+} // namespace
+
+// Run only as a started copy: repairs every real fixture into the work folder
+// the starter named, and notes its own temporary folder there.
+TEST(SideBySide, OneCopyRepairsTheFixtures)
+{
+    const QString work = qEnvironmentVariable(kWorkVariable);
+    if (work.isEmpty())
+        GTEST_SKIP() << "runs as a started copy only";
+    qputenv("TMPDIR", qgetenv(kTempVariable));
+    ASSERT_EQ(QDir::tempPath(), qEnvironmentVariable(kTempVariable));
+    testsupport::startRepairPass();
+    GlobalState& g = globalState;
+    g.workFolder = work + "/";
+    QDir().mkpath(work + "/Thumbnail Repaired");
+    const QDir fixtures(testsupport::fixturePath(""));
+    const QString sources = work + "/../sources-" + QFileInfo(work).fileName() + "/";
+    QDir().mkpath(sources);
+    for (const QString& name : fixtures.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
+        ASSERT_TRUE(testsupport::writeFile(sources + name, testsupport::readFile(fixtures.filePath(name))));
+        g.sourcePath = sources + name;
+        g.sourceName = "/" + name;
+        g.resultNames.clear();
+        g.fileInProgress = 1;
+        jpg_repair repair;
+        repair.RepairFile(g.sourcePath);
+        g.fileInProgress = 0;
+        g.invalidFileCount = 0;
+        enginelist::free(g.resultHead, g.resultCursor);
+    }
+    QDir(sources).removeRecursively();
+    testsupport::writeFile(work + "/../folder-" + QFileInfo(work).fileName(), platform::systemTempFolder().toUtf8());
+}
+
+TEST(SideBySide, CopiesGiveWhatOneCopyAloneGives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto alone = startCopy(dir.filePath("alone"));
+    ASSERT_TRUE(alone->waitForFinished(120000));
+    ASSERT_EQ(alone->exitCode(), 0);
+    const QMap<QString, QByteArray> expected = contentsOf(dir.filePath("alone"));
+    ASSERT_FALSE(expected.isEmpty());
+
+    constexpr int kCopies = 6;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i)
+        copies.push_back(startCopy(dir.filePath(QString("copy%1").arg(i))));
+    QStringList folders;
+    for (int i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(copies[size_t(i)]->waitForFinished(120000));
+        EXPECT_EQ(copies[size_t(i)]->exitCode(), 0);
+        EXPECT_EQ(contentsOf(dir.filePath(QString("copy%1").arg(i))), expected);
+        folders << QString::fromUtf8(testsupport::readFile(dir.filePath(QString("folder-copy%1").arg(i))));
+    }
+    // Each copy had a folder of its own inside the private folder, and
+    // removed it when it ended.
+    folders.removeDuplicates();
+    EXPECT_EQ(folders.size(), kCopies);
+    for (const QString& folder : folders) {
+        EXPECT_TRUE(folder.startsWith(platform::privateTempFolder() + "/")) << folder.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
+}

@@ -1,0 +1,55 @@
+// The temporary folder of a running copy, and the clean-up of the folders of
+// copies that died.
+
+#include "platform/TempFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(TempFolder, ACopysFolderLiesInTheUsersPrivateFolder)
+{
+    const QString folder = platform::systemTempFolder();
+    EXPECT_TRUE(folder.startsWith(platform::privateTempFolder() + "/copy-")) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(platform::systemTempFolder(), folder);
+    EXPECT_EQ(QFileInfo(platform::privateTempFolder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
+{
+    const QString own = platform::systemTempFolder();
+    const QString dead = platform::privateTempFolder() + "/copy-deadtest";
+    ASSERT_TRUE(QDir().mkpath(dead + "/Corvane"));
+    QFile::setPermissions(dead, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(testsupport::writeFile(dead + "/Corvane/temp.jpg", QByteArray(3000, 'x')));
+    const QString outside = QDir::tempPath() + "/halvora-side-" + QString::number(getpid());
+    ASSERT_TRUE(testsupport::writeFile(outside, "keep"));
+    ASSERT_TRUE(QFile::link(outside, dead + "/link-to-outside"));
+
+    // A lock held (here by another open of the lock file, as a live copy
+    // would hold it) keeps the folder.
+    const int held = open((dead + "/.owner.lock").toUtf8().constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    platform::removeAbandonedCopyFolders();
+    EXPECT_TRUE(QFileInfo::exists(dead + "/Corvane/temp.jpg"));
+
+    close(held);
+    platform::removeAbandonedCopyFolders();
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_EQ(testsupport::readFile(outside), "keep"); // a link is removed, never followed
+    EXPECT_TRUE(QFileInfo(own).isDir());               // the running copy's own folder stays
+    QFile::remove(outside);
+}
+
+} // namespace
