@@ -6,9 +6,11 @@
 
 #include "engine/state/GlobalState.h"
 #include "engine/MarkerCodes.h"
+#include "engine/ImageStart.h"
 #include "engine/StreamSearch.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace markercode;
 
@@ -167,6 +169,72 @@ void walkSourceScanData(jpg_repair& scanner, BlockReader& reader, int64_t q, int
     record(r - 2);
 }
 
+// An APP segment in an image's header. A stream that starts inside it may
+// not outgrow it: its search examines no window past the segment's last one
+// (for APP13, two further, as that segment's own search reaches).
+struct Container {
+    int64_t marker;
+    int64_t behind;
+    int64_t last;
+};
+
+// The APP segments of the header of the image whose start of image is at
+// soi, in file order, up to its scan or the first byte that is no marker.
+std::vector<Container> appSegmentsOf(BlockReader& reader, int64_t soi, int64_t end)
+{
+    std::vector<Container> segments;
+    for (int64_t q = soi + 2; q + 3 < end && segments.size() < SegmentRecord::kMaxRecordsPerScan;) {
+        if (reader.at(q) != 0xFF)
+            break;
+        const unsigned code = reader.at(q + 1);
+        if (code == 0xFF) {
+            ++q; // fill byte
+            continue;
+        }
+        if (code == SOS || code == SOI || code == EOI || !isSegmentMarker(code))
+            break;
+        const int64_t behind = q + 2 + int64_t(reader.u16(q + 2));
+        if (code >= APP0 && code <= 0xEF)
+            segments.push_back({q, behind, code == APP13 ? behind : behind - 2});
+        q = std::max(behind, q + 2);
+    }
+    return segments;
+}
+
+// The segment of the list that holds position p, if any.
+const Container* containerHolding(const std::vector<Container>& segments, int64_t p)
+{
+    auto after = std::upper_bound(segments.begin(), segments.end(), p,
+        [](int64_t position, const Container& c) { return position < c.marker; });
+    if (after == segments.begin())
+        return nullptr;
+    const Container& c = *std::prev(after);
+    return p > c.marker && p < c.behind ? &c : nullptr;
+}
+
+// An image whose stream holds the start of a later image but not that
+// image's end did not end at the end marker its search found: unfinished
+// images in a row all find the one end behind the last of them. Such an
+// image ends where the later one begins. A later image that ends inside it,
+// its own thumbnail say, leaves it whole.
+void endUnfinishedStreams(SegmentRecord* head)
+{
+    auto endOf = [](const SegmentRecord* r) { return r->startAt(0) + r->lengthAt(0); };
+    std::vector<SegmentRecord*> open; // their ends fall from the bottom up
+    for (SegmentRecord* r = head; r != nullptr; r = r->next) {
+        if (!imagestart::opensStream(r) || r->lengthAt(0) <= 0)
+            continue;
+        const int64_t start = r->startAt(0);
+        while (!open.empty() && endOf(open.back()) <= start)
+            open.pop_back();
+        while (!open.empty() && endOf(open.back()) <= endOf(r)) {
+            open.back()->streamLength[0] = start - open.back()->startAt(0);
+            open.pop_back();
+        }
+        open.push_back(r);
+    }
+}
+
 } // namespace
 
 void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t startOffset)
@@ -191,13 +259,20 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
     }
 
     // Several images: only their start-of-image markers are recorded; the
-    // recorder finds each image's stream from there.
+    // recorder finds each image's stream from there. A start inside an APP
+    // segment of the image around it (a thumbnail, or a stub that never
+    // ends) is searched within that segment only.
     unsigned char head[71];
+    std::vector<Container> segments; // of the header of the image around p
     for (int64_t p = startOffset; p < end;) {
         p = nextFF(reader, p, end);
         if (p < 0 || p >= end)
-            return;
+            break;
         if (streamStartAt(reader, p)) {
+            const Container* inside = containerHolding(segments, p);
+            streamSearchLast = inside != nullptr ? inside->last : -1;
+            if (inside == nullptr)
+                segments = appSegmentsOf(session.search, p, end);
             reader.read(p, head, int(sizeof head));
             RecordSegment(g.segmentHead, g.segmentTail, head, p);
             p += 3;
@@ -205,6 +280,8 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
             ++p;
         }
     }
+    streamSearchLast = -1;
+    endUnfinishedStreams(g.segmentHead);
 }
 
 void jpg_repair::ScanTempFile(FILE* file, const QString& /*path*/, int64_t startOffset)

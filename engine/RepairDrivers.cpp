@@ -59,25 +59,24 @@ void extractInto(const std::function<void(FILE*)>& extract)
     fclose(out);
 }
 
-// The stream records of a source walked as several images: every SOI record
-// whose own search found a stream start, in list order. The first is the
-// source's own main image.
-QVector<const SegmentRecord*> streamRecords()
+// A stream record of a source walked as several images, with its place in
+// the main list.
+struct StreamRecord {
+    const SegmentRecord* record;
+    int index;
+};
+
+// Every SOI record whose own search found a stream start, in list order. The
+// first is the source's own main image.
+QVector<StreamRecord> streamRecords()
 {
-    QVector<const SegmentRecord*> records;
-    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr; r = r->next) {
+    QVector<StreamRecord> records;
+    int index = 0;
+    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr; r = r->next, ++index) {
         if (imagestart::opensStream(r))
-            records.append(r);
+            records.append({r, index});
     }
     return records;
-}
-
-int indexInList(const SegmentRecord* wanted)
-{
-    int index = 0;
-    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr && r != wanted; r = r->next)
-        ++index;
-    return index;
 }
 
 void emptyStreamLists()
@@ -246,8 +245,8 @@ void SaveFile::RepairWithEmbeddedStream()
     if (g.cancelled == 1)
         return;
 
-    const QVector<const SegmentRecord*> streams = streamRecords();
-    if (!repairFirstStream(*this, streams.value(0, nullptr)))
+    const QVector<StreamRecord> streams = streamRecords();
+    if (!repairFirstStream(*this, streams.isEmpty() ? nullptr : streams.first().record))
         return;
 
     if (g.thumbnailOption != 2 || g.embeddedJpegFound != 1 || g.skipFile != 0)
@@ -256,10 +255,18 @@ void SaveFile::RepairWithEmbeddedStream()
     // Every further stream the source holds becomes a numbered thumbnail, in
     // file order, each exactly once; the count of the save entry bounds them.
     // (The main image's own stream, counted with the others, is not repeated.)
+    // Streams may nest (a thumbnail inside an image that is itself one of
+    // the file's streams): all extractions together copy at most twice the
+    // source, so that nested images cannot make the copies many times larger
+    // than the file. A stream beyond that is passed over.
+    int64_t extractionBudget = 2 * g.savedFileSize;
     QVector<int> thumbnailRecords;
-    for (const SegmentRecord* record : streams) {
-        if (record != streams.value(0) && embeddedstream::holdsStream(record, 0))
-            thumbnailRecords.append(indexInList(record));
+    for (int i = 1; i < streams.size(); ++i) {
+        const SegmentRecord* record = streams[i].record;
+        if (!embeddedstream::holdsStream(record, 0) || record->lengthAt(0) > extractionBudget)
+            continue;
+        extractionBudget -= record->lengthAt(0);
+        thumbnailRecords.append(streams[i].index);
     }
 
     jpg_repair scanner;

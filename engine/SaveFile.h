@@ -11,6 +11,8 @@
 // The engine's output stage for one source: header rebuild and writer, marker
 // check, thumbnail extraction and copies, save entry, the two repair drivers,
 // and the destination-folder, save-path and result steps of the save pass.
+struct SegmentRecord;
+
 class SaveFile : public QObject {
     Q_OBJECT
 public:
@@ -61,4 +63,12 @@ public:
     uint16_t codeMarkerMissing = 0;
     uint16_t codeInvalidFile = 0;
     int fromEmbeddedStream = 0;
+
+private:
+    // Where the last stream extraction's walk took its record: the stream
+    // driver's passes ask for records further and further down the list, so
+    // each walk goes on from there instead of from the head.
+    const SegmentRecord* extractionListHead = nullptr;
+    const SegmentRecord* extractionCursor = nullptr;
+    int extractionCursorIndex = 0;
 };

@@ -151,7 +151,8 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
     } else if (isFF && code == SOI) {
         // stream-file start record: this image's own stream
         record->length = ruledLength;
-        session->fileSearch(*record, markerOffset, g.fileSize, true, !streamList);
+        const int64_t last = streamSearchLast >= 0 ? std::min(streamSearchLast, g.fileSize) : g.fileSize;
+        session->fileSearch(*record, markerOffset, last, true, !streamList);
     } else {
         record->length = ruledLength;
         keepTables(session->search, *record, markerOffset, dhtSeen);

@@ -8,6 +8,8 @@
 #include "engine/StreamSearch.h"
 #include "engine/jpg_repair.h"
 
+#include <algorithm>
+
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
 
@@ -20,12 +22,20 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
         return;
 
     const SegmentRecord* taken = nullptr;
+    const SegmentRecord* record = g.segmentHead;
     int index = 0;
-    for (const SegmentRecord* record = g.segmentHead; record != nullptr; record = record->next, ++index) {
+    if (extractionListHead == g.segmentHead && extractionCursor != nullptr && extractionCursorIndex <= skipRecords) {
+        record = extractionCursor;
+        index = extractionCursorIndex;
+    }
+    for (; record != nullptr; record = record->next, ++index) {
         if (index < skipRecords)
             continue;
         if (imagestart::opensStream(record) && holdsStream(record, 0) && streamThumbnails > 0) {
             taken = record;
+            extractionListHead = g.segmentHead;
+            extractionCursor = record;
+            extractionCursorIndex = index;
             break;
         }
     }
@@ -36,8 +46,14 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
 
     // Rescan: record the stream's start of image into the embedded-stream list
     // (the recorder then finds the stream's extent), stopping at its end.
+    // Neither the rescan nor the recorder's search looks past the stream
+    // taken, which may end before an end marker (an unfinished image).
     jpg_repair scanner;
     scanner.BeginScan();
+    const int64_t rescanEnd = taken != nullptr
+        ? std::min(g.savedFileSize, taken->startAt(0) + taken->lengthAt(0))
+        : g.savedFileSize;
+    scanner.streamSearchLast = rescanEnd - 2;
     g.currentFile = source.get();
     g.restoreFileSize = 1;
     bool soiRecorded = false;
@@ -45,8 +61,8 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     // Only an FF byte can begin a window of interest: jump from one to the
     // next through a buffer instead of reading every position on its own.
     BlockReader reader(source.get());
-    while (position < g.savedFileSize) {
-        position = reader.findFF(position, g.savedFileSize);
+    while (position < rescanEnd) {
+        position = reader.findFF(position, rescanEnd);
         if (position < 0)
             break;
         const unsigned char code = reader.at(position + 1);

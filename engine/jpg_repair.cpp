@@ -17,6 +17,7 @@ void jpg_repair::BeginScan()
     scanRecordCount = 0;
     scanBadMarkerCount = 0;
     dqtSeen = dhtSeen = secondSoiSeen = 0;
+    streamSearchLast = -1;
 }
 
 void jpg_repair::AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset)

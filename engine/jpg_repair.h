@@ -63,6 +63,10 @@ public:
     // What the current scan has made so far, held under the per-scan caps.
     uint32_t scanRecordCount = 0;
     uint32_t scanBadMarkerCount = 0;
+    // The last position that the search of the next stream-file start record
+    // may examine; below 0, the file's end. Set where the walk knows that the
+    // stream starts inside a segment it may not outgrow.
+    int64_t streamSearchLast = -1;
 
 private:
     // The scan in progress on this object, if any: the recorder reads

@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -51,7 +52,8 @@ protected:
     void scanAndSave()
     {
         GlobalState& g = globalState;
-        g.workFolder = dir.path() + "/";
+        g.workFolder = dir.path() + "/work/";
+        ASSERT_TRUE(QDir().mkpath(g.workFolder));
         g.sourcePath = path;
         g.sourceName = "/overlap.jpg";
         ASSERT_TRUE(testsupport::scanFile(path, &jpg_repair::ScanSourceFile));
@@ -90,6 +92,66 @@ TEST_F(Robustness, OverlappingStreamsLeaveNoBadMarkersBehindTheirPasses)
     EXPECT_EQ(g.resultNames.size(), images + 2);
     EXPECT_EQ(g.badMarkerHead, nullptr);
     EXPECT_EQ(g.streamSegmentHead, nullptr);
+}
+
+// The streams a source walked as several images gives its passes, in list
+// order, as (start, length).
+QList<QPair<int64_t, int64_t>> streamsFound()
+{
+    QList<QPair<int64_t, int64_t>> streams;
+    for (const SegmentRecord* r = globalState.segmentHead; r != nullptr; r = r->next) {
+        if (r->beginsStream == 1)
+            streams.append({r->startAt(0), r->lengthAt(0)});
+    }
+    return streams;
+}
+
+// Images with a camera's thumbnail and preview count as several images in a
+// row; a start of image inside an APP segment that has not ended by the
+// segment's end stops there, and gives nothing, instead of running on over
+// the photo behind it.
+TEST_F(Robustness, StubThumbnailGivesNoMoreThanItsSegment)
+{
+    const QByteArray photo = testsupport::encodeJpeg(64, 48);
+    const QByteArray thumbnail = testsupport::encodeJpeg(16, 12, 80);
+    const QByteArray stub("\xFF\xD8\xFF\xDB\x00\x43\x00\x00", 8);
+    const QByteArray stubSegment = Bytes().segment(0xE1, stub);
+    const QByteArray source = photo.left(2) + Bytes().segment(0xE1, QByteArray("Exif\0\0", 6) + thumbnail).data()
+        + Bytes().segment(0xE2, QByteArray("MPF\0", 4) + thumbnail).data() + stubSegment + stubSegment
+        + photo.mid(2);
+    ASSERT_TRUE(testsupport::writeFile(path, source));
+
+    scanAndSave();
+
+    const int64_t firstStub = source.indexOf(stub);
+    const int64_t thumbnailAt = source.indexOf(thumbnail);
+    ASSERT_EQ(globalState.multiStreamFile, 1);
+    const QList<QPair<int64_t, int64_t>> expected = {{0, source.size()},
+        {thumbnailAt, thumbnail.size()}, {source.indexOf(thumbnail, thumbnailAt + 1), thumbnail.size()},
+        {firstStub, 0}, {firstStub + stubSegment.size(), 0}};
+    // The drivers' passes have freed nothing of the main list yet: the
+    // records are as the scan left them.
+    EXPECT_EQ(streamsFound(), expected);
+    EXPECT_EQ(globalState.resultNames,
+        QStringList({"/overlap.jpg", "/overlap_[T1].jpg", "/overlap_[T2].jpg"}));
+}
+
+// Unfinished images in a row all find the one end behind the last of them;
+// each ends where the next begins, so every byte is extracted once, not once
+// for every image in front of it.
+TEST_F(Robustness, UnfinishedImagesEndWhereTheNextBegins)
+{
+    const QByteArray small = testsupport::encodeJpeg(16, 12, 80);
+    const QByteArray unfinished = Bytes().marker(0xD8).segment(0xDB, QByteArray(1, 0) + repeated(1, 64))
+                                      .fill(0x11, 1024 - 71).data();
+    ASSERT_TRUE(testsupport::writeFile(path, small + small + small + unfinished.repeated(3)
+        + Bytes().marker(0xD9).data()));
+
+    scanAndSave();
+
+    const int64_t s = small.size();
+    EXPECT_EQ(streamsFound(), (QList<QPair<int64_t, int64_t>>{{0, s}, {s, s}, {2 * s, s},
+        {3 * s, 1024}, {3 * s + 1024, 1024}, {3 * s + 2048, 1026}}));
 }
 
 // Thousands of streams mean thousands of thumbnail passes: a stop request
