@@ -1,13 +1,18 @@
 // Benchmark: repair of a 24-megapixel photo without thumbnails against one
-// libjpeg-turbo decode of the same file, in the same run.
+// libjpeg-turbo decode of the same file, in the same run; then the peak
+// memory of the repair of a 150-megapixel photo, repaired in a process of
+// its own so that nothing else counts.
 //
 //   repair_bench [runs]     (default 5; the median of the runs is reported)
 
+#include "bench/BenchPhoto.h"
 #include "bench/RepairRun.h"
+#include "tests/support/LargeJpeg.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>
@@ -15,42 +20,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
+#include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-// A photo-like 6000 x 4000 picture: smooth light, shapes and sensor-like
-// noise, encoded at quality 92 with 4:2:0 sampling, as a camera would.
-QByteArray makePhoto(int width, int height)
-{
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    std::mt19937 random(7);
-    std::normal_distribution<float> noise(0.0f, 6.0f);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float fx = float(x) / float(width);
-            const float fy = float(y) / float(height);
-            const bool inside = (fx - 0.5f) * (fx - 0.5f) + (fy - 0.45f) * (fy - 0.45f) < 0.05f;
-            float r = inside ? 200.0f : 40.0f + 160.0f * fx;
-            float g = inside ? 60.0f : 90.0f + 100.0f * fy;
-            float b = inside ? 50.0f : 160.0f - 80.0f * fx;
-            const float n = noise(random);
-            unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-            p[0] = (unsigned char)std::clamp(r + n, 0.0f, 255.0f);
-            p[1] = (unsigned char)std::clamp(g + n, 0.0f, 255.0f);
-            p[2] = (unsigned char)std::clamp(b + n, 0.0f, 255.0f);
-        }
-    }
-    tjhandle compressor = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(compressor, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 92, 0);
-    QByteArray out(reinterpret_cast<const char*>(jpeg), int(size));
-    tjFree(jpeg);
-    tjDestroy(compressor);
-    return out;
-}
 
 double decodeOnce(const QByteArray& jpeg)
 {
@@ -77,11 +51,15 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--repair") == 0) {
+        benchrun::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
     const QString photoPath = dir.path() + QStringLiteral("/photo24mp.jpg");
-    const QByteArray photo = makePhoto(6000, 4000);
+    const QByteArray photo = benchphoto::make(6000, 4000);
     QFile file(photoPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(photo) != photo.size())
         return 1;
@@ -103,6 +81,22 @@ int main(int argc, char** argv)
     std::printf("results: %s\n", qPrintable(names.join(QStringLiteral(" | "))));
     std::printf("repair (median of %d): %8.1f ms\n", runs, repair);
     std::printf("decode (median of %d): %8.1f ms\n", runs, decode);
-    std::printf("repair / decode: %.2f (target <= 1.5)\n", repair / decode);
+    std::printf("repair / decode: %.2f (target <= 0.6)\n", repair / decode);
+
+    const QString largePath = dir.path() + QStringLiteral("/photo150mp.jpg");
+    if (!largejpeg::write(largePath, 15000, 10000))
+        return 1;
+    QProcess child;
+    const auto start = std::chrono::steady_clock::now();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--repair"), largePath, work});
+    child.waitForFinished(-1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const double peakMiB = usage.ru_maxrss / 1024.0;
+    std::printf("150-megapixel photo (%.1f MB): repaired in %.1f s, %s, peak memory %.1f MiB (target < 256 MiB)\n",
+                QFileInfo(largePath).size() / 1e6, seconds,
+                QFileInfo::exists(work + QStringLiteral("photo150mp.jpg")) ? "saved" : "NOT SAVED", peakMiB);
+    QFile::remove(largePath);
     return 0;
 }
