@@ -7,7 +7,7 @@
 
 #include "bench/BenchPhoto.h"
 #include "bench/RepairRun.h"
-#include "tests/support/LargeJpeg.h"
+#include "bench/LargePhoto.h"
 
 #include <QCoreApplication>
 #include <QDir>
