@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace updatetest {
 
 // What the server answers for one path.
@@ -33,19 +35,27 @@ struct Reply {
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
-// 404 Not Found.
+// 404 Not Found. Given a QSslServer it speaks https.
 class LocalHttpServer {
 public:
-    LocalHttpServer()
+    explicit LocalHttpServer(QTcpServer* listener = new QTcpServer)
+        : server(listener)
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
+        server->listen(QHostAddress::LocalHost, 0);
+        // An https server hands a connection over once its handshake is done.
+        const auto take = [this] {
+            while (QTcpSocket* socket = server->nextPendingConnection())
                 serve(socket);
-        });
+        };
+        QObject::connect(server.get(), &QTcpServer::newConnection, server.get(), take);
+        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), take);
     }
     // The base address that "UpdateLink" gets, with its trailing "/".
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/upd/").arg(server.serverPort()); }
+    QString base() const
+    {
+        const bool tls = server->inherits("QSslServer");
+        return QStringLiteral("%1://127.0.0.1:%2/upd/").arg(tls ? "https" : "http").arg(server->serverPort());
+    }
     void answer(const QString& fileName, const Reply& reply) { replies["/upd/" + fileName.toUtf8()] = reply; }
     const QList<QByteArray>& requested() const { return paths; }
 
@@ -76,7 +86,7 @@ private:
         });
     }
 
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> server;
     QMap<QByteArray, Reply> replies;
     QList<QByteArray> paths;
 };

@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -164,6 +168,40 @@ TEST_F(UpdateCheckTest, AnAddressWithoutTrailingSlashJoinsTheLastSegment)
     runCheck(false);
     EXPECT_EQ(server.requested().last(), "/upd/updCorvaneZentrikRepairforJPEG.txt");
     EXPECT_NE(offer(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, HttpsWorksWithATrustedCertificateOnly)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir tlsFolder;
+    const QString key = tlsFolder.path() + "/tls.key", certificate = tlsFolder.path() + "/tls.crt";
+    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", key, "-out", certificate, "-days", "1", "-subj", "/CN=127.0.0.1",
+        "-addext", "subjectAltName=IP:127.0.0.1"}));
+    const QSslCertificate serverCertificate(testsupport::readFile(certificate), QSsl::Pem);
+    auto* listener = new QSslServer;
+    QSslConfiguration serverSide = QSslConfiguration::defaultConfiguration();
+    serverSide.setLocalCertificate(serverCertificate);
+    serverSide.setPrivateKey(QSslKey(testsupport::readFile(key), QSsl::Ec));
+    listener->setSslConfiguration(serverSide);
+    LocalHttpServer tls(listener);
+    Reply reply;
+    reply.body = "4.5.0.1\n";
+    tls.answer("CorvaneZentrikRepairforJPEG.txt", reply);
+    settings.set("UpdateLink", tls.base());
+
+    runCheck(false);   // a certificate nobody vouches for: the check fails quietly
+    EXPECT_EQ(offer(), nullptr);
+
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(serverCertificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    runCheck(false);
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_EQ(g_newVersionText, "4.5.0.1");
 }
 
 TEST_F(UpdateCheckTest, DeletingTheCheckerClearsTheWindowsPointer)
