@@ -10,6 +10,7 @@
 // size above the level just before the scan). Temporary files are removed.
 
 #include "engine/state/GlobalState.h"
+#include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
 #include <turbojpeg.h>
@@ -98,6 +99,7 @@ ScanFigures timeScan(const std::string& path)
     for (int run = 0; run < kRuns; ++run) {
         malloc_trim(0);
         GlobalState& g = globalState;
+        sourcesteps::beginSource();
         g.stopRequested = 0;
         g.repairRunning = 1;
         g.currentFile = fopen(path.c_str(), "rb");
@@ -123,7 +125,7 @@ ScanFigures timeScan(const std::string& path)
         figures.badMarkers = 0;
         for (BadMarkerNode* n = g.badMarkerHead; n != nullptr; n = n->next)
             ++figures.badMarkers;
-        jpg_repair::ResetState(); // frees the lists and closes the file
+        sourcesteps::endSource(); // frees the lists and closes the file
     }
     return figures;
 }

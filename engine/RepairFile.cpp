@@ -1,9 +1,9 @@
 #include "engine/jpg_repair.h"
 
-#include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
+#include "engine/SourceSteps.h"
 
 #include <QDebug>
 
@@ -39,9 +39,7 @@ FILE* openSource(const QString& path)
 void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath, which is what is opened*/)
 {
     GlobalState& g = globalState;
-    enginelist::free(g.segmentHead, g.segmentCursor);
-    enginelist::free(g.badMarkerHead, g.badMarkerCursor);
-    g.appendedImageFound = 0;
+    sourcesteps::beginSource();
 
     g.currentFile = openSource(g.sourcePath);
     if (g.currentFile == nullptr) {
@@ -57,13 +55,5 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
         save.SaveRepaired();
     }
 
-    ResetState();
-    g.embeddedJpegFound = 0;
-    g.thumbnailPass = 0;
-    g.sourceName.clear();
-    g.sourcePath.clear();
-    g.outputPath.clear();
-    g.thumbPath1.clear();
-    g.thumbName1.clear();
-    g.tempFilePath.clear();
+    sourcesteps::endSource();
 }

@@ -3,7 +3,7 @@
 
 #include "engine/state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
-#include "engine/jpg_repair.h"
+#include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
@@ -123,16 +123,7 @@ void BrowseRepairDlg::StopProcess()
     g.overwriteFile = g.renameFile = g.skipFile = 0;
     g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
     g.cancelled = g.renameFolder = 0;
-    g.fileSize = 0;
-    jpg_repair::ResetState();
-    g.embeddedJpegFound = 0;
-    g.thumbnailPass = 0;
-    g.sourceName.clear();
-    g.sourcePath.clear();
-    g.outputPath.clear();
-    g.thumbPath1.clear();
-    g.thumbName1.clear();
-    g.tempFilePath.clear();
+    sourcesteps::endSource();
 }
 
 void BrowseRepairDlg::OnClickedBackBtn()

@@ -3,6 +3,7 @@
 #include "engine/state/EngineLists.h"
 #include "engine/state/RepairResult.h"
 #include "engine/state/GlobalState.h"
+#include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
 #include <QBuffer>
@@ -149,19 +150,9 @@ QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segmen
 
 void resetRunState()
 {
-    jpg_repair::ResetState();
-    jpg_repair::FreeStreamSegments();
+    sourcesteps::beginSource();
     globalState.stopRequested = 0;
     globalState.repairRunning = 1;
-    globalState.multiStreamFile = 0;
-    globalState.appendedImageFound = 0;
-    globalState.embeddedJpegFound = 0;
-    globalState.restoreFileSize = 0;
-    globalState.fileSize = 0;
-    globalState.sosOffset = 0;
-    globalState.sofTableSelector3 = 0;
-    for (auto& row : globalState.quantFingerprints)
-        std::fill(std::begin(row), std::end(row), 0);
 }
 
 void startRepairPass()

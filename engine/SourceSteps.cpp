@@ -1,0 +1,42 @@
+// Begins and ends one source's repair on the run-state record.
+
+#include "engine/SourceSteps.h"
+
+#include "engine/jpg_repair.h"
+#include "engine/state/GlobalState.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace sourcesteps {
+
+void beginSource()
+{
+    GlobalState& g = globalState;
+    jpg_repair::ResetState();
+    jpg_repair::FreeStreamSegments();
+    g.fileSize = 0;
+    g.sosOffset = 0;
+    g.sofTableSelector3 = 0;
+    g.appendedImageFound = 0;
+    g.embeddedJpegFound = 0;
+    g.multiStreamFile = 0;
+    g.restoreFileSize = 0;
+    g.thumbnailPass = 0;
+    for (auto& row : g.quantFingerprints)
+        std::fill(std::begin(row), std::end(row), 0);
+}
+
+void endSource()
+{
+    GlobalState& g = globalState;
+    beginSource();
+    g.sourceName.clear();
+    g.sourcePath.clear();
+    g.outputPath.clear();
+    g.thumbPath1.clear();
+    g.thumbName1.clear();
+    g.tempFilePath.clear();
+}
+
+} // namespace sourcesteps
