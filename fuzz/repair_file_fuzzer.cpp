@@ -1,0 +1,84 @@
+// Fuzz target: the input as a user's file, through the repair of one file
+// exactly as the repair pass runs it, then what must hold after any file.
+
+#include "bench/RepairRun.h"
+#include "engine/state/GlobalState.h"
+#include "fuzz/FuzzScratch.h"
+#include "engine/RepairSteps.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString sourceFolder() { return fuzzscratch::folder() + "/source/"; }
+QString workFolder() { return fuzzscratch::folder() + "/work/"; }
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+[[noreturn]] void broken(const char* what, const QString& detail = {})
+{
+    std::fprintf(stderr, "repair_file_fuzzer: %s %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzscratch::folder();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Damaged inputs make the image reader warn on every run; the warnings
+    // would cost more than the repair itself.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static QGuiApplication app(*argc, *argv);
+    QDir().mkpath(sourceFolder());
+    QDir().mkpath(workFolder());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString source = sourceFolder() + "photo.jpg";
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly) || file.write(input) != input.size())
+            broken("cannot write the source");
+    }
+
+    benchrun::repairOne(source, workFolder());
+
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != input)
+        broken("source changed");
+    const GlobalState& g = globalState;
+    if (g.segmentHead != nullptr || g.badMarkerHead != nullptr || g.streamSegmentHead != nullptr
+        || g.resultHead != nullptr || g.currentFile != nullptr)
+        broken("engine lists or file left behind");
+    const QStringList leftovers = filesBelow(repairsteps::scratchFolder());
+    if (!leftovers.isEmpty())
+        broken("scratch folder not empty:", leftovers.join(", "));
+    for (const QString& output : filesBelow(workFolder())) {
+        if (output.endsWith("~staging.part"))
+            broken("staging file left:", output);
+        if (QImage(output).isNull())
+            broken("output does not decode:", output);
+    }
+    QDir(workFolder()).removeRecursively();
+    QDir().mkpath(workFolder());
+    return 0;
+}
