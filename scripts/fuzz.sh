@@ -55,7 +55,8 @@ for entry in "${targets[@]}"; do
     find "$build/findings" -type f -newermt "@$before" -name "$target-*" | while read -r finding; do
       echo "fuzz $target: reproducer saved as $finding ($(stat -c %s "$finding") bytes); rerun with:"
       echo "  $build/fuzz/${target}_fuzzer $finding"
-      od -A d -t x1 -v "$finding" | head -64
+      echo "fuzz $target: its bytes, base64 (base64 -d recreates the file):"
+      base64 "$finding"
     done
   fi
 done
