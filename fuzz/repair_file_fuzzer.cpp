@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,17 @@ QStringList filesBelow(const QString& folder)
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+// Qt's reader decodes the whole file, at an eighth of its size where the
+// format allows it: the same check at a fraction of the memory.
+bool decodes(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.width() >= 64 && size.height() >= 64)
+        reader.setScaledSize(size / 8);
+    return !reader.read().isNull();
 }
 
 [[noreturn]] void broken(const char* what, const QString& detail = {})
@@ -75,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& output : filesBelow(workFolder())) {
         if (output.endsWith("~staging.part"))
             broken("staging file left:", output);
-        if (QImage(output).isNull())
+        if (!decodes(output))
             broken("output does not decode:", output);
     }
     QDir(workFolder()).removeRecursively();
