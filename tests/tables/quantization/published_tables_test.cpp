@@ -1,5 +1,7 @@
-// Every built-in quantization table whose 64 values are published in full,
-// written down here value for value, against the generated set data.
+// Every built-in quantization table whose 64 values are published, against
+// the generated set data: the tables printed in full, written down here value
+// for value, and the tables given by an Annex K rule with a few values
+// replaced, computed here from that rule.
 //
 // The rows are transcribed from the published tables, not from the generator,
 // so a slip in a generator module shows up here. "v*n" stands for n values v.
@@ -9,6 +11,7 @@
 #include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
 #include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
 #include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"
+#include "tables/quantization/IjgQuality.h"
 #include "tests/tables/quantization/QuantTestSupport.h"
 
 #include <sstream>
@@ -234,6 +237,315 @@ const PublishedTable kPublished[] = {
     {kTables, 1, Two, 4, 1, "4 4 4 5 4 5 9 5 5 9 15 10 8 10 15 26 19 9 9 19 26 26 26 26 13 26*39"},
 };
 
+enum Rule { Quality, Scale };
+enum Base { K1, K2 }; // Annex K luminance or chrominance
+
+struct RuleTable {
+    const Family& family;
+    int firstValue;
+    Kind kind;
+    int position;
+    int table;
+    Rule rule;
+    int amount; // the IJG quality, or the scale in percent
+    Base base;
+    std::vector<std::pair<int, int>> replaced; // value index, value
+};
+
+const RuleTable kRuleTables[] = {
+    {k02, 2, Two, 1, 0, Quality, 95, K1, {}},
+    {k02, 2, Two, 1, 1, Quality, 95, K2, {}},
+    {k02, 2, Two, 4, 0, Quality, 94, K1, {}},
+    {k02, 2, Two, 4, 1, Quality, 94, K2, {}},
+    {k02, 2, Two, 9, 0, Quality, 95, K1, {}},
+    {k02, 2, Two, 9, 1, Quality, 95, K2, {}},
+    {k02, 2, Two, 10, 0, Quality, 93, K1, {}},
+    {k02, 2, Two, 10, 1, Quality, 93, K2, {}},
+    {k02, 2, Two, 16, 1, Quality, 95, K2, {}},
+    {k02, 2, Two, 19, 1, Quality, 95, K2, {}},
+    {k02, 2, Two, 20, 0, Quality, 94, K1, {}},
+    {k02, 2, Two, 20, 1, Quality, 94, K2, {}},
+    {k02, 2, Two, 23, 0, Quality, 94, K1, {}},
+    {k02, 2, Two, 23, 1, Quality, 94, K2, {}},
+    {k02, 2, Two, 24, 0, Quality, 93, K1, {}},
+    {k02, 2, Two, 24, 1, Quality, 93, K2, {}},
+    {k02, 2, Three, 1, 0, Quality, 93, K1, {}},
+    {k02, 2, Three, 1, 1, Quality, 93, K2, {}},
+    {k02, 2, Three, 1, 2, Quality, 93, K2, {}},
+    {kOthers, 10, Two, 1, 0, Quality, 70, K1, {}},
+    {kOthers, 10, Two, 1, 1, Quality, 70, K2, {}},
+    {kOthers, 10, Three, 1, 0, Quality, 70, K1, {}},
+    {kOthers, 10, Three, 1, 1, Quality, 70, K2, {}},
+    {kOthers, 10, Three, 1, 2, Quality, 70, K2, {}},
+    {kOthers, 11, Two, 1, 0, Quality, 65, K1, {}},
+    {kOthers, 11, Two, 1, 1, Quality, 65, K2, {}},
+    {kOthers, 11, Three, 1, 0, Quality, 67, K1, {}},
+    {kOthers, 11, Three, 1, 1, Quality, 67, K2, {}},
+    {kOthers, 11, Three, 1, 2, Quality, 67, K2, {}},
+    {kOthers, 11, Three, 2, 0, Quality, 67, K1, {}},
+    {kOthers, 11, Three, 2, 1, Quality, 67, K2, {}},
+    {kOthers, 11, Three, 2, 2, Quality, 67, K2, {}},
+    {kOthers, 12, Three, 1, 0, Quality, 61, K1, {}},
+    {kOthers, 12, Three, 1, 1, Quality, 61, K2, {}},
+    {kOthers, 12, Three, 1, 2, Quality, 61, K2, {}},
+    {kOthers, 13, Two, 1, 0, Quality, 60, K1, {}},
+    {kOthers, 13, Two, 1, 1, Quality, 60, K2, {}},
+    {kOthers, 13, Two, 2, 0, Quality, 60, K1, {}},
+    {kOthers, 20, Two, 1, 1, Quality, 40, K2, {}},
+    {kOthers, 50, Two, 1, 0, Quality, 16, K1, {}},
+    {kOthers, 50, Two, 1, 1, Quality, 16, K2, {}},
+    {kOthers, 80, Two, 1, 0, Quality, 10, K1, {}},
+    {kOthers, 80, Two, 1, 1, Quality, 10, K2, {}},
+    {k345, 3, Two, 1, 0, Quality, 90, K1, {}},
+    {k345, 3, Two, 1, 1, Quality, 90, K2, {}},
+    {k345, 3, Two, 2, 0, Quality, 90, K1, {}},
+    {k345, 3, Two, 2, 1, Quality, 90, K2, {}},
+    {k345, 3, Two, 9, 0, Quality, 92, K1, {{52, 15}}},
+    {k345, 3, Two, 9, 1, Quality, 92, K2, {{11, 10}}},
+    {k345, 3, Two, 10, 0, Quality, 90, K1, {}},
+    {k345, 3, Two, 10, 1, Quality, 90, K2, {}},
+    {k345, 3, Two, 11, 1, Scale, 17, K2,
+     {{1, 4}, {2, 4}, {3, 5}, {5, 5}, {7, 5}, {8, 5}, {11, 12}, {13, 12}}},
+    {k345, 3, Two, 12, 1, Quality, 93, K2, {{0, 3}, {3, 4}, {5, 4}, {11, 10}, {13, 10}}},
+    {k345, 3, Two, 13, 1, Quality, 93, K2, {{0, 3}, {3, 4}, {5, 4}, {11, 10}, {13, 10}}},
+    {k345, 3, Two, 14, 1, Scale, 19, K2, {{0, 4}, {1, 4}, {2, 4}}},
+    {k345, 3, Two, 15, 1, Quality, 93, K2, {{0, 3}, {3, 4}, {5, 4}, {11, 10}, {13, 10}}},
+    {k345, 3, Two, 17, 0, Quality, 91, K1,
+     {{3, 2}, {5, 1}, {7, 2}, {9, 2}, {16, 4}, {23, 6}, {44, 15}, {55, 21}, {57, 21}}},
+    {k345, 3, Two, 17, 1, Scale, 27, K2, {{0, 4}, {4, 5}}},
+    {k345, 3, Two, 22, 1, Scale, 21, K2, {}},
+    {k345, 3, Two, 23, 1, Scale, 33, K2, {{0, 3}, {12, 19}}},
+    {k345, 3, Two, 24, 1, Scale, 41, K2, {{0, 3}}},
+    {k345, 4, Two, 2, 0, Quality, 87, K1, {}},
+    {k345, 4, Two, 2, 1, Quality, 87, K2, {}},
+    {k345, 4, Two, 4, 0, Quality, 88, K1, {}},
+    {k345, 4, Two, 4, 1, Quality, 88, K2, {}},
+    {k345, 4, Two, 5, 1, Quality, 88, K2, {{12, 14}, {13, 24}}},
+    {k345, 4, Two, 6, 1, Scale, 23, K2, {{1, 5}, {2, 5}}},
+    {k345, 4, Two, 8, 1, Quality, 83, K2,
+     {{0, 4}, {1, 8}, {2, 8}, {4, 8}, {6, 15}, {7, 8}, {8, 8}, {9, 15}, {11, 23}, {13, 23}}},
+    {k345, 4, Two, 9, 1, Quality, 83, K2,
+     {{0, 4}, {1, 8}, {2, 8}, {4, 8}, {6, 15}, {7, 8}, {8, 8}, {9, 15}, {11, 23}, {13, 23}}},
+    {k345, 4, Two, 10, 0, Scale, 23, K1, {{53, 13}}},
+    {k345, 4, Two, 10, 1, Scale, 23, K2, {}},
+    {k345, 4, Two, 11, 1, Quality, 88, K2, {{12, 14}, {13, 24}}},
+    {k345, 4, Two, 13, 1, Scale, 21, K2, {{4, 5}, {7, 6}, {8, 6}}},
+    {k345, 4, Two, 14, 1, Scale, 23, K2, {{1, 5}, {2, 5}, {11, 16}, {13, 16}}},
+    {k345, 4, Two, 15, 0, Quality, 98, K1, {{0, 4}, {15, 1}, {25, 1}, {34, 2}, {38, 2}, {39, 2}, {55, 4}}},
+    {k345, 4, Two, 15, 1, Quality, 98, K2, {{0, 4}, {11, 2}, {13, 2}}},
+    {k345, 4, Two, 16, 0, Quality, 98, K1, {{0, 4}, {15, 1}, {25, 1}, {34, 2}, {38, 2}, {39, 2}, {55, 4}}},
+    {k345, 4, Two, 16, 1, Quality, 98, K2, {{0, 4}, {11, 2}, {13, 2}}},
+    {k345, 4, Two, 17, 1, Quality, 94, K2, {{0, 4}, {4, 2}, {13, 7}}},
+    {k345, 4, Two, 18, 0, Scale, 3, K1, {{0, 4}, {27, 1}, {31, 1}, {33, 1}, {42, 1}, {55, 4}, {57, 4}}},
+    {k345, 4, Two, 18, 1, Scale, 3, K2, {{0, 4}, {12, 1}}},
+    {k345, 4, Two, 19, 1, Quality, 97, K2, {{0, 4}, {6, 2}, {7, 1}, {8, 1}, {9, 2}, {13, 3}}},
+    {k345, 4, Two, 20, 1, Quality, 97, K2, {{0, 4}, {6, 2}, {7, 1}, {8, 1}, {9, 2}, {13, 3}}},
+    {k345, 4, Two, 21, 1, Scale, 3, K2, {{0, 4}, {12, 1}, {13, 1}}},
+    {k345, 4, Two, 22, 1, Quality, 94, K2, {{0, 4}, {4, 2}, {13, 7}}},
+    {k345, 4, Two, 23, 1, Quality, 94, K2,
+     {{0, 4}, {3, 2}, {4, 2}, {5, 2}, {6, 5}, {9, 5}, {12, 6}, {13, 6}}},
+    {k345, 4, Two, 24, 0, Scale, 1, K1,
+     {{0, 4}, {45, 2}, {50, 2}, {51, 2}, {52, 2}, {55, 2}, {56, 2}, {57, 2}, {59, 2}, {62, 2}}},
+    {k345, 4, Two, 24, 1, Scale, 1, K2, {{0, 4}}},
+    {k345, 4, Two, 25, 1, Quality, 98, K2, {{0, 4}, {13, 2}}},
+    {k345, 4, Two, 27, 1, Quality, 87, K2, {{1, 4}, {2, 4}, {7, 6}, {8, 6}, {12, 14}, {13, 14}}},
+    {k345, 4, Two, 28, 1, Quality, 97, K2, {{0, 4}, {6, 2}, {7, 1}, {8, 1}, {9, 2}, {13, 3}}},
+    {k345, 4, Two, 29, 1, Quality, 97, K2, {{0, 4}, {7, 1}, {8, 1}}},
+    {k345, 4, Two, 30, 1, Scale, 35, K2, {{0, 4}, {6, 17}, {9, 17}, {10, 19}, {12, 19}, {13, 20}}},
+    {k345, 4, Two, 31, 1, Quality, 98, K2, {{0, 4}, {13, 2}}},
+    {k345, 4, Two, 32, 0, Quality, 78, K1, {{0, 4}, {21, 21}, {26, 25}, {46, 35}, {55, 49}, {63, 43}}},
+    {k345, 4, Two, 32, 1, Scale, 43, K2,
+     {{0, 4}, {3, 11}, {5, 11}, {6, 21}, {9, 21}, {11, 29}, {12, 25}, {13, 29}}},
+    {k345, 4, Two, 33, 1, Quality, 90, K2,
+     {{0, 4}, {3, 4}, {5, 4}, {6, 10}, {7, 6}, {8, 6}, {9, 10}, {11, 14}, {12, 12}, {13, 14}}},
+    {k345, 4, Two, 34, 1, Scale, 53, K2, {{0, 4}, {1, 9}, {2, 9}, {12, 29}}},
+    {k345, 3, Three, 1, 0, Quality, 92, K1, {}},
+    {k345, 3, Three, 1, 1, Quality, 92, K2, {}},
+    {k345, 3, Three, 1, 2, Quality, 92, K2, {}},
+    {k345, 3, Three, 2, 0, Quality, 91, K1, {}},
+    {k345, 3, Three, 2, 1, Quality, 91, K2, {}},
+    {k345, 3, Three, 2, 2, Quality, 91, K2, {}},
+    {k345, 3, Three, 3, 1, Scale, 21, K2, {{4, 5}}},
+    {k345, 3, Three, 3, 2, Scale, 21, K2, {{4, 5}}},
+    {k345, 4, Three, 1, 1, Scale, 23, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 1, 2, Scale, 23, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 2, 0, Quality, 99, K1, {{0, 4}, {37, 1}, {44, 1}, {46, 1}, {54, 1}}},
+    {k345, 4, Three, 2, 1, Quality, 99, K2, {{0, 4}}},
+    {k345, 4, Three, 2, 2, Quality, 99, K2, {{0, 4}}},
+    {k345, 4, Three, 3, 1, Quality, 85, K2, {{0, 4}, {7, 7}, {8, 7}, {12, 16}, {13, 17}}},
+    {k345, 4, Three, 3, 2, Quality, 85, K2, {{0, 4}, {7, 7}, {8, 7}, {12, 16}, {13, 17}}},
+    {k345, 4, Three, 4, 1, Quality, 88, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 4, 2, Quality, 88, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 5, 1, Scale, 17, K2, {{0, 4}, {4, 3}, {12, 9}, {13, 10}}},
+    {k345, 4, Three, 5, 2, Scale, 17, K2, {{0, 4}, {4, 3}, {12, 9}, {13, 10}}},
+    {k345, 4, Three, 7, 1, Scale, 9, K2, {{0, 4}, {1, 1}, {2, 1}, {4, 1}, {13, 5}}},
+    {k345, 4, Three, 7, 2, Scale, 9, K2, {{0, 4}, {1, 1}, {2, 1}, {4, 1}, {13, 5}}},
+    {k345, 4, Three, 8, 1, Quality, 80, K2, {{0, 4}, {3, 9}, {5, 9}, {11, 27}, {13, 22}}},
+    {k345, 4, Three, 8, 2, Quality, 80, K2, {{0, 4}, {3, 9}, {5, 9}, {11, 27}, {13, 22}}},
+    {k345, 4, Three, 9, 1, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {7, 1}, {8, 1}, {11, 4}, {12, 3}, {13, 3}}},
+    {k345, 4, Three, 9, 2, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {7, 1}, {8, 1}, {11, 4}, {12, 3}, {13, 3}}},
+    {k345, 4, Three, 10, 1, Scale, 45, K2, {{0, 4}, {7, 11}, {8, 11}, {13, 25}}},
+    {k345, 4, Three, 10, 2, Scale, 45, K2, {{0, 4}, {7, 11}, {8, 11}, {13, 25}}},
+    {k345, 4, Three, 11, 1, Scale, 15, K2, {{0, 4}, {1, 2}, {2, 2}, {3, 3}, {5, 3}, {7, 3}, {8, 3}, {13, 8}}},
+    {k345, 4, Three, 11, 2, Scale, 15, K2, {{0, 4}, {1, 2}, {2, 2}, {3, 3}, {5, 3}, {7, 3}, {8, 3}, {13, 8}}},
+    {k345, 4, Three, 12, 1, Quality, 85, K2, {{0, 4}, {13, 17}}},
+    {k345, 4, Three, 12, 2, Quality, 85, K2, {{0, 4}, {13, 17}}},
+    {k345, 4, Three, 13, 1, Quality, 71, K2, {{0, 4}, {3, 13}, {5, 13}, {12, 31}, {13, 32}}},
+    {k345, 4, Three, 13, 2, Quality, 71, K2, {{0, 4}, {3, 13}, {5, 13}, {12, 31}, {13, 32}}},
+    {k345, 4, Three, 14, 1, Scale, 11, K2, {{0, 4}, {3, 2}, {5, 2}, {7, 2}, {8, 2}, {13, 6}}},
+    {k345, 4, Three, 14, 2, Scale, 11, K2, {{0, 4}, {3, 2}, {5, 2}, {7, 2}, {8, 2}, {13, 6}}},
+    {k345, 4, Three, 15, 1, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {13, 4}}},
+    {k345, 4, Three, 15, 2, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {13, 4}}},
+    {k345, 4, Three, 16, 1, Quality, 90, K2, {{0, 4}, {1, 3}, {2, 3}, {3, 4}, {5, 4}, {13, 11}}},
+    {k345, 4, Three, 16, 2, Quality, 90, K2, {{0, 4}, {1, 3}, {2, 3}, {3, 4}, {5, 4}, {13, 11}}},
+    {k345, 4, Three, 18, 1, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {13, 4}}},
+    {k345, 4, Three, 18, 2, Scale, 7, K2, {{0, 4}, {3, 1}, {5, 1}, {13, 4}}},
+    {k345, 4, Three, 19, 1, Quality, 92, K2, {{0, 4}, {6, 7}, {9, 7}, {13, 9}}},
+    {k345, 4, Three, 19, 2, Quality, 92, K2, {{0, 4}, {6, 7}, {9, 7}, {13, 9}}},
+    {k345, 4, Three, 20, 1, Quality, 95, K2, {{0, 4}, {1, 1}, {2, 1}, {7, 2}, {8, 2}, {13, 6}}},
+    {k345, 4, Three, 20, 2, Quality, 95, K2, {{0, 4}, {1, 1}, {2, 1}, {7, 2}, {8, 2}, {13, 6}}},
+    {k345, 4, Three, 21, 1, Scale, 23, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 21, 2, Scale, 23, K2, {{3, 5}, {5, 5}, {13, 13}}},
+    {k345, 4, Three, 22, 1, Scale, 25, K2, {{1, 4}, {2, 4}, {7, 6}, {8, 6}, {13, 14}}},
+    {k345, 4, Three, 22, 2, Scale, 25, K2, {{1, 4}, {2, 4}, {7, 6}, {8, 6}, {13, 14}}},
+    {k345, 4, Three, 23, 1, Quality, 96, K2, {{0, 4}, {4, 1}}},
+    {k345, 4, Three, 23, 2, Quality, 96, K2, {{0, 4}, {4, 1}}},
+    {k345, 4, Three, 24, 1, Quality, 97, K2, {{0, 4}, {6, 2}, {7, 1}, {8, 1}, {9, 2}, {13, 3}}},
+    {k345, 4, Three, 24, 2, Quality, 97, K2, {{0, 4}, {6, 2}, {7, 1}, {8, 1}, {9, 2}, {13, 3}}},
+    {k345, 4, Three, 25, 1, Scale, 5, K2, {{0, 4}}},
+    {k345, 4, Three, 25, 2, Scale, 5, K2, {{0, 4}}},
+    {k345, 4, Three, 26, 1, Scale, 5, K2, {{0, 4}, {11, 2}, {12, 2}}},
+    {k345, 4, Three, 26, 2, Scale, 5, K2, {{0, 4}, {11, 2}, {12, 2}}},
+    {k345, 5, Two, 1, 0, Quality, 85, K1, {}},
+    {k345, 5, Two, 1, 1, Quality, 85, K2, {}},
+    {k345, 5, Two, 2, 1, Quality, 84, K2, {{1, 5}, {2, 5}, {3, 7}, {4, 6}, {5, 7}, {14, 21}}},
+    {k345, 5, Two, 7, 1, Scale, 29, K2, {{1, 6}, {2, 6}, {4, 7}, {11, 20}, {12, 17}, {13, 20}}},
+    {k345, 5, Two, 9, 0, Scale, 59, K1, {{0, 5}}},
+    {k345, 5, Two, 9, 1, Scale, 59, K2, {{0, 5}}},
+    {k345, 5, Two, 10, 0, Quality, 93, K1, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}},
+    {k345, 5, Two, 10, 1, Quality, 93, K2, {}},
+    {k345, 5, Two, 11, 1, Scale, 67, K2, {{0, 5}, {12, 37}}},
+    {k345, 5, Two, 12, 0, Quality, 66, K1, {{0, 5}}},
+    {k345, 5, Two, 12, 1, Quality, 66, K2, {{0, 5}}},
+    {k345, 5, Two, 13, 0, Quality, 69, K1,
+     {{0, 5}, {11, 10}, {27, 31}, {31, 31}, {35, 44}, {44, 49}, {45, 67}, {49, 60}, {61, 62}}},
+    {k345, 5, Two, 13, 1, Quality, 69, K2, {{0, 5}}},
+    {k345, 5, Two, 14, 1, Scale, 65, K2, {{0, 5}, {3, 15}, {5, 15}, {6, 30}, {9, 30}}},
+    {k345, 5, Two, 15, 1, Scale, 67, K2, {{0, 5}, {12, 37}}},
+    {k345, 5, Two, 16, 1, Scale, 69, K2, {{0, 5}, {3, 16}, {5, 16}, {11, 45}, {12, 38}, {13, 45}}},
+    {k345, 5, Two, 17, 1, Quality, 69, K2, {{0, 5}, {11, 40}, {12, 34}, {13, 40}}},
+    {k689, 9, Two, 2, 0, Quality, 72, K1, {}},
+    {k689, 9, Two, 2, 1, Quality, 72, K2, {}},
+    {k689, 9, Two, 3, 1, Quality, 72, K2, {{3, 14}, {5, 14}}},
+    {k689, 9, Two, 6, 1, Quality, 73, K2, {{11, 35}, {13, 35}}},
+    {k689, 9, Two, 9, 1, Quality, 44, K2, {{0, 9}}},
+    {k689, 9, Two, 10, 0, Quality, 43, K1, {{0, 9}}},
+    {k689, 9, Two, 10, 1, Quality, 43, K2, {{0, 9}}},
+    {k689, 9, Two, 11, 1, Scale, 109, K2, {{0, 9}}},
+    {k689, 9, Two, 13, 1, Scale, 107, K2, {{0, 9}, {4, 23}}},
+    {k689, 9, Two, 14, 1, Quality, 46, K2, {{0, 9}}},
+    {k689, 16, Two, 2, 1, Scale, 201, K2, {{0, 16}, {12, 112}}},
+    {k689, 16, Two, 5, 0, Quality, 50, K1, {}},
+    {k689, 16, Two, 5, 1, Quality, 50, K2, {}},
+    {k689, 16, Two, 6, 0, Quality, 50, K1, {}},
+    {k689, 16, Two, 6, 1, Quality, 50, K2, {}},
+    {k689, 18, Two, 3, 0, Quality, 44, K1, {}},
+    {k689, 18, Two, 3, 1, Quality, 44, K2, {}},
+    {k689, 6, Two, 1, 1, Scale, 43, K2, {{1, 7}, {2, 7}, {14, 28}}},
+    {k689, 6, Two, 2, 1, Quality, 82, K2, {}},
+    {k689, 6, Two, 4, 0, Quality, 80, K1, {}},
+    {k689, 6, Two, 4, 1, Quality, 80, K2, {}},
+    {k689, 6, Two, 7, 0, Quality, 80, K1, {{35, 28}}},
+    {k689, 6, Two, 7, 1, Quality, 80, K2, {}},
+    {k689, 6, Two, 9, 1, Quality, 80, K2, {}},
+    {k689, 6, Two, 10, 1, Scale, 71, K2, {{0, 6}}},
+    {k689, 6, Two, 11, 1, Scale, 73, K2, {{0, 6}, {3, 17}, {5, 17}, {12, 40}}},
+    {k689, 6, Two, 12, 0, Quality, 62, K1, {{0, 6}, {41, 53}, {49, 75}}},
+    {k689, 6, Two, 12, 1, Quality, 62, K2, {{0, 6}}},
+    {k689, 6, Two, 13, 1, Scale, 81, K2, {{0, 6}, {1, 14}, {2, 14}}},
+    {k689, 8, Two, 1, 0, Quality, 75, K1, {}},
+    {k689, 8, Two, 1, 1, Quality, 75, K2, {}},
+    {k689, 8, Two, 3, 1, Scale, 49, K2, {{11, 33}, {12, 28}, {13, 33}}},
+    {k689, 8, Two, 4, 1, Quality, 82, K2, {{1, 7}, {2, 8}}},
+    {k689, 8, Two, 8, 1, Scale, 97, K2, {{0, 8}, {6, 45}, {9, 45}}},
+    {k689, 8, Two, 9, 0, Quality, 50, K1, {{0, 8}}},
+    {k689, 8, Two, 9, 1, Quality, 50, K2, {{0, 8}}},
+    {k689, 8, Two, 10, 0, Scale, 99, K1, {{0, 8}, {21, 48}}},
+    {k689, 8, Two, 10, 1, Scale, 99, K2, {{0, 8}, {6, 46}, {9, 46}}},
+    {k689, 8, Two, 11, 0, Quality, 53, K1, {{0, 8}, {36, 87}, {45, 103}, {60, 87}}},
+    {k689, 8, Two, 11, 1, Quality, 53, K2, {{0, 8}}},
+    {k689, 8, Two, 12, 1, Scale, 101, K2, {{0, 8}, {12, 56}}},
+    {k689, 8, Two, 13, 1, Scale, 103, K2, {{0, 8}}},
+    {k689, 8, Two, 14, 0, Quality, 51, K1, {{0, 8}}},
+    {k689, 8, Two, 14, 1, Quality, 51, K2, {{0, 8}}},
+    {k689, 8, Two, 15, 0, Quality, 52, K1, {{0, 8}, {34, 62}, {38, 62}, {55, 109}}},
+    {k689, 8, Two, 15, 1, Quality, 52, K2, {{0, 8}}},
+    {k689, 7, Three, 1, 0, Quality, 77, K1, {}},
+    {k689, 7, Three, 1, 1, Quality, 77, K2, {}},
+    {k689, 7, Three, 1, 2, Quality, 77, K2, {}},
+    {k689, 7, Three, 2, 0, Quality, 78, K1, {}},
+    {k689, 7, Three, 2, 1, Quality, 78, K2, {}},
+    {k689, 7, Three, 2, 2, Quality, 78, K2, {}},
+    {k689, 8, Three, 2, 0, Quality, 76, K1, {}},
+    {k689, 8, Three, 2, 1, Quality, 76, K2, {}},
+    {k689, 8, Three, 2, 2, Quality, 76, K2, {}},
+    {k689, 8, Three, 3, 0, Quality, 76, K1, {{40, 33}}},
+    {k689, 8, Three, 3, 1, Quality, 76, K2, {}},
+    {k689, 8, Three, 3, 2, Quality, 76, K2, {}},
+    {k689, 8, Three, 4, 0, Quality, 75, K1, {}},
+    {k689, 8, Three, 4, 1, Quality, 75, K2, {}},
+    {k689, 8, Three, 4, 2, Quality, 75, K2, {}},
+    {k689, 9, Three, 1, 0, Quality, 73, K1, {}},
+    {k689, 9, Three, 1, 1, Quality, 73, K2, {}},
+    {k689, 9, Three, 1, 2, Quality, 73, K2, {}},
+    {kTables, 1, Two, 1, 0, Scale, 0, K1, {}},
+    {kTables, 1, Two, 1, 1, Scale, 0, K2, {}},
+    {kTables, 1, Two, 2, 0, Scale, 5, K1, {}},
+    {kTables, 1, Two, 2, 1, Scale, 5, K2, {}},
+    {kTables, 1, Two, 3, 1, Scale, 3, K2, {{10, 2}, {12, 1}, {14, 2}}},
+    {kTables, 1, Two, 7, 0, Scale, 6, K1, {}},
+    {kTables, 1, Two, 7, 1, Scale, 6, K2, {}},
+    {kTables, 1, Two, 13, 0, Scale, 2, K1, {}},
+    {kTables, 1, Two, 13, 1, Scale, 2, K2, {}},
+    {kTables, 1, Two, 15, 0, Scale, 8, K1, {}},
+    {kTables, 1, Two, 15, 1, Scale, 8, K2, {}},
+    {kTables, 1, Two, 17, 1, Scale, 3, K2, {{6, 2}, {9, 2}}},
+    {kTables, 1, Two, 20, 1, Scale, 3, K2, {{10, 2}, {11, 3}}},
+    {kTables, 1, Two, 21, 0, Scale, 4, K2, {}},
+    {kTables, 1, Two, 21, 1, Scale, 4, K1, {}},
+    {kTables, 1, Two, 22, 0, Scale, 4, K1, {}},
+    {kTables, 1, Two, 22, 1, Scale, 4, K2, {}},
+    {kTables, 1, Two, 23, 1, Scale, 5, K2, {}},
+    {kTables, 1, Two, 26, 1, Scale, 4, K2, {}},
+    {kTables, 1, Two, 28, 1, Scale, 28, K2, {{0, 1}, {11, 19}, {13, 19}}},
+    {kTables, 1, Two, 32, 1, Scale, 7, K2, {{11, 4}, {13, 4}}},
+    {kTables, 1, Two, 34, 1, Scale, 5, K2, {}},
+    {kTables, 1, Two, 39, 1, Scale, 2, K2, {}},
+    {kTables, 1, Two, 41, 0, Scale, 2, K1, {{35, 2}, {39, 2}, {41, 2}}},
+    {kTables, 1, Two, 41, 1, Scale, 2, K2, {{11, 2}, {13, 2}}},
+    {kTables, 1, Two, 42, 1, Scale, 4, K2, {}},
+    {kTables, 1, Two, 47, 1, Scale, 3, K2, {{6, 2}, {9, 2}}},
+    {kTables, 1, Two, 48, 1, Scale, 12, K2, {{1, 3}, {2, 3}}},
+    {kTables, 1, Two, 49, 1, Scale, 3, K2, {{12, 1}}},
+    {kTables, 1, Two, 51, 0, Scale, 0, K1, {{61, 2}, {62, 2}, {63, 2}}},
+    {kTables, 1, Two, 52, 1, Scale, 3, K2, {}},
+    {kTables, 1, Two, 53, 0, Scale, 6, K1, {{36, 5}, {45, 6}, {60, 5}}},
+    {kTables, 1, Two, 53, 1, Scale, 6, K2, {}},
+    {kTables, 1, Two, 54, 1, Scale, 3, K2, {{6, 2}, {9, 2}}},
+    {kTables, 1, Two, 55, 1, Scale, 3, K2, {}},
+    {kTables, 1, Two, 56, 0, Scale, 8, K1, {{13, 1}}},
+    {kTables, 1, Two, 56, 1, Scale, 8, K2, {}},
+    {kTables, 1, Two, 59, 1, Scale, 11, K2, {{3, 2}, {5, 2}}},
+    {kTables, 1, Three, 1, 0, Scale, 0, K1, {}},
+    {kTables, 1, Three, 1, 1, Scale, 0, K2, {}},
+    {kTables, 1, Three, 1, 2, Scale, 0, K2, {}},
+};
+
+const unsigned char* setOf(const Family& family, int firstValue, Kind kind, int position)
+{
+    return kind == Two ? family.two(firstValue, position) : family.three(firstValue, position);
+}
+
 } // namespace
 
 TEST(PublishedQuantizationTables, GeneratedDataEqualsEveryPublishedRow)
@@ -244,11 +556,27 @@ TEST(PublishedQuantizationTables, GeneratedDataEqualsEveryPublishedRow)
                                         << p.position << ", table " << p.table);
         const std::vector<int> expected = expand(p.values);
         ASSERT_EQ(expected.size(), 64u) << "transcription slip in the row itself";
-        const unsigned char* set = p.kind == Two ? p.family.two(p.firstValue, p.position)
-                                                 : p.family.three(p.firstValue, p.position);
+        const unsigned char* set = setOf(p.family, p.firstValue, p.kind, p.position);
         const std::vector<int> actual(values(set, p.table), values(set, p.table) + 64);
         for (int v = 0; v < 64; ++v)
             EXPECT_EQ(actual[v], expected[v]) << "value " << v << " (byte " << v + 5 + 65 * p.table
                                               << " of the segment)";
+    }
+}
+
+TEST(PublishedQuantizationTables, GeneratedDataFollowsEveryPublishedRule)
+{
+    for (const RuleTable& r : kRuleTables) {
+        SCOPED_TRACE(testing::Message() << "first value " << r.firstValue << ", "
+                                        << (r.kind == Two ? "two" : "three") << "-table set "
+                                        << r.position << ", table " << r.table);
+        const auto& base = r.base == K1 ? ijg::kLuminanceZigzag : ijg::kChrominanceZigzag;
+        ijg::Table expected = r.rule == Quality ? ijg::ijgQualityTable(base, r.amount)
+                                                : ijg::scaledAnnexKTable(base, r.amount);
+        for (const auto& [index, value] : r.replaced)
+            expected[size_t(index)] = static_cast<unsigned char>(value);
+        const unsigned char* actual = values(setOf(r.family, r.firstValue, r.kind, r.position), r.table);
+        for (int v = 0; v < 64; ++v)
+            EXPECT_EQ(int(actual[v]), int(expected[size_t(v)])) << "value " << v;
     }
 }
