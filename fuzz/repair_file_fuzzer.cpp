@@ -4,10 +4,10 @@
 #include "bench/RepairRun.h"
 #include "engine/state/GlobalState.h"
 #include "fuzz/FuzzScratch.h"
+#include "tests/support/TestSupport.h"
 #include "engine/RepairSteps.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,17 +18,10 @@
 
 namespace {
 
+using testsupport::filesBelow;
+
 QString sourceFolder() { return fuzzscratch::folder() + "/source/"; }
 QString workFolder() { return fuzzscratch::folder() + "/work/"; }
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
 
 // Qt's reader decodes the whole file, at an eighth of its size where the
 // format allows it: the same check at a fraction of the memory.
@@ -59,6 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     QDir().mkpath(sourceFolder());
     QDir().mkpath(workFolder());
+    testsupport::startRepairPass();
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/state/GlobalState.h"
 #include "engine/state/SegmentRecord.h"
 #include "fuzz/FuzzScratch.h"
+#include "tests/support/TestSupport.h"
 #include "tables/huffman/Hoffmann.h"
 #include "tables/quantization/Quantization.h"
 
@@ -117,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g.currentFile == input)
         g.currentFile = nullptr;
     std::fclose(input);
-    jpg_repair::ResetState();
-    jpg_repair::FreeStreamSegments();
+    testsupport::resetRunState();
     g.sourcePath.clear();
     if (g.segmentHead != nullptr || g.badMarkerHead != nullptr || g.streamSegmentHead != nullptr)
         broken("engine lists left behind");

@@ -15,8 +15,10 @@ seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_BUILD_FUZZ=ON \
-  -DHALVORA_BUILD_TESTS=OFF -DHALVORA_BUILD_BENCH=OFF >/dev/null
+# Only the two targets are built; the tests are configured for their support
+# library.
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_BUILD_FUZZ=ON -DHALVORA_BUILD_TESTS=ON \
+  -DHALVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target repair_file_fuzzer segment_fuzzer >/dev/null
 
 # target name, longest input, seed folders

@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -26,6 +25,7 @@ namespace {
 
 using testsupport::Bytes;
 using testsupport::encodeJpeg;
+using testsupport::filesBelow;
 using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::appSegment;
@@ -53,15 +53,6 @@ QByteArray trio()
 {
     const QByteArray gap = testsupport::repeated(0, 8);
     return encodeJpeg(40, 30) + gap + encodeJpeg(32, 24, 80) + gap + encodeJpeg(24, 18, 70);
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 QString scratchFolder()

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -41,6 +42,8 @@ QByteArray repeated(int value, int count);
 // Path of a real JPEG copied into tests/fixtures/.
 QString fixturePath(const QString& name);
 QByteArray readFile(const QString& path);
+// Every file below folder, hidden ones included, at any depth.
+QStringList filesBelow(const QString& folder);
 bool writeFile(const QString& path, const QByteArray& data);
 // A sparse file: zeros up to offset, then the bytes.
 bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data);
