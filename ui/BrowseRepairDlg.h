@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <atomic>
+
 #include "engine/QRepairThread.h"
 #include "engine/RepairPassHost.h"
 #include "ui/MyTreeWidget.h"
@@ -122,6 +124,10 @@ private:
     QStringList lstQueuedSources;
     // The preview's scene; a new row click replaces it.
     QGraphicsScene* previewScene = nullptr;
+    // Rows the running pass has taken up (reached their resolution). A stop
+    // hides the rows after them; their own queued signals may not have
+    // arrived yet when it looks.
+    std::atomic<int> nRowsTakenUp{0};
     // ProcessCompleted is connected to SwitchToOriginalState once.
     bool completionConnected = false;
 

@@ -40,7 +40,10 @@ void BrowseRepairDlg::OnSetProgressBarValue(uint TotalItems)
 
 void BrowseRepairDlg::OnEnableProgressBar()
 {
-    progressBar->show();
+    // One queued before a stop and delivered after it would bring the bar
+    // back onto the restored page.
+    if (globalState.stopRequested == 0)
+        progressBar->show();
 }
 
 void BrowseRepairDlg::OnShowProgresslabel(QString progressFile, QString Percent)
@@ -108,12 +111,15 @@ void BrowseRepairDlg::StopProcess()
         repairThread.wait();
     }
 
-    treerows::forEach(pRepairList, [](QTreeWidgetItem* row) {
+    treerows::forEach(pRepairList, [this](QTreeWidgetItem* row) {
         const QString type = row->text(ColType);
         if (type == tr("Original File") || type == tr("Thumbnail"))
             row->setCheckState(ColName, Qt::Checked);
-        // A source the pass had not taken up yet has no resolution.
-        if (type == tr("Original File") && row->text(ColResolution).isEmpty())
+        // A source the pass had not taken up yet has no resolution. A row it
+        // did take up may still wait for its resolution in the queue: the
+        // pass's own count tells them apart.
+        const bool takenUp = row->parent() != nullptr || pRepairList->indexOfTopLevelItem(row) < nRowsTakenUp;
+        if (type == tr("Original File") && row->text(ColResolution).isEmpty() && !takenUp)
             row->setHidden(true);
     });
     checkBox1_2->setEnabled(true);

@@ -137,6 +137,7 @@ void BrowseRepairDlg::repairCheckedFiles()
     TempFolderWiper().wipeTempFolder(g.workFolderName);
     enginelist::free(g.resultHead, g.resultCursor);
 
+    nRowsTakenUp = 0;
     g.repairRunning = 1;
     const uint total = uint(nFilesToRepair);
     uint n = 0;
@@ -170,6 +171,7 @@ void BrowseRepairDlg::repairCheckedFiles()
             break;
 
         g.resultNames.clear();
+        nRowsTakenUp = row + 1;
         emit SetRowResolution(row, imageprobe::resolutionText(g.sourcePath));
         {
             jpg_repair repair;
