@@ -1,3 +1,5 @@
+// Reads a byte stream through one block-sized buffer that grows with the reads.
+
 #include "engine/BlockReader.h"
 
 #include "engine/ByteCopy.h"

@@ -1,3 +1,5 @@
+// Copies and appends bytes between files through one fixed buffer, never a whole file in memory.
+
 #include "engine/ByteCopy.h"
 
 #include <array>

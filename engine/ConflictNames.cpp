@@ -1,3 +1,6 @@
+// The naming rules of the save steps and the conflict dialogs: thumbnail
+// names, their folder, "Copy(n)_" names and the first free one.
+
 #include "engine/ConflictNames.h"
 
 #include <QFile>

@@ -1,3 +1,6 @@
+// Decides whether a rebuilt image decodes, through libjpeg at an eighth of
+// its size, one row at a time.
+
 #include "engine/DecodeCheck.h"
 
 #include "engine/ByteCopy.h"

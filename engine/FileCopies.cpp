@@ -1,3 +1,6 @@
+// Copies the rebuilt temporary file into an output, whole or cut to
+// copyLength.
+
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"

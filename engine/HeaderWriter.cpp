@@ -1,3 +1,7 @@
+// The header rebuild and writer: the kept segments of one image, with
+// built-in tables where they match, and the scan data with its invalid marker
+// bytes cleared.
+
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"

@@ -1,3 +1,5 @@
+// Where an image of a source begins in the segment list.
+
 #include "engine/ImageStart.h"
 
 #include "engine/state/GlobalState.h"

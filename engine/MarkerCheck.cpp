@@ -1,3 +1,6 @@
+// The marker check: whether an image holds a DQT, a frame and a DHT before
+// its SOS.
+
 #include "engine/SaveFile.h"
 
 #include "engine/state/GlobalState.h"

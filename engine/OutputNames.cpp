@@ -1,3 +1,5 @@
+// The names of a source's repaired outputs in the work folder.
+
 #include "engine/OutputNames.h"
 
 namespace outputnames {

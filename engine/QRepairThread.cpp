@@ -1,3 +1,5 @@
+// The worker thread that runs one repair pass per start.
+
 #include "engine/QRepairThread.h"
 
 #include "engine/state/GlobalState.h"

@@ -1,3 +1,6 @@
+// The repair of one source file end to end: open it, scan it, hand it to
+// the save entry, then end the source.
+
 #include "engine/jpg_repair.h"
 
 #include "engine/state/GlobalState.h"

@@ -1,3 +1,7 @@
+// The steps both repair drivers take for every image: rebuild into a
+// scratch file, check that it decodes, move it into the work folder, record a
+// result.
+
 #include "engine/RepairSteps.h"
 
 #include "engine/ByteCopy.h"

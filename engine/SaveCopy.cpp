@@ -1,3 +1,6 @@
+// Copies one repaired image into the save's destination without ever
+// leaving the user with neither file.
+
 #include "engine/SaveCopy.h"
 
 #include <QFile>

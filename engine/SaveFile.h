@@ -8,9 +8,9 @@
 
 #include "engine/state/RepairResult.h"
 
-// The engine's output stage for one source: header rebuild and writer, marker
-// check, thumbnail extraction and copies, save entry, the two repair drivers,
-// and the destination-folder, save-path and result steps of the save pass.
+// The engine's output stage for one source. Its members are defined in
+// several files, one job each; the declarations below are grouped under the
+// file that defines them.
 struct SegmentRecord;
 
 class SaveFile : public QObject {
@@ -18,36 +18,49 @@ class SaveFile : public QObject {
 public:
     SaveFile() = default;
 
-    // Header rebuild: writes the kept segments of one image into out (opened
-    // "wb+" by the caller, left open).
+    // HeaderWriter.cpp: writes the kept segments of one image into out
+    // (opened "wb+" by the caller, left open).
     void WriteRepaired(FILE* out, int imageIndex);
     void WriteRepairedStream(FILE* out);
 
-    // Marker check: 1 when the image holds DQT, a frame and DHT before an SOS.
+    // MarkerCheck.cpp: 1 when the image holds DQT, a frame and DHT before an
+    // SOS.
     int CheckMarkers(int imageIndex);
     int CheckStreamMarkers(int unused);
 
-    // Extractions and copies.
+    // ThumbnailExtraction.cpp and StreamExtraction.cpp: the bytes of one
+    // embedded thumbnail or stream into a file of their own.
     void ExtractThumbnail(FILE* out, int thumbnailIndex);
     void ExtractEmbeddedStream(FILE* out, int skipRecords);
+
+    // FileCopies.cpp: the rebuilt temporary file into out, whole or cut.
     void CopyFileTo(FILE* out);
     void CopyRangeTo(FILE* out);
 
-    // Save entry and the two drivers.
+    // SaveEntry.cpp: the rebuild of the main image and the choice of a
+    // thumbnail driver.
     void SaveRepaired();
+
+    // RepairDrivers.cpp: the thumbnails of APP segments and of further
+    // embedded streams.
     void RepairWithAppThumbnails();
     void RepairWithEmbeddedStream();
 
-    // Save pass steps (GUI thread) and the result list (worker thread).
+    // SaveSteps.cpp: the save pass's folder and path steps (GUI thread); a
+    // conflict is put to the installed ConflictQuestions answerer.
     void MakeDestFolder(const char* folder);
     QString ResolveSavePath(const char* target);
+
+    // ResultList.cpp: one result record and display name (worker thread).
     void AppendResult(RepairResult*& head, RepairResult*& tail, const QString& outputPath,
                       const QString& displayName, int rowNumber, uint16_t indexInFile,
                       uint16_t namesBuilt, uint16_t status, uint16_t fromEmbeddedStream);
-
     RepairResult* firstResult = nullptr;
     RepairResult* newResult = nullptr;
     RepairResult* prevResult = nullptr;
+
+    // SaveEntry.cpp and RepairDrivers.cpp: the counts and the status of the
+    // source's images as the entry and the drivers go.
     int app1Markers = 0;
     int app13Markers = 0;
     int app2Markers = 0;

@@ -1,3 +1,5 @@
+// Extracts one embedded JPEG stream of the source into a file of its own.
+
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"

@@ -1,3 +1,5 @@
+// Searches a segment's bytes for the start of an embedded JPEG stream.
+
 #include "engine/StreamSearch.h"
 
 #include "engine/state/GlobalState.h"

@@ -1,3 +1,5 @@
+// Zeros and removes the files of a folder tree below the temporary folder.
+
 #include "engine/TempFolderWiper.h"
 
 #include "platform/TempFolder.h"

@@ -1,3 +1,5 @@
+// Extracts one thumbnail of an APP segment into a file of its own.
+
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"

@@ -1,3 +1,6 @@
+// The scanner's small services: the bad-marker list, file reads, the reset
+// of the engine's lists and table matching, and the start of a scan.
+
 #include "engine/jpg_repair.h"
 
 #include "engine/state/EngineLists.h"

@@ -12,25 +12,33 @@ class ScanSession;
 
 // The engine's scanner: walks a JPEG byte stream into the segment lists and
 // the bad-marker list of the run-state record. Objects are light and
-// short-lived; the real state lives in globalState.
+// short-lived; the real state lives in globalState. Its members are defined
+// in several files, one job each; the declarations below are grouped under
+// the file that defines them.
 class jpg_repair : public QObject {
     Q_OBJECT
 public:
     jpg_repair();
     ~jpg_repair() override;
 
-    // Repairs one source file end to end (scan, save entry, reset).
+    // RepairFile.cpp: repairs one source file end to end (begin the source,
+    // scan, save entry, end the source).
     void RepairFile(const QString& path);
 
-    // Scanners. The path is not read; the walk begins at startOffset.
+    // MarkerScanners.cpp: the three scanners. The path is not read; the walk
+    // begins at startOffset.
     void ScanSourceFile(FILE* file, const QString& path, int64_t startOffset);
     void ScanTempFile(FILE* file, const QString& path, int64_t startOffset);
     void ScanEmbeddedStream(FILE* file, const QString& path, int64_t startOffset);
 
-    // Segment recorder: one kept marker becomes one record at the list's tail.
+    // SegmentRecorder.cpp: one kept marker becomes one record at the list's
+    // tail.
     void RecordSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset);
     void RecordStreamSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset);
 
+    // jpg_repair.cpp, from here to the end of the public part: the bad-marker
+    // list, file reads, the reset of the engine's lists and the start of a
+    // scan.
     void AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset);
 
     // Reads length bytes at offset; the buffer is zero-filled first, so bytes
@@ -41,19 +49,6 @@ public:
     static int64_t FileSize(FILE* file);
     static void ResetState();
     static void FreeStreamSegments();
-
-    SegmentRecord* firstSegment = nullptr;
-    SegmentRecord* newSegment = nullptr;
-    SegmentRecord* prevSegment = nullptr;
-    SegmentRecord* firstStreamSegment = nullptr;
-    SegmentRecord* newStreamSegment = nullptr;
-    SegmentRecord* prevStreamSegment = nullptr;
-    BadMarkerNode* firstBadMarker = nullptr;
-    BadMarkerNode* newBadMarker = nullptr;
-    BadMarkerNode* prevBadMarker = nullptr;
-    int dhtSeen = 0;
-    int dqtSeen = 0;
-    int secondSoiSeen = 0;
 
     // Each scan takes a fresh id; the records and bad-marker nodes it makes
     // carry it, so a writer can tell one scan's nodes from another's. A scan
@@ -68,14 +63,30 @@ public:
     // stream starts inside a segment it may not outgrow.
     int64_t streamSearchLast = -1;
 
-private:
-    // The scan in progress on this object, if any: the recorder reads
-    // through its buffers and search memo while the scan calls it.
-    ScanSession* activeScan = nullptr;
+    // What the last append did (the recorder's and AppendBadMarker's), and
+    // what the current scan has seen.
+    SegmentRecord* firstSegment = nullptr;
+    SegmentRecord* newSegment = nullptr;
+    SegmentRecord* prevSegment = nullptr;
+    SegmentRecord* firstStreamSegment = nullptr;
+    SegmentRecord* newStreamSegment = nullptr;
+    SegmentRecord* prevStreamSegment = nullptr;
+    BadMarkerNode* firstBadMarker = nullptr;
+    BadMarkerNode* newBadMarker = nullptr;
+    BadMarkerNode* prevBadMarker = nullptr;
+    int dhtSeen = 0;
+    int dqtSeen = 0;
+    int secondSoiSeen = 0;
 
-    // The one procedure behind RecordSegment and RecordStreamSegment.
+private:
+    // MarkerScanners.cpp: the scan in progress on this object, if any; the
+    // recorder reads through its buffers and search memo while the scan
+    // calls it. WalkMarkers is the main walk shared by the three scanners.
+    ScanSession* activeScan = nullptr;
+    void WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList);
+
+    // SegmentRecorder.cpp: the one procedure behind RecordSegment and
+    // RecordStreamSegment.
     void RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset,
         bool streamList);
-    // The main walk shared by the three scanners.
-    void WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList);
 };

@@ -1,3 +1,5 @@
+// The one run-state record of the process.
+
 #include "engine/state/GlobalState.h"
 
 GlobalState globalState;

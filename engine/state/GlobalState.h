@@ -13,39 +13,34 @@ struct RepairResult;
 
 // The one process-wide record shared by the engine, the main window and the
 // table libraries. Every member starts at zero, null or empty, except
-// tableSearchFlag, which starts at 1.
+// tableSearchFlag, which starts at 1. The members are grouped by the stage
+// that writes them; each group says who writes and who reads it.
 //
 // Six members are touched by both the GUI thread and the worker thread while a
-// pass runs; they are atomic. Everything else belongs to one thread at a time.
+// pass runs; they are atomic and grouped last. Everything else belongs to one
+// thread at a time.
 struct GlobalState {
     GlobalState() = default;
     ~GlobalState() = default;
     GlobalState(const GlobalState&) = delete;
     GlobalState& operator=(const GlobalState&) = delete;
 
-    // Paths and names.
-    QString sourcePath;
-    QString outputPath;
-    QString sourceName;
+    // The window and its repair pass write these before each source; the
+    // drivers read them.
+    QString appDirPath;
     QString chosenFolder;
     QString workFolder;
     QString workFolderName;
-    QString destFolderName;
-    QString thumbName1;
-    QString thumbPath1;
-    QString tempFilePath;
-    QString rebuiltTempPath;
-    QString thumbnailFolder;
-    QString destFolder;
-    QString destFilePath;
-
-    std::atomic<int> stopRequested{0};
+    QString sourcePath;
+    QString sourceName;
     int filesAdded = 0;
-    int thumbnailPass = 0;
+    int thumbnailOption = 0;
 
-    // Engine analysis state.
+    // The scanner and the segment recorder (jpg_repair) write these; the
+    // marker check, the writer, the extractions and the drivers read them.
     FILE* currentFile = nullptr;
     int64_t fileSize = 0;
+    int64_t savedFileSize = 0;
     SegmentRecord* segmentHead = nullptr;
     SegmentRecord* segmentTail = nullptr;
     SegmentRecord* segmentCursor = nullptr;
@@ -55,15 +50,15 @@ struct GlobalState {
     BadMarkerNode* badMarkerHead = nullptr;
     BadMarkerNode* badMarkerTail = nullptr;
     BadMarkerNode* badMarkerCursor = nullptr;
-    RepairResult* resultHead = nullptr;
-    RepairResult* resultTail = nullptr;
-    RepairResult* resultCursor = nullptr;
-    QStringList resultNames;
+    int64_t sosOffset = 0;
+    unsigned char sofTableSelector3 = 0;
     int embeddedJpegFound = 0;
-    int thumbnailOption = 0;
-    std::atomic<int> invalidFileCount{0};
+    int appendedImageFound = 0;
+    int multiStreamFile = 0;
 
-    // Table-matching interface between the header rebuild and the libraries.
+    // Table matching: the recorder keeps the fingerprints and counts, the
+    // writer asks the Huffman and quantization matchers, which write the
+    // output buffers and flags the writer then copies out.
     int dhtOutputSize = 0;
     int dhtSegmentCount = 0;
     unsigned char huffmanKeys[3][17] = {};
@@ -75,12 +70,47 @@ struct GlobalState {
     int fingerprintPatched = 0;
     int fingerprintPatched3 = 0;
     int oneTableDqtCount = 0;
+    unsigned char dqtOutput1[69] = {};
+    unsigned char dqtOutput2[134] = {};
+    unsigned char dqtOutput3[199] = {};
+    unsigned char dhtOutput[500] = {};
+    // Its address is what a matcher returns when it found nothing.
+    const int noMatch = 0;
 
-    QString saveRootFolder;
+    // The header writer and the copies write and read these while one image
+    // is rebuilt.
+    int64_t outputSosOffset = 0;
+    int64_t copyLength = 0;
+    QString tempFilePath;
+    QString rebuiltTempPath;
+
+    // The drivers (save entry, thumbnail and stream passes) write these; the
+    // writer, the extractions and the window's repair page read them.
+    QString outputPath;
+    QString thumbName1;
+    QString thumbPath1;
+    QString thumbName2;
+    QString thumbPath2;
+    QString thumbnailFolder;
+    int thumbnailPass = 0;
     int thumbnailTempState = 0;
-    std::atomic<int> repairRunning{0};
+    int restoreFileSize = 0;
 
-    // Conflict-dialog answers.
+    // Results and the save pass: the drivers append to the result list and
+    // names (worker thread); the window's save pass and the save steps write
+    // the destination and read the results (GUI thread).
+    RepairResult* resultHead = nullptr;
+    RepairResult* resultTail = nullptr;
+    RepairResult* resultCursor = nullptr;
+    QStringList resultNames;
+    QString saveRootFolder;
+    QString destFolder;
+    QString destFolderName;
+    QString destFilePath;
+    uint16_t savedCount = 0;
+
+    // Conflict answers: the conflict answerer (the two dialogs) writes them;
+    // the save steps and the window's save pass read them.
     int overwriteFile = 0;
     int renameFile = 0;
     int overwriteFolder = 0;
@@ -89,32 +119,18 @@ struct GlobalState {
     int renameAllFiles = 0;
     int skipAllFiles = 0;
     QString renameFileName;
-
-    unsigned char dqtOutput1[69] = {};
-    unsigned char dqtOutput2[134] = {};
-    unsigned char dqtOutput3[199] = {};
-    unsigned char dhtOutput[500] = {};
-
     int cancelled = 0;
     int renameFolder = 0;
-    std::atomic<uint16_t> resultCount{0};
-    // Its address is what a matcher returns when it found nothing.
-    const int noMatch = 0;
 
-    int64_t sosOffset = 0;
-    int64_t outputSosOffset = 0;
-    QString appDirPath;
-    unsigned char sofTableSelector3 = 0;
+    // Cross-thread flags: the window sets and clears the run flags and the
+    // worker reads them at its stop points; the worker counts results and
+    // invalid files, which the window reads.
+    std::atomic<int> stopRequested{0};
+    std::atomic<int> repairRunning{0};
     std::atomic<int> fileInProgress{0};
-    QString thumbName2;
-    QString thumbPath2;
-    uint16_t savedCount = 0;
     std::atomic<int> repairPageShown{0};
-    int multiStreamFile = 0;
-    int64_t savedFileSize = 0;
-    int restoreFileSize = 0;
-    int64_t copyLength = 0;
-    int appendedImageFound = 0;
+    std::atomic<int> invalidFileCount{0};
+    std::atomic<uint16_t> resultCount{0};
 
     // What a matcher returns when nothing matched.
     const unsigned char* noMatchAddress() const
