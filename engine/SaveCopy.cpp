@@ -24,9 +24,11 @@ Outcome copyRepaired(const QString& source, const QString& target, bool replaceE
     }
 
     // QSaveFile writes beside the target and renames only on commit; it never
-    // falls back to writing into the target itself.
+    // falls back to writing into the target itself. Unbuffered, so a write
+    // that fails is seen at once: a failure while a buffered rest is flushed
+    // at commit would go unnoticed and a cut copy would replace the target.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Outcome::Failed;
     constexpr qint64 pieceSize = 1 << 16;
     QByteArray piece(pieceSize, Qt::Uninitialized);

@@ -130,6 +130,9 @@ private:
     std::atomic<int> nRowsTakenUp{0};
     // ProcessCompleted is connected to SwitchToOriginalState once.
     bool completionConnected = false;
+    // Checked rows whose image the last copy run could not write; the save
+    // pass names them to the user.
+    QStringList lstRowsNotSaved;
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

@@ -1,18 +1,85 @@
 // Closing the window, the help and the about box.
 
+#include "engine/jpg_repair.h"
+#include "engine/state/EngineLists.h"
+#include "engine/state/GlobalState.h"
+#include "engine/TempFolderWiper.h"
+#include "platform/HelpViewer.h"
+#include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/WindowMessages.h"
 
 #include <QCloseEvent>
 
 void BrowseRepairDlg::closeEvent(QCloseEvent* event)
 {
+    GlobalState& g = globalState;
+    // A pass that is still preparing its work folder has no file in progress
+    // yet, but it is running all the same; only a stopped pass may be left
+    // to wind down.
+    const bool passRunning = repairThread.isRunning() && g.stopRequested == 0;
+    if (g.fileInProgress == 1 || passRunning) {
+        QMessageBox box;
+        windowmessages::setUp(box, tr("Please stop the running process before you exit."),
+                              QStringLiteral(":/images/info.png"));
+        windowmessages::run(box);
+        event->ignore();
+        return;
+    }
+
+    QMessageBox box;
+    windowmessages::setUp(box, tr("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?"),
+                          QStringLiteral(":/images/question.png"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    if (windowmessages::run(box) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+
+    // The wipe and the reset must not overlap the worker finishing a
+    // stopped pass.
+    if (repairThread.isRunning())
+        repairThread.wait();
+
+    if (!g.workFolder.isEmpty())
+        TempFolderWiper().wipeTempFolder(g.workFolderName);
+    auto* repair = new jpg_repair;
+    repair->ResetState();
+    delete repair;
+
+    g.thumbnailOption = 2;
+    g.workFolder.clear();
+    g.sourcePath.clear();
+    g.repairRunning = 0;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.cancelled = g.renameFolder = 0;
+    g.resultCount = 0;
+    g.fileInProgress = 0;
+    g.fileSize = 0;
+    enginelist::free(g.resultHead, g.resultCursor);
     event->accept();
 }
 
 void BrowseRepairDlg::OnHelp()
 {
+    const GlobalState& g = globalState;
+    int context = 4;
+    if (g.repairPageShown == 1)
+        context = 3;
+    else if (g.filesAdded == 1)
+        context = 2;
+    const QString problem = platform::showHelp(g.appDirPath + QStringLiteral("/help"), context);
+    if (problem.isEmpty())
+        return;
+    QMessageBox box;
+    windowmessages::setUp(box, problem, QStringLiteral(":/images/info.png"));
+    windowmessages::run(box);
 }
 
 void BrowseRepairDlg::onAbtDlg()
 {
+    // Closing the box only hides it; the window, its parent, deletes it.
+    auto* about = new AboutDlg(this);
+    about->show();
 }

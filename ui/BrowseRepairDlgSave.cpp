@@ -1,22 +1,129 @@
 // The save pass: the folder chooser, the destination folder and its
 // conflicts, the copies out of the work folder and the finished dialog.
 
+#include "engine/ConflictNames.h"
+#include "engine/SaveCopy.h"
+#include "engine/SaveFile.h"
+#include "engine/state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/FileChooser.h"
+#include "ui/SavingFinishDlg.h"
+#include "ui/WindowMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+const QString kThumbnailFolder = QStringLiteral("Thumbnail Repaired/");
+} // namespace
 
 void BrowseRepairDlg::SaveImage()
 {
+    GlobalState& g = globalState;
+    // The chooser starts in the user's home folder: there is no "/root" a
+    // user could save to on this system.
+    g.chosenFolder = filechooser::existingFolder(this, tr("Select Folder"), QDir::homePath());
+    const QString picked = g.chosenFolder;
+    if (picked.isEmpty())
+        return;
+
+    g.saveRootFolder = picked;
+    g.overwriteFile = g.renameFile = g.skipFile = 0;
+    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    g.savedCount = 0;
+    g.cancelled = 0;
+    g.renameFolder = 0;
+
+    prepareDestinationFolder();
+    if (g.cancelled == 1)
+        return;
+    if (g.renameFolder == 1)
+        g.chosenFolder += QLatin1Char('/') + g.destFolderName;
+
+    saveRepairedFiles();
+
+    // A copy that could not be written is never passed off as saved.
+    if (!lstRowsNotSaved.isEmpty()) {
+        QMessageBox box;
+        windowmessages::setUp(box,
+            tr("These images could not be saved; nothing already in the folder was changed:") + QLatin1Char('\n')
+                + lstRowsNotSaved.join(QLatin1Char('\n')),
+            QStringLiteral(":/images/info.png"));
+        box.setStandardButtons(QMessageBox::Ok);
+        windowmessages::run(box);
+    }
+    if (g.savedCount != 0) {
+        SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
+        finished.exec();
+    }
 }
 
 int BrowseRepairDlg::prepareDestinationFolder()
 {
+    GlobalState& g = globalState;
+    g.destFolderName = g.workFolderName;
+    g.destFolder = g.saveRootFolder + QLatin1Char('/') + g.destFolderName + QLatin1Char('/');
+    SaveFile save;
+    save.MakeDestFolder(g.destFolder.toLocal8Bit().constData());
     return 1;
 }
 
 void BrowseRepairDlg::saveRepairedFiles()
 {
+    copyRepairedFiles(globalState.workFolder);
 }
 
-int BrowseRepairDlg::copyRepairedFiles(QString)
+int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
 {
+    GlobalState& g = globalState;
+    SaveFile save;
+    const QString workName = QDir(sourceFolder).dirName();
+    if (g.renameFolder == 1)
+        g.destFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
+    QDir().mkdir(g.destFolder);
+    const QString saveFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
+    if (!QFileInfo(saveFolder + kThumbnailFolder).isDir())
+        QDir().mkdir(saveFolder + kThumbnailFolder);
+
+    lstRowsNotSaved.clear();
+    for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
+        QTreeWidgetItem* row = *it;
+        if (row->checkState(0) != Qt::Checked || row->isHidden())
+            continue;
+        const QString name = row->text(0);
+        const QString subfolder = conflictnames::isThumbnailName(name) ? kThumbnailFolder : QString();
+        const QString source = sourceFolder + subfolder + name;
+        QString target = saveFolder + subfolder + name;
+
+        bool replace = false;
+        if (g.overwriteFolder == 1) {
+            g.destFilePath = name;
+            if (QFileInfo::exists(target))
+                target = save.ResolveSavePath((g.destFolder + subfolder + name).toLocal8Bit().constData());
+            replace = g.overwriteFile == 1 || g.overwriteAllFiles == 1;
+        }
+
+        // An empty target is a skipped file: handled, nothing written.
+        bool handled = true;
+        if (!target.isEmpty()) {
+            const savecopy::Outcome outcome = savecopy::copyRepaired(source, target, replace);
+            handled = outcome == savecopy::Outcome::Saved || outcome == savecopy::Outcome::Kept;
+        }
+        row->setCheckState(0, Qt::Unchecked);
+        if (handled)
+            ++g.savedCount;
+        else
+            lstRowsNotSaved << name;
+        checkBox1_2->setCheckState(Qt::Unchecked);
+    }
+
+    SaveRepairBtn->setVisible(true);
+    SaveRepairBtn->setEnabled(false);
+    for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
+        if ((*it)->checkState(0) == Qt::Checked)
+            (*it)->setCheckState(0, Qt::Unchecked);
+    }
+    g.overwriteFolder = 0;
     return 1;
 }

@@ -93,15 +93,19 @@ TEST_F(SaveCopy, MissingDestinationFolderFails)
 // is left behind, whether or not a file was being replaced.
 TEST_F(SaveCopy, CopyCutShortLeavesTheOldFileIntact)
 {
-    for (bool targetExists : {true, false}) {
-        SCOPED_TRACE(targetExists ? "replacing" : "new");
+    // A small image fits in one write; a large one takes many.
+    const QByteArray small = repeated(0x33, 1000);
+    for (bool targetExists : {true, false})
+    for (bool large : {true, false}) {
+        SCOPED_TRACE(std::string(targetExists ? "replacing" : "new") + (large ? ", large" : ", small"));
+        ASSERT_TRUE(writeFile(source, large ? repaired : small));
         QFile::remove(target);
         if (targetExists) {
             ASSERT_TRUE(writeFile(target, old));
         }
         Outcome outcome;
         {
-            FileSizeLimit fullDisk(64 * 1024);
+            FileSizeLimit fullDisk(large ? 64 * 1024 : 64);
             outcome = savecopy::copyRepaired(source, target, true);
         }
         EXPECT_EQ(outcome, Outcome::Failed);

@@ -8,6 +8,7 @@
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/DialogAnswer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,40 +25,8 @@
 
 namespace {
 
+using dialoganswer::answerNextDialog;
 using testsupport::writeFile;
-
-// Waits for the next modal dialog, lets inspect look at it, then presses the
-// button of that object name ("" presses Escape). Returns a flag that tells
-// whether a dialog was met. A new call replaces a watch that saw no dialog.
-std::shared_ptr<bool> answerNextDialog(const QString& button, std::function<void(QDialog*)> inspect = {})
-{
-    static QPointer<QTimer> pending;
-    delete pending.data();
-    auto seen = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
-    pending = timer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *seen = true;
-        if (inspect)
-            inspect(dialog);
-        if (button.isEmpty()) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            return;
-        }
-        auto* target = dialog->findChild<QPushButton*>(button);
-        ASSERT_NE(target, nullptr) << button.toStdString();
-        ASSERT_TRUE(target->isVisible()) << button.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
-    });
-    timer->start();
-    return seen;
-}
 
 QString lineText(QDialog* dialog, const char* name)
 {

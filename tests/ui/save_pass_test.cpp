@@ -1,0 +1,330 @@
+// The save pass as the window runs it: the folder chooser's answer, the
+// destination folder and its conflicts, every file answer, the copies with
+// their thumbnails, the rows and the finished dialog, and copies that fail.
+
+#include "engine/state/GlobalState.h"
+#include "platform/DesktopOpen.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/ui/DialogAnswer.h"
+#include "tests/ui/WindowHarness.h"
+#include "ui/ConflictDialogs.h"
+#include "ui/TreeRows.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+using dialoganswer::answerDialogs;
+using testsupport::appSegment;
+using testsupport::encodeJpeg;
+using testsupport::readFile;
+using testsupport::withSegments;
+using testsupport::writeFile;
+using windowtest::WindowTest;
+using windowtest::waitUntil;
+
+// The images of one repaired photo with a thumbnail, one with four and an
+// invalid one, as the work folder holds them after the pass.
+const QStringList kMainImages = {"photo.jpg", "four.jpg"};
+const QStringList kThumbnails = {"photo_[T1].jpg", "four_[T1].jpg", "four_[T2].jpg", "four_[T3].jpg", "four_[T4].jpg"};
+
+class SavePass : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ConflictQuestions::Install(&dialogs);
+        platform::setUrlOpenerForTest([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        ASSERT_TRUE(destination.isValid());
+        root = destination.path();
+
+        const QString holiday = folder("Holiday");
+        const QByteArray small = encodeJpeg(16, 12, 80);
+        ASSERT_TRUE(writeFile(holiday + "photo.jpg", withSegments(encodeJpeg(320, 240), {appSegment(0xE1, {small})})));
+        ASSERT_TRUE(writeFile(holiday + "four.jpg",
+            withSegments(encodeJpeg(64, 48),
+                {appSegment(0xE1, {small}),
+                    appSegment(0xED, {encodeJpeg(24, 18, 80), encodeJpeg(8, 8, 80), encodeJpeg(8, 16, 80)})})));
+        ASSERT_TRUE(writeFile(holiday + "broken.jpg", QByteArray()));
+        w.show();
+        start(w, {holiday + "photo.jpg", holiday + "four.jpg", holiday + "broken.jpg"});
+        finishPass(w);
+        shown.clear();
+        ASSERT_EQ(globalState.workFolderName, QStringLiteral("Holiday_Repaired"));
+        for (const QString& name : kMainImages)
+            ASSERT_TRUE(QFile::exists(globalState.workFolder + name)) << name.toStdString();
+        for (const QString& name : kThumbnails)
+            ASSERT_TRUE(QFile::exists(globalState.workFolder + "Thumbnail Repaired/" + name)) << name.toStdString();
+    }
+    void TearDown() override
+    {
+        answerDialogs({});
+        ConflictQuestions::Install(nullptr);
+        platform::setUrlOpenerForTest({});
+        WindowTest::TearDown();
+    }
+
+    // The save button's click, with the chooser answering chosen and the
+    // modal dialogs answered by buttons in turn.
+    std::shared_ptr<dialoganswer::Script> save(const QString& chosen, const QStringList& buttons,
+                                               std::function<void(QDialog*)> inspect = {})
+    {
+        filechooser::setFolderAnswer([chosen] { return chosen; });
+        auto script = answerDialogs(buttons, inspect);
+        w.SaveImage();
+        return script;
+    }
+
+    // The bytes the pass left in the work folder for a row's name.
+    QByteArray repaired(const QString& name) const
+    {
+        return readFile(globalState.workFolder + subfolder(name) + name);
+    }
+    static QString subfolder(const QString& name)
+    {
+        return name.contains("_[T") ? QStringLiteral("Thumbnail Repaired/") : QString();
+    }
+    // Every file below folder, relative to it, sorted.
+    static QStringList filesBelow(const QString& folder)
+    {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(folder).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+    // Checks only the rows of these names.
+    void checkOnly(const QStringList& names)
+    {
+        treerows::forEach(T::repairList(w), [&](QTreeWidgetItem* row) {
+            row->setCheckState(0, names.contains(row->text(0)) ? Qt::Checked : Qt::Unchecked);
+        });
+    }
+    int checkedRows()
+    {
+        int count = 0;
+        treerows::forEach(T::repairList(w), [&](QTreeWidgetItem* row) { count += row->checkState(0) == Qt::Checked; });
+        return count;
+    }
+
+    ConflictDialogs dialogs;
+    BrowseRepairDlg w;
+    QTemporaryDir destination;
+    QString root;
+    QList<QUrl> opened;
+};
+
+TEST_F(SavePass, IntoANewFolderCopiesEveryCheckedImageAndItsThumbnails)
+{
+    Ui::Q_Dialog& f = T::form(w);
+    auto script = save(root, {"OkButton"}, [](QDialog* dialog) {
+        if (dialog->objectName() == "SavingFinishDlg")
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ViewSavedFiles"), Qt::LeftButton);
+    });
+
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"})) << "no conflict dialog for a new folder";
+    const QString saved = root + "/Holiday_Repaired/";
+    QStringList expected = kMainImages;
+    for (const QString& name : kThumbnails)
+        expected << "Thumbnail Repaired/" + name;
+    expected.sort();
+    EXPECT_EQ(filesBelow(saved), expected);
+    for (const QString& name : kMainImages + kThumbnails)
+        EXPECT_EQ(readFile(saved + subfolder(name) + name), repaired(name)) << name.toStdString();
+
+    EXPECT_EQ(globalState.savedCount, 7);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(saved));
+    EXPECT_EQ(checkedRows(), 0);
+    EXPECT_EQ(f.checkBox1_2->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(f.SaveRepairBtn->isVisible());
+    EXPECT_FALSE(f.SaveRepairBtn->isEnabled());
+    EXPECT_EQ(globalState.overwriteFolder, 0);
+    EXPECT_EQ(globalState.chosenFolder, root);
+}
+
+TEST_F(SavePass, ChooserClosedOrNothingCheckedSavesNothing)
+{
+    auto script = save(QString(), {"OkButton"});
+    QTest::qWait(30);
+    EXPECT_TRUE(script->met.isEmpty());
+    EXPECT_TRUE(filesBelow(root).isEmpty());
+    EXPECT_EQ(checkedRows(), 7) << "every row but the invalid file's, as the pass left them";
+
+    checkOnly({});
+    script = save(root, {"OkButton"});
+    QTest::qWait(30);
+    EXPECT_TRUE(script->met.isEmpty()) << "no finished dialog when no row was handled";
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired/Thumbnail Repaired").isDir());
+    EXPECT_TRUE(filesBelow(root).isEmpty());
+    EXPECT_EQ(globalState.savedCount, 0);
+}
+
+TEST_F(SavePass, HiddenThumbnailsAreNeitherCopiedNorCounted)
+{
+    T::form(w).ThumbChkbx->click(); // hides the thumbnail rows
+    save(root, {"OkButton"});
+    EXPECT_EQ(filesBelow(root + "/Holiday_Repaired"), QStringList({"four.jpg", "photo.jpg"}));
+    EXPECT_EQ(globalState.savedCount, 2);
+    EXPECT_EQ(checkedRows(), 0) << "hidden rows are unchecked too";
+}
+
+TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
+{
+    struct Case {
+        QString button;
+        QString savedIn;   // relative to the chosen folder; "" = nothing saved
+        QString finishedAt; // the folder the finished dialog opens
+    };
+    const QList<Case> cases = {
+        {"RenameBtn", "Copy(1)_Holiday_Repaired/Holiday_Repaired/", "Copy(1)_Holiday_Repaired"},
+        {"OverwriteBtn", "Holiday_Repaired/", "Holiday_Repaired"},
+        {"CancelBtn", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button.toStdString());
+        QTemporaryDir caseRoot;
+        const QString chosen = caseRoot.path();
+        ASSERT_TRUE(QDir().mkpath(chosen + "/Holiday_Repaired"));
+        ASSERT_TRUE(writeFile(chosen + "/Holiday_Repaired/notes.txt", "mine"));
+        treerows::setAll(T::repairList(w), Qt::Checked);
+        T::form(w).SaveRepairBtn->setEnabled(true);
+        opened.clear();
+
+        auto script = save(chosen, {c.button, "OkButton"}, [](QDialog* dialog) {
+            if (dialog->objectName() == "SavingFinishDlg")
+                QTest::mouseClick(dialog->findChild<QPushButton*>("ViewSavedFiles"), Qt::LeftButton);
+        });
+        QTest::qWait(30);
+        EXPECT_EQ(readFile(chosen + "/Holiday_Repaired/notes.txt"), "mine");
+        if (c.savedIn.isEmpty()) {
+            EXPECT_EQ(script->met, QStringList({"FolderExist"}));
+            EXPECT_EQ(filesBelow(chosen), QStringList({"Holiday_Repaired/notes.txt"}));
+            EXPECT_EQ(checkedRows(), 8) << "a cancelled save leaves the rows as they were";
+            EXPECT_TRUE(T::form(w).SaveRepairBtn->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(script->met, QStringList({"FolderExist", "SavingFinishDlg"}));
+        for (const QString& name : kMainImages + kThumbnails)
+            EXPECT_EQ(readFile(chosen + "/" + c.savedIn + subfolder(name) + name), repaired(name)) << name.toStdString();
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(chosen + "/" + c.finishedAt));
+        EXPECT_EQ(checkedRows(), 0);
+    }
+}
+
+// A second save into the folder of the first: "Overwrite" for the folder,
+// then each file answer. The rows are a main image and the fourth thumbnail,
+// which lives in "Thumbnail Repaired" like the first.
+TEST_F(SavePass, ExistingFilesWithEachAnswer)
+{
+    const QStringList rows = {"photo.jpg", "four_[T4].jpg"};
+    struct Case {
+        QStringList fileAnswers;
+        QStringList present; // every file in the save folder afterwards
+        QStringList replaced; // those holding the repaired image
+    };
+    const QList<Case> cases = {
+        {{"OverwriteBtn", "OverwriteBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"},
+            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}},
+        {{"RenameBtn", "RenameBtn"},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg", "Thumbnail Repaired/four_[T4].jpg",
+                "photo.jpg"},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}},
+        {{"SkipBtn", "SkipBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
+        {{"OverwriteAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"},
+            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}},
+        {{"RenameAllBtn"},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg", "Thumbnail Repaired/four_[T4].jpg",
+                "photo.jpg"},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}},
+        {{"SkipAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileAnswers.join(",").toStdString());
+        QTemporaryDir caseRoot;
+        const QString chosen = caseRoot.path();
+        const QString saved = chosen + "/Holiday_Repaired/";
+        ASSERT_TRUE(QDir().mkpath(saved + "Thumbnail Repaired"));
+        ASSERT_TRUE(writeFile(saved + "photo.jpg", "old photo"));
+        ASSERT_TRUE(writeFile(saved + "Thumbnail Repaired/four_[T4].jpg", "old thumbnail"));
+        checkOnly(rows);
+
+        QStringList asked;
+        auto script = save(chosen, QStringList {"OverwriteBtn"} + c.fileAnswers + QStringList {"OkButton"},
+            [&](QDialog* dialog) {
+                if (auto* name = dialog->findChild<QLineEdit*>("FileNameText"))
+                    asked << name->text();
+            });
+        QStringList expectedDialogs = {"FolderExist"};
+        for (int i = 0; i < c.fileAnswers.size(); ++i)
+            expectedDialogs << "AlreadyExistFileDlg";
+        expectedDialogs << "SavingFinishDlg";
+        EXPECT_EQ(script->met, expectedDialogs);
+        EXPECT_EQ(asked, rows.mid(0, c.fileAnswers.size()));
+
+        QStringList present = c.present;
+        present.sort();
+        EXPECT_EQ(filesBelow(saved), present);
+        for (const QString& file : c.present) {
+            const QString name = file.section('/', -1).remove("Copy(1)_");
+            const QByteArray expected = c.replaced.contains(file)
+                ? repaired(name)
+                : (name == "photo.jpg" ? QByteArray("old photo") : QByteArray("old thumbnail"));
+            EXPECT_EQ(readFile(saved + file), expected) << file.toStdString();
+        }
+        EXPECT_EQ(globalState.savedCount, 2) << "skipped rows are handled rows";
+        EXPECT_EQ(checkedRows(), 0);
+        EXPECT_EQ(globalState.overwriteFolder, 0);
+        EXPECT_TRUE(shown.isEmpty());
+    }
+}
+
+// Copies that cannot be written (a full disk; a file where the folder should
+// be) are named to the user, not counted as saved, and change nothing that
+// was there.
+TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
+{
+    const QString saved = root + "/Holiday_Repaired/";
+    ASSERT_TRUE(QDir().mkpath(saved));
+    ASSERT_TRUE(writeFile(saved + "photo.jpg", "old photo"));
+    checkOnly({"photo.jpg", "broken.jpg"});
+    std::shared_ptr<dialoganswer::Script> script;
+    {
+        testsupport::FileSizeLimit fullDisk(64);
+        script = save(root, {"OverwriteBtn", "OverwriteBtn", "OkButton"});
+    }
+    QTest::qWait(30);
+    EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg"})) << "nothing saved, nothing finished";
+    EXPECT_EQ(readFile(saved + "photo.jpg"), "old photo");
+    EXPECT_EQ(filesBelow(saved), QStringList({"photo.jpg"})) << "no partial copy left behind";
+    EXPECT_EQ(globalState.savedCount, 0);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith("These images could not be saved")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains("\nphoto.jpg"));
+    EXPECT_TRUE(shown.first().contains("\nbroken.jpg")) << "an invalid file has no repaired image to save";
+    EXPECT_EQ(checkedRows(), 0);
+
+    // A plain file where the save folder would go: every copy fails, one
+    // message names them and the file stays as it was.
+    QTemporaryDir blocked;
+    ASSERT_TRUE(writeFile(blocked.path() + "/Holiday_Repaired", "a file"));
+    checkOnly({"photo.jpg", "four_[T4].jpg"});
+    shown.clear();
+    script = save(blocked.path(), {"OkButton"});
+    QTest::qWait(30);
+    EXPECT_TRUE(script->met.isEmpty());
+    EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains("\nphoto.jpg\nfour_[T4].jpg"));
+}
+
+} // namespace

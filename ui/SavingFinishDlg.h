@@ -1,0 +1,31 @@
+#pragma once
+
+// The small frameless window that ends a save: it says the images were saved
+// and offers to open the folder they went to. It has no title bar, so it
+// follows the pointer while the left button is held on it.
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+#include "ui_SavingFinishDlg.h"
+
+class QMouseEvent;
+
+class SavingFinishDlg : public QDialog, public Ui::SavingFinishDlg {
+    Q_OBJECT
+public:
+    SavingFinishDlg(QWidget* parent, QString destPath);
+    ~SavingFinishDlg() override = default;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private slots:
+    void ShowDestPath();
+
+private:
+    QPoint ptDragOffset;
+    QString strDestPath;
+};
