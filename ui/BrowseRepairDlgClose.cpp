@@ -3,6 +3,7 @@
 #include "engine/jpg_repair.h"
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
+#include "engine/state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "platform/HelpViewer.h"
 #include "ui/AboutDlg.h"
