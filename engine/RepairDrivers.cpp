@@ -11,6 +11,7 @@
 #include "engine/ImageStart.h"
 #include "engine/OutputNames.h"
 #include "engine/RepairSteps.h"
+#include "engine/TableMatching.h"
 #include "platform/TempFolder.h"
 #include "engine/jpg_repair.h"
 
@@ -201,7 +202,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 {
     GlobalState& g = globalState;
     g.outputPath = g.workFolder + g.sourceName;
-    const int dqtTableIndexBefore = g.dqtTableIndex;
+    tablematching::reset();
 
     int check = 0;
     if (first != nullptr && first->lengthAt(0) > 0) {
@@ -231,7 +232,6 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     // The thumbnail passes start as they would without this step: no segment,
     // bad marker or table count of the main image is left for them.
     emptyStreamLists();
-    g.dqtTableIndex = dqtTableIndexBefore;
     return goOn;
 }
 
@@ -288,7 +288,11 @@ void SaveFile::RepairWithEmbeddedStream()
             return;
         }
 
+        // Every stream is an image of its own: its tables are matched as a
+        // new source's are, not with the counts and fingerprints of the one
+        // before it.
         g.thumbnailTempState = 2;
+        tablematching::reset();
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
 
         g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);

@@ -147,7 +147,10 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
     } else if (isFF && code == SOI && g.multiStreamFile == 0) {
         // second-start record: every stream in the rest of the file
         record->length = ruledLength;
-        session->fileSearch(*record, markerOffset, g.fileSize, false, false);
+        // Each stream passes over its own APP1, APP2 and APP13 segments: an
+        // appended image that carries a thumbnail ends at its own end marker,
+        // not at its thumbnail's.
+        session->fileSearch(*record, markerOffset, g.fileSize, false, true);
     } else if (isFF && code == SOI) {
         // stream-file start record: this image's own stream
         record->length = ruledLength;

@@ -3,6 +3,7 @@
 
 #include "engine/jpg_repair.h"
 
+#include "engine/TableMatching.h"
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 
@@ -70,17 +71,7 @@ void jpg_repair::ResetState()
         fclose(g.currentFile);
         g.currentFile = nullptr;
     }
-    g.dqtLength = 0;
-    g.dhtOutputSize = 0;
-    g.quantFingerprints[0][0] = 0;
-    g.quantFingerprints[1][0] = 0;
-    g.oneTableDqtCount = 0;
-    g.fingerprintPatched = 0;
-    g.fingerprintPatched3 = 0;
-    g.dhtSegmentCount = 0;
-    std::fill(std::begin(g.huffmanKeyOffsets), std::end(g.huffmanKeyOffsets), 0);
-    g.dqtTableIndex = 0;
-    g.tableSearchFlag = 1;
+    tablematching::reset();
 }
 
 void jpg_repair::FreeStreamSegments()

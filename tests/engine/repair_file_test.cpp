@@ -5,6 +5,7 @@
 #include "engine/state/GlobalState.h"
 #include "engine/DecodeCheck.h"
 #include "engine/OutputNames.h"
+#include "engine/SaveFile.h"
 #include "engine/state/RepairResult.h"
 #include "engine/state/SegmentRecord.h"
 #include "platform/TempFolder.h"
@@ -150,6 +151,27 @@ TEST_F(RepairFile, SourcesComeOutWithTheirNamesResultsAndFiles)
          [&] { return withSegments(photo, {appSegment(0xE1, {small, other})}); },
          {"/photo.jpeg", "/photo_[T1].jpeg", "/photo_[T2].jpeg"}, {0, 0, 0}, 0,
          {{"photo.jpeg", {64, 48}}, {thumbs + "photo_[T1].jpeg", {16, 12}}, {thumbs + "photo_[T2].jpeg", {24, 18}}}},
+        {"two APP1 segments with one thumbnail each", "photo.jpg",
+         [&] { return withSegments(photo, {appSegment(0xE1, {small}), appSegment(0xE1, {other})}); },
+         {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
+         {{"photo.jpg", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}, {thumbs + "photo_[T2].jpg", {24, 18}}}},
+        {"two APP2 segments with one thumbnail each", "photo.jpg",
+         [&] { return withSegments(photo, {appSegment(0xE2, {small}), appSegment(0xE2, {other})}); },
+         {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
+         {{"photo.jpg", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}, {thumbs + "photo_[T2].jpg", {24, 18}}}},
+        {"one APP13 thumbnail", "photo.jpg", [&] { return withSegments(photo, {appSegment(0xED, {small})}); },
+         {"/photo.jpg", "/photo_[T1].jpg"}, {0, 0}, 0,
+         {{"photo.jpg", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}}},
+        // The multi-picture layout: a second photo with its own thumbnail
+        // behind the first. The second comes out whole, not cut at its
+        // thumbnail's end.
+        {"appended photo with its own thumbnail", "photo.jpg",
+         [&] {
+             return withSegments(photo, {appSegment(0xE1, {small})})
+                 + withSegments(encodeJpeg(40, 30), {appSegment(0xE1, {other})});
+         },
+         {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
+         {{"photo.jpg", {64, 48}}, {thumbs + "photo_[T1].jpg", {16, 12}}, {thumbs + "photo_[T2].jpg", {40, 30}}}},
         {"APP1 and APP2 thumbnails", "photo.JPG",
          [&] { return withSegments(photo, {appSegment(0xE1, {small}), appSegment(0xE2, {other})}); },
          {"/photo.JPG", "/photo_[T1].jpg", "/photo_[T2].jpg"}, {0, 0, 0}, 0,
@@ -205,6 +227,155 @@ TEST_F(RepairFile, SourcesComeOutWithTheirNamesResultsAndFiles)
             EXPECT_EQ(image.size(), it.value()) << it.key().toStdString();
         }
         expectCleanEnd({{c.name, source}});
+    }
+}
+
+// Result records, field by field, for both drivers: (index in file, from an
+// embedded stream, output path relative to the work folder, names built).
+struct ResultFields {
+    uint16_t index;
+    uint16_t fromStream;
+    QString output;
+    uint16_t namesBuilt;
+    bool operator==(const ResultFields& o) const
+    {
+        return index == o.index && fromStream == o.fromStream && output == o.output && namesBuilt == o.namesBuilt;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ResultFields& r)
+{
+    return out << "{" << r.index << ", " << r.fromStream << ", " << r.output.toStdString() << ", " << r.namesBuilt
+               << "}";
+}
+
+TEST_F(RepairFile, ResultRecordsCarryTheirIndexOriginAndOutput)
+{
+    const QByteArray photo = encodeJpeg(64, 48);
+    const QByteArray small = encodeJpeg(16, 12, 80);
+    // A first image that lacks its scan, then two sound ones: walked as
+    // several images, the first is listed invalid with no output path.
+    const QByteArray noScan = Bytes().marker(0xD8).segment(0xDB, QByteArray(1, 0) + testsupport::repeated(1, 64))
+                                  .marker(0xD9).data();
+    const QString thumbs = QStringLiteral("Thumbnail Repaired//");
+    const struct {
+        const char* title;
+        QByteArray source;
+        QStringList names;
+        QList<ResultFields> fields;
+    } cases[] = {
+        {"APP driver", withSegments(photo, {appSegment(0xE1, {small, small})}),
+         {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg"},
+         {{1, 0, "photo.jpg", 3}, {2, 0, thumbs + "photo_[T1].jpg", 3}, {3, 0, thumbs + "photo_[T2].jpg", 3}}},
+        {"APP driver, invalid main image", withoutScan(withSegments(photo, {appSegment(0xE1, {small})})),
+         {"/photo.jpg    (Invalid File)", "/photo_[T1].jpg"},
+         {{1, 0, "photo.jpg", 2}, {2, 0, thumbs + "photo_[T1].jpg", 2}}},
+        {"stream driver, invalid main image", noScan + photo + small,
+         {"/photo.jpg     (Invalid File)", "/photo_[T1].jpg", "/photo_[T2].jpg"},
+         {{1, 1, QString(), 0}, {2, 1, thumbs + "photo_[T1].jpg", 1}, {3, 1, thumbs + "photo_[T2].jpg", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetUp();
+        QTemporaryDir caseWork;
+        work = caseWork.path() + "/";
+        ASSERT_TRUE(writeFile(sources + "photo.jpg", c.source));
+        repair("photo.jpg");
+        EXPECT_EQ(globalState.resultNames, c.names);
+        QList<ResultFields> fields;
+        for (const RepairResult* r = globalState.resultHead; r != nullptr; r = r->next) {
+            const QString output = r->outputPath.startsWith(work) ? r->outputPath.mid(work.size()) : r->outputPath;
+            fields << ResultFields{r->indexInFile, r->fromEmbeddedStream, output, r->namesBuilt};
+        }
+        EXPECT_EQ(fields, c.fields);
+        globalState.invalidFileCount = 0;
+    }
+}
+
+// Only thumbnail option 2 builds thumbnails: with any other, a photo with a
+// thumbnail gives its main image alone and no thumbnail folder.
+TEST_F(RepairFile, ThumbnailsOnlyWithTheirOption)
+{
+    const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
+    ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
+    for (int option : {0, 1, 3}) {
+        SCOPED_TRACE(option);
+        SetUp();
+        QTemporaryDir caseWork;
+        work = caseWork.path() + "/";
+        globalState.thumbnailOption = option;
+        repair("photo.jpg");
+        EXPECT_EQ(globalState.resultNames, QStringList({"/photo.jpg"}));
+        ASSERT_NE(globalState.resultHead, nullptr);
+        EXPECT_EQ(globalState.resultHead->namesBuilt, 1);
+        EXPECT_EQ(filesBelow(work), QStringList({work + "photo.jpg"}));
+        EXPECT_FALSE(QFileInfo::exists(work + "Thumbnail Repaired"));
+    }
+}
+
+// The save entry names the thumbnails whenever an embedded stream was found
+// and thumbnails are wanted, also when it counted none: the folder is made
+// and the first name built; with a stream count of 0 no thumbnail is tried.
+TEST_F(RepairFile, SaveEntryNamesBeforeTheDriver)
+{
+    GlobalState& g = globalState;
+    g.workFolder = work;
+    g.sourceName = "/shot.JPEG";
+    g.sourcePath = sources + "shot.JPEG";
+    g.embeddedJpegFound = 1;
+    SaveFile save;
+    save.SaveRepaired();
+    EXPECT_EQ(save.thumbnailCount, 0);
+    EXPECT_EQ(g.thumbName1, QStringLiteral("/shot_[T1].jpeg"));
+    EXPECT_EQ(g.thumbPath1, work + "Thumbnail Repaired///shot_[T1].jpeg");
+    EXPECT_TRUE(QFileInfo(work + "Thumbnail Repaired").isDir());
+    EXPECT_EQ(g.outputPath, work + "/shot.JPEG");
+    // The source does not exist: its scan recorded nothing, so it is invalid.
+    EXPECT_EQ(g.resultNames, QStringList({"/shot.JPEG    (Invalid File)"}));
+    EXPECT_EQ(g.resultHead->namesBuilt, 2);
+    g.invalidFileCount = 0;
+
+    SetUp();
+    QTemporaryDir second;
+    g.workFolder = second.path() + "/";
+    g.sourceName = "/shot.jpg";
+    g.thumbnailOption = 1;
+    g.embeddedJpegFound = 1;
+    g.thumbName1.clear();
+    SaveFile plain;
+    plain.SaveRepaired();
+    EXPECT_TRUE(g.thumbName1.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(second.path() + "/Thumbnail Repaired"));
+    EXPECT_EQ(g.resultHead->namesBuilt, 1);
+    g.invalidFileCount = 0;
+    g.embeddedJpegFound = 0;
+}
+
+// Images one behind the other at different qualities: each stream's tables
+// are matched on its own, so every one comes out with its own pixels, also
+// right after a source whose three one-table DQTs filled every fingerprint.
+TEST_F(RepairFile, EachStreamKeepsItsOwnTables)
+{
+    const QString threeTables = sources + "three.jpg";
+    ASSERT_TRUE(largejpeg::write(threeTables, 48, 32, 60, 3));
+    const QByteArray first = encodeJpeg(40, 30, 70);
+    const QByteArray second = encodeJpeg(32, 24, 80);
+    const QByteArray third = encodeJpeg(24, 18, 75);
+    ASSERT_TRUE(writeFile(sources + "trio.jpg", first + second + third));
+
+    for (bool afterThreeTables : {false, true}) {
+        SCOPED_TRACE(afterThreeTables);
+        SetUp();
+        QTemporaryDir caseWork;
+        work = caseWork.path() + "/";
+        if (afterThreeTables) {
+            repair("three.jpg");
+            EXPECT_EQ(QImage(work + "three.jpg"), QImage(threeTables));
+        }
+        repair("trio.jpg");
+        EXPECT_EQ(QImage(work + "trio.jpg"), QImage::fromData(first));
+        EXPECT_EQ(QImage(work + "Thumbnail Repaired/trio_[T1].jpg"), QImage::fromData(second));
+        EXPECT_EQ(QImage(work + "Thumbnail Repaired/trio_[T2].jpg"), QImage::fromData(third));
     }
 }
 

@@ -92,6 +92,12 @@ QByteArray foreignTable(int seed)
 
 const QByteArray kLuminance90 = table(ijg::ijgQualityTable(ijg::kLuminanceZigzag, 90));
 const QByteArray kChrominance90 = table(ijg::ijgQualityTable(ijg::kChrominanceZigzag, 90));
+// The same two tables written down from Annex K of the JPEG standard, scaled
+// to quality 90 by the IJG rule and put in zigzag order outside this code.
+const QByteArray kAnnexKLuminance90 = QByteArray::fromHex(
+    "0302020302020303030304030304050805050404050a070706080c0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113141515150c0f171816141812141514");
+const QByteArray kAnnexKChrominance90 = QByteArray::fromHex(
+    "03040405040509050509140d0b0d1414141414141414141414141414141414141414141414141414141414141414141414141414141414141414141414141414");
 
 QByteArray dqtPayload(std::initializer_list<std::pair<int, QByteArray>> tables)
 {
@@ -372,8 +378,8 @@ TEST_F(Writer, ReplacedOneTableSegmentsKeepAValidIdentifierElseTakeTheNext)
 
     const QByteArray out = rebuild(image);
     QByteArray expected = soiBytes();
-    expected += QByteArray::fromHex("ffdb004300") + kLuminance90;
-    expected += QByteArray::fromHex("ffdb004301") + kChrominance90;
+    expected += QByteArray::fromHex("ffdb004300") + kAnnexKLuminance90;
+    expected += QByteArray::fromHex("ffdb004301") + kAnnexKChrominance90;
     expected += image.segmentBytes(2);
     expected += image.segmentBytes(3) + eoiBytes();
     EXPECT_EQ(out.toHex().toStdString(), expected.toHex().toStdString());
@@ -455,7 +461,8 @@ TEST_F(Writer, FourthReplacedOneTableSegmentStaysAsTheFileHoldsIt)
     globalState.oneTableDqtCount = 1;
     const QByteArray out = rebuild(image);
     ASSERT_EQ(out.size(), 2 + 3 * 134 + 69 + image.segmentBytes(4).size() + 2);
-    EXPECT_EQ(out.mid(2, 134), QByteArray(reinterpret_cast<const char*>(globalState.dqtOutput2), 134));
+    EXPECT_EQ(out.mid(2, 134), QByteArray::fromHex("ffdb008400") + kAnnexKLuminance90 + QByteArray(1, 1)
+                                   + kAnnexKChrominance90);
     EXPECT_EQ(out.mid(2 + 3 * 134, 69), image.segmentBytes(3));
     EXPECT_EQ(globalState.tableSearchFlag, 1);
 }

@@ -14,8 +14,10 @@
 namespace largejpeg {
 
 // A width x height colour picture of smooth light with fine texture,
-// 4:2:0, at the given quality. False when the file cannot be written.
-inline bool write(const QString& path, int width, int height, int quality = 85)
+// 4:2:0, at the given quality, with two quantization tables or three (the
+// second chroma component with a table of its own). Each table is written in
+// a segment of its own. False when the file cannot be written.
+inline bool write(const QString& path, int width, int height, int quality = 85, int tables = 2)
 {
     FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (out == nullptr)
@@ -31,6 +33,12 @@ inline bool write(const QString& path, int width, int height, int quality = 85)
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (tables == 3) {
+        info.quant_tbl_ptrs[2] = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(&info));
+        *info.quant_tbl_ptrs[2] = *info.quant_tbl_ptrs[1];
+        info.quant_tbl_ptrs[2]->quantval[0] += 1;
+        info.comp_info[2].quant_tbl_no = 2;
+    }
     info.dct_method = JDCT_IFAST;
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(size_t(width) * 3);
