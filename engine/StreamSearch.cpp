@@ -106,15 +106,19 @@ void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, 
     }
     // The walk is: the next accepted FF D8 (a rejected one is passed two
     // bytes on, but its D8 could not start a window anyway), then the first
-    // FF D9 two bytes or more behind it, with hops over APP segments where
-    // asked, and again behind that.
+    // FF D9 two bytes or more behind it (with hops over APP segments where
+    // asked), and again behind that.
     for (int64_t x = from;;) {
         const int64_t start = starts_.next(search, x, last, streamStartAt);
         if (start < 0 || !openEntry(record, start))
             return;
         ++record.soiMarkers;
         record.beginsStream = 1;
-        const int64_t end = skipAppSegments ? openStreamEnd(start + 2, last) : ends_.next(search, start + 2, last, isEoi);
+        int64_t end = skipAppSegments ? openStreamEnd(start + 2, last) : -1;
+        // No end behind the hops (a damaged length can hop past it): the
+        // first FF D9 ends the stream, as without hops.
+        if (end < 0)
+            end = ends_.next(search, start + 2, last, isEoi);
         if (end < 0)
             return;
         const bool full = closeEntry(record, end);

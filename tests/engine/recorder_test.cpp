@@ -315,9 +315,9 @@ TEST_F(Recorder, StartOfImageKindFollowsMultiStreamThenSecondSoi)
     };
     const Case cases[] = {
         {0, 0, false, {}}, // plain start-of-image record
-        // whole-file search: skips nothing, so the thumbnail's FF D9 ends
-        // stream 0; the second image follows as entry 1
-        {0, 1, false, {{0, thumbAt + thumb.size()}, {first.size(), second.size()}}},
+        // whole-file search: each image hops over its own APP1 segment to
+        // its own FF D9; the second image follows as entry 1
+        {0, 1, false, {{0, first.size()}, {first.size(), second.size()}}},
         // first-stream search hops over the APP1 segment to the own FF D9
         {1, 0, false, {{0, first.size()}}},
         {1, 1, false, {{0, first.size()}}},

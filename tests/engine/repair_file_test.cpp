@@ -257,7 +257,7 @@ TEST_F(RepairFile, ResultRecordsCarryTheirIndexOriginAndOutput)
     // several images, the first is listed invalid with no output path.
     const QByteArray noScan = Bytes().marker(0xD8).segment(0xDB, QByteArray(1, 0) + testsupport::repeated(1, 64))
                                   .marker(0xD9).data();
-    const QString thumbs = QStringLiteral("Thumbnail Repaired//");
+    const QString thumbs = QStringLiteral("Thumbnail Repaired///");
     const struct {
         const char* title;
         QByteArray source;
@@ -266,10 +266,10 @@ TEST_F(RepairFile, ResultRecordsCarryTheirIndexOriginAndOutput)
     } cases[] = {
         {"APP driver", withSegments(photo, {appSegment(0xE1, {small, small})}),
          {"/photo.jpg", "/photo_[T1].jpg", "/photo_[T2].jpg"},
-         {{1, 0, "photo.jpg", 3}, {2, 0, thumbs + "photo_[T1].jpg", 3}, {3, 0, thumbs + "photo_[T2].jpg", 3}}},
+         {{1, 0, "/photo.jpg", 3}, {2, 0, thumbs + "photo_[T1].jpg", 3}, {3, 0, thumbs + "photo_[T2].jpg", 3}}},
         {"APP driver, invalid main image", withoutScan(withSegments(photo, {appSegment(0xE1, {small})})),
          {"/photo.jpg    (Invalid File)", "/photo_[T1].jpg"},
-         {{1, 0, "photo.jpg", 2}, {2, 0, thumbs + "photo_[T1].jpg", 2}}},
+         {{1, 0, "/photo.jpg", 2}, {2, 0, thumbs + "photo_[T1].jpg", 2}}},
         {"stream driver, invalid main image", noScan + photo + small,
          {"/photo.jpg     (Invalid File)", "/photo_[T1].jpg", "/photo_[T2].jpg"},
          {{1, 1, QString(), 0}, {2, 1, thumbs + "photo_[T1].jpg", 1}, {3, 1, thumbs + "photo_[T2].jpg", 2}}},
@@ -352,8 +352,9 @@ TEST_F(RepairFile, SaveEntryNamesBeforeTheDriver)
 }
 
 // Images one behind the other at different qualities: each stream's tables
-// are matched on its own, so every one comes out with its own pixels, also
-// right after a source whose three one-table DQTs filled every fingerprint.
+// are matched on its own, so every one comes out with its own pixels (a
+// damaged table mended from its own image's tables), also right after a
+// source whose three one-table DQTs filled every fingerprint.
 TEST_F(RepairFile, EachStreamKeepsItsOwnTables)
 {
     const QString threeTables = sources + "three.jpg";
@@ -361,7 +362,13 @@ TEST_F(RepairFile, EachStreamKeepsItsOwnTables)
     const QByteArray first = encodeJpeg(40, 30, 70);
     const QByteArray second = encodeJpeg(32, 24, 80);
     const QByteArray third = encodeJpeg(24, 18, 75);
-    ASSERT_TRUE(writeFile(sources + "trio.jpg", first + second + third));
+    // The second image's luminance table has one garbled value: matched
+    // afresh, it gets its built-in table back.
+    QByteArray damagedSecond = second;
+    const qsizetype luminance = damagedSecond.indexOf(QByteArray::fromHex("ffdb004300"));
+    ASSERT_GE(luminance, 0);
+    damagedSecond[luminance + 5 + 20] = 0;
+    ASSERT_TRUE(writeFile(sources + "trio.jpg", first + damagedSecond + third));
 
     for (bool afterThreeTables : {false, true}) {
         SCOPED_TRACE(afterThreeTables);
@@ -408,7 +415,7 @@ const QList<RealFixture>& realFixtures()
         {"pillow__photoshop-200dpi.jpg", {"/pillow__photoshop-200dpi.jpg", "/pillow__photoshop-200dpi_[T1].jpg", "/pillow__photoshop-200dpi_[T2].jpg"}, {0, 0, 0}, {QSize(200, 200), QSize(72, 72), QSize(72, 72)}},
         {"pillow__pil_sample_cmyk.jpg", {"/pillow__pil_sample_cmyk.jpg", "/pillow__pil_sample_cmyk_[T1].jpg", "/pillow__pil_sample_cmyk_[T2].jpg"}, {0, 0, 0}, {QSize(100, 100), QSize(100, 100), QSize(100, 100)}},
         // The second picture of the multi-picture file is not recovered yet.
-        {"pillow__sugarshack.mpo", {"/pillow__sugarshack.mpo", "/pillow__sugarshack_[T1].jpg", "/pillow__sugarshack_[T2].jpg"}, {0, 0, 101}, {QSize(640, 480), QSize(160, 120), QSize()}},
+        {"pillow__sugarshack.mpo", {"/pillow__sugarshack.mpo", "/pillow__sugarshack_[T1].jpg", "/pillow__sugarshack_[T2].jpg"}, {0, 0, 0}, {QSize(640, 480), QSize(160, 120), QSize(640, 480)}},
         {"pillow__truncated_jpeg.jpg", {"/pillow__truncated_jpeg.jpg"}, {0}, {QSize(100, 100)}},
         {"python3-skimage__truncated.jpg", {"/python3-skimage__truncated.jpg    (Invalid File)"}, {102}, {QSize()}},
     };

@@ -174,6 +174,7 @@ void startRepairPass()
     g.overwriteFile = g.renameFile = g.skipFile = 0;
     g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
     g.resultCount = 0;
+    g.resultNames.clear();
     g.invalidFileCount = 0;
     enginelist::free(g.resultHead, g.resultCursor);
 }
