@@ -26,16 +26,56 @@ protected:
     QList<QUrl> opened;
 };
 
-TEST_F(SavingFinish, RunsModallyUntilOk)
+TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
 {
     QWidget parent;
     parent.show();
-    SavingFinishDlg dialog(&parent, QStringLiteral("/somewhere"));
+    const QString folder = QStringLiteral("/media/card//Fotos été #1/Holiday_Repaired");
+    SavingFinishDlg dialog(&parent, folder);
     auto script = dialoganswer::answerDialogs({"OkButton"}, [](QDialog* d) {
-        QTest::mouseClick(d->findChild<QPushButton*>("ViewSavedFiles"), Qt::LeftButton);
+        auto* link = d->findChild<QPushButton*>("ViewSavedFiles");
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::mouseClick(link, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
     });
     EXPECT_EQ(dialog.exec(), int(QDialog::Accepted));
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
+    EXPECT_EQ(opened, QList<QUrl>({url, url}));
+}
+
+// The window has no title bar: a press of the left button on the picture or
+// a free area, then moves with it held, carry the window along at once.
+TEST_F(SavingFinish, FollowsThePointerWhileTheLeftButtonIsHeld)
+{
+    SavingFinishDlg dialog(nullptr, QStringLiteral("/somewhere"));
+    dialog.move(100, 100);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+
+    QTest::mousePress(dialog.label_2, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(dialog.label_2, QPoint(40, 30));
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 20));
+    // A right press while the left is held keeps the left press's offset.
+    QTest::mousePress(&dialog, Qt::RightButton, {}, QPoint(300, 170));
+    QTest::mouseMove(&dialog, QPoint(5, 5));
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 20) + QPoint(5, 5) - (QPoint(10, 10) + dialog.label_2->pos()));
+    QTest::mouseRelease(&dialog, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    const QPoint dropped = dialog.pos();
+
+    // A move with no button held, and a drag begun on a button, leave it.
+    QTest::mouseMove(&dialog, QPoint(200, 150));
+    EXPECT_EQ(dialog.pos(), dropped);
+    QTest::mousePress(dialog.OkButton, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(dialog.OkButton, QPoint(60, 25));
+    QTest::mouseRelease(dialog.OkButton, Qt::LeftButton, {}, QPoint(60, 25));
+    EXPECT_EQ(dialog.pos(), dropped);
+    QTest::mousePress(&dialog, Qt::RightButton, {}, QPoint(20, 150));
+    QTest::mouseMove(&dialog, QPoint(50, 160));
+    QTest::mouseRelease(&dialog, Qt::RightButton, {}, QPoint(50, 160));
+    EXPECT_EQ(dialog.pos(), dropped);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// The about box: the computer and the system it names, the support link from
+// the product's settings, the licence beside the program, and a new box for
+// every click of the window's about button.
+
+#include "platform/DesktopOpen.h"
+#include "platform/SystemInfo.h"
+#include "tests/ui/WindowHarness.h"
+#include "ui/AboutDlg.h"
+
+#include <QApplication>
+#include <QSysInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+class About : public windowtest::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        savedHome = qgetenv("XDG_CONFIG_HOME");
+        savedDirs = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_HOME", (config.path() + "/user").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (config.path() + "/site").toUtf8());
+        platform::setUrlOpenerForTest([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        platform::setUrlOpenerForTest({});
+        qputenv("XDG_CONFIG_HOME", savedHome);
+        qputenv("XDG_CONFIG_DIRS", savedDirs);
+        WindowTest::TearDown();
+    }
+
+    void writeSettings(const QByteArray& ini)
+    {
+        const QString dir = config.path() + "/user/Corvane Data Recovery";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(testsupport::writeFile(dir + "/Halvora JPEG Repair.conf", ini));
+    }
+
+    // The words the support label shows and the target its link points at.
+    static std::pair<QString, QString> supportLink(const AboutDlg& box)
+    {
+        QTextDocument shown;
+        shown.setHtml(box.SupportBtn->text());
+        QString href;
+        for (auto it = shown.begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                href = it.fragment().charFormat().anchorHref();
+        return {shown.toPlainText(), href};
+    }
+
+    QTemporaryDir config;
+    QByteArray savedHome, savedDirs;
+    QList<QUrl> opened;
+};
+
+TEST_F(About, ShowsTheComputerTheSystemAndTheSupportLinkFromTheSettings)
+{
+    writeSettings("[General]\n"
+                  "SupportName=Corvane <b>Support</b> & Co\n"
+                  "SupportLink=\"https://support.invalid/ask?a=1&b=\\\"x\\\"\"\n");
+    AboutDlg box(nullptr);
+    EXPECT_EQ(box.UserLabel->text(), QSysInfo::machineHostName());
+    const platform::OsNameVersion os = platform::operatingSystem();
+    EXPECT_EQ(box.OSLabel->text(), os.name);
+    EXPECT_EQ(box.VersionLabel->text(), os.version);
+    EXPECT_EQ(box.UserLabel->font().pointSize(), 8);
+    EXPECT_TRUE(box.SupportBtn->openExternalLinks());
+    // The values are shown as written, never read as markup.
+    EXPECT_EQ(supportLink(box),
+        std::make_pair(QStringLiteral("Corvane <b>Support</b> & Co"), QStringLiteral("https://support.invalid/ask?a=1&b=\"x\"")));
+}
+
+TEST_F(About, MissingSupportValuesLeaveTheirPartEmpty)
+{
+    writeSettings("[General]\nSupportName=Help\n");
+    EXPECT_EQ(supportLink(AboutDlg(nullptr)), std::make_pair(QStringLiteral("Help"), QString()));
+    writeSettings("[General]\n");
+    EXPECT_EQ(supportLink(AboutDlg(nullptr)), std::make_pair(QString(), QString()));
+}
+
+TEST_F(About, LicenceButtonOpensTheDocumentBesideTheProgram)
+{
+    globalState.appDirPath = config.path() + "/Halvora JPEG Repair #2";
+    AboutDlg box(nullptr);
+    box.LicenseButton->click();
+    globalState.appDirPath.clear();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(config.path() + "/Halvora JPEG Repair #2/Eula.pdf"));
+}
+
+TEST_F(About, EveryClickOpensANewModalBoxAndCloseOnlyHidesIt)
+{
+    BrowseRepairDlg w;
+    w.show();
+    Ui::Q_Dialog& f = T::form(w);
+    f.AbutBtn->click();
+    QList<AboutDlg*> boxes = w.findChildren<AboutDlg*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first()->isVisible());
+    EXPECT_TRUE(boxes.first()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), boxes.first());
+    boxes.first()->OKButton->click();
+    EXPECT_FALSE(boxes.first()->isVisible());
+
+    f.AbutBtn->click();
+    boxes = w.findChildren<AboutDlg*>();
+    ASSERT_EQ(boxes.size(), 2);
+    int visible = 0;
+    for (AboutDlg* box : boxes)
+        visible += box->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 1);
+}
+
+} // namespace

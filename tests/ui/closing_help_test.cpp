@@ -1,0 +1,196 @@
+// Closing the window (refused during a pass, asked, then the wipe and the
+// reset) and the help page the window's state picks.
+
+#include "platform/DesktopOpen.h"
+#include "platform/HelpViewer.h"
+#include "tests/ui/WindowHarness.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+using windowtest::WindowTest;
+using windowtest::waitUntil;
+
+const QString kRefusal = QStringLiteral("Please stop the running process before you exit.");
+const QString kExitQuestion = QStringLiteral("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?");
+
+class Closing : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // A closed window would otherwise end the modal loops of later tests.
+        QApplication::setQuitOnLastWindowClosed(false);
+        answer = [this](QMessageBox& box) { return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok); };
+    }
+
+    static QStringList filesBelow(const QString& path)
+    {
+        QStringList found;
+        QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+    // The run state the exit puts back to idle, and the result list it frees.
+    static void expectIdleRunState()
+    {
+        const GlobalState& g = globalState;
+        EXPECT_TRUE(g.workFolder.isEmpty());
+        EXPECT_TRUE(g.sourcePath.isEmpty());
+        EXPECT_EQ(g.thumbnailOption, 2);
+        EXPECT_EQ(g.repairRunning, 0);
+        EXPECT_EQ(g.fileInProgress, 0);
+        EXPECT_EQ(g.resultCount, 0);
+        EXPECT_EQ(g.fileSize, 0);
+        EXPECT_EQ(g.resultHead, nullptr);
+        EXPECT_EQ(g.resultCursor, nullptr);
+    }
+
+    QMessageBox::StandardButton exitAnswer = QMessageBox::Yes;
+};
+
+TEST_F(Closing, RefusedDuringAPassAskedAfterItThenWipesAndResets)
+{
+    BrowseRepairDlg w;
+    w.show();
+    start(w, bigPhotos(4));
+    ASSERT_TRUE(waitUntil([&] { return T::form(w).progressBar->value() >= 1; }));
+
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(shown, QStringList{kRefusal});
+    EXPECT_TRUE(w.isVisible());
+    finishPass(w);
+    const QString work = globalState.workFolder;
+    ASSERT_FALSE(work.isEmpty());
+    ASSERT_FALSE(filesBelow(work).isEmpty());
+    ASSERT_NE(globalState.resultHead, nullptr);
+
+    // Declined: the window and the pass's results stay as they were.
+    shown.clear();
+    exitAnswer = QMessageBox::No;
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(globalState.workFolder, work);
+    EXPECT_FALSE(filesBelow(work).isEmpty());
+    EXPECT_NE(globalState.resultHead, nullptr);
+
+    globalState.renameAllFiles = 1;
+    globalState.cancelled = 1;
+    exitAnswer = QMessageBox::Yes;
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    EXPECT_TRUE(QDir(work).exists()) << "the wipe leaves the folders";
+    expectIdleRunState();
+    EXPECT_EQ(globalState.renameAllFiles, 0);
+    EXPECT_EQ(globalState.cancelled, 0);
+}
+
+TEST_F(Closing, ConfirmedBeforeAnyPassWipesNothingAndResets)
+{
+    BrowseRepairDlg w;
+    w.show();
+    globalState.fileSize = 1234;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    expectIdleRunState();
+}
+
+TEST_F(Closing, ConfirmedWhileAStoppedPassWindsDownWaitsForIt)
+{
+    BrowseRepairDlg w;
+    w.show();
+    start(w, bigPhotos(6));
+    ASSERT_TRUE(waitUntil([&] { return T::form(w).progressBar->value() >= 2; }));
+    // What a confirmed stop has set before it waits for the worker: the
+    // worker may still be finishing its file when the close comes.
+    globalState.stopRequested = 1;
+    globalState.fileInProgress = 0;
+    const QString work = globalState.workFolder;
+
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(T::thread(w).isRunning());
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    expectIdleRunState();
+    QCoreApplication::processEvents();
+}
+
+class Help : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        globalState.repairPageShown = 0;
+        globalState.appDirPath = QFileInfo(QStringLiteral(HALVORA_HELP_PAGES_DIR)).path();
+        platform::setUrlOpenerForTest([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        platform::setUrlOpenerForTest({});
+        globalState.appDirPath.clear();
+        WindowTest::TearDown();
+    }
+
+    // The page a click on button opened, as the help layer names the page of
+    // a context.
+    void expectPage(QPushButton* button, int context)
+    {
+        opened.clear();
+        button->click();
+        ASSERT_EQ(opened.size(), 1) << button->objectName().toStdString();
+        EXPECT_EQ(opened.first(),
+            QDir::cleanPath(platform::helpPagePath(globalState.appDirPath + QStringLiteral("/help"), context)))
+            << "context " << context;
+    }
+
+    QStringList opened;
+};
+
+TEST_F(Help, ThePageFollowsTheWindowsState)
+{
+    BrowseRepairDlg w;
+    w.show();
+    Ui::Q_Dialog& f = T::form(w);
+    expectPage(f.HelpBtn, 4);
+
+    add(w, {file("one.jpg", testsupport::encodeJpeg(40, 30))});
+    expectPage(f.HelpBtn, 2);
+    f.RemovFileBtnN->click();
+    ASSERT_EQ(T::fileList(w)->topLevelItemCount(), 0);
+    expectPage(f.HelpBtn, 2);
+
+    start(w, {file("two.jpg", testsupport::encodeJpeg(40, 30))});
+    finishPass(w);
+    expectPage(f.HelpBtn_2, 3);
+    f.BackBtn->click();
+    expectPage(f.HelpBtn, 2);
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const QString& s) { return s.contains("help"); }));
+}
+
+TEST_F(Help, MissingPagesAreReportedInAMessage)
+{
+    QTemporaryDir bare;
+    globalState.appDirPath = bare.path();
+    BrowseRepairDlg w;
+    w.show();
+    T::form(w).HelpBtn->click();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    const QString page = QDir::cleanPath(platform::helpPagePath(bare.path() + "/help", 4));
+    EXPECT_TRUE(shown.first().contains(QDir::toNativeSeparators(page)))
+        << shown.first().toStdString();
+}
+
+} // namespace
