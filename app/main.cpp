@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImageReader>
 
+#include "app/DocumentFolder.h"
 #include "app/JpegReaderCheck.h"
 #include "engine/state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
@@ -11,9 +12,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The help and the about box find their files next to the program, from
-    // whatever folder it was started in.
-    globalState.appDirPath = QCoreApplication::applicationDirPath();
+    // The help and the about box find their files next to the program, or in
+    // its installed data folder, from whatever folder it was started in.
+    globalState.appDirPath = startup::documentFolder(QCoreApplication::applicationDirPath(),
+                                                     QStringLiteral(HALVORA_DOCS_FROM_PROGRAM));
     ConflictDialogs conflictDialogs;
     ConflictQuestions::Install(&conflictDialogs);
 

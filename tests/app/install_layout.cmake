@@ -1,7 +1,10 @@
 # Installs the build into a scratch prefix and checks that the program, its
-# desktop entry and its icon in every hicolor size land where desktops look.
+# desktop entry and its icon in every hicolor size land where desktops look,
+# and that every help page and "Eula.pdf" land in the folder the program
+# looks in (DOCS_FROM_PROGRAM, relative to the program's folder).
 #
-#   cmake -DBUILD_DIR=<build folder> -DPREFIX=<scratch prefix> -P install_layout.cmake
+#   cmake -DBUILD_DIR=<build folder> -DPREFIX=<scratch prefix>
+#     -DDOCS_FROM_PROGRAM=<relative folder> -DHELP_SOURCE=<resources/help> -P install_layout.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -47,6 +50,25 @@ foreach(size 16 24 32 48 64 128 256)
     string(APPEND faults "\n  the ${size}x${size} icon has the size bytes ${dims}")
   endif()
 endforeach()
+
+get_filename_component(docs "${PREFIX}/bin/${DOCS_FROM_PROGRAM}" ABSOLUTE)
+file(GLOB pages RELATIVE "${HELP_SOURCE}" "${HELP_SOURCE}/*")
+if(NOT pages)
+  string(APPEND faults "\n  no help pages found in ${HELP_SOURCE}")
+endif()
+foreach(page ${pages})
+  if(NOT EXISTS "${docs}/help/${page}")
+    string(APPEND faults "\n  the help page ${page} is missing from ${docs}/help")
+  endif()
+endforeach()
+if(NOT EXISTS "${docs}/Eula.pdf")
+  string(APPEND faults "\n  Eula.pdf is missing from ${docs}")
+else()
+  file(READ "${docs}/Eula.pdf" magic LIMIT 5 HEX)
+  if(NOT magic STREQUAL "255044462d") # "%PDF-"
+    string(APPEND faults "\n  Eula.pdf is not a PDF document")
+  endif()
+endif()
 
 file(REMOVE_RECURSE "${PREFIX}")
 if(faults)
