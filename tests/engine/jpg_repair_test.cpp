@@ -1,3 +1,6 @@
+// The scanner's small services in jpg_repair: reads at an offset, the file size,
+// the bad-marker list and the reset between sources.
+
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "tests/engine/ScanHarness.h"
@@ -22,20 +25,6 @@ struct OpenFile {
 };
 
 } // namespace
-
-TEST(RunStateRecord, FreshRecordStartsZeroExceptSearchFlag)
-{
-    GlobalState fresh;
-    EXPECT_EQ(fresh.tableSearchFlag, 1);
-    EXPECT_EQ(fresh.stopRequested.load(), 0);
-    EXPECT_EQ(fresh.resultCount.load(), 0);
-    EXPECT_EQ(fresh.segmentHead, nullptr);
-    EXPECT_EQ(fresh.currentFile, nullptr);
-    EXPECT_TRUE(fresh.resultNames.isEmpty());
-    EXPECT_TRUE(fresh.sourcePath.isEmpty());
-    EXPECT_EQ(fresh.noMatch, 0);
-    EXPECT_EQ(fresh.dhtOutput[499], 0);
-}
 
 TEST(ReadAt, ZeroFillsPastTheEnd)
 {

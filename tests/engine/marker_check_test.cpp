@@ -1,3 +1,6 @@
+// SaveFile::CheckMarkers and CheckStreamMarkers: whether an image's records
+// hold what a decoder needs.
+
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"

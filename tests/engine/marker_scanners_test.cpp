@@ -1,3 +1,7 @@
+// The three marker scanners (source file, temporary file, embedded stream):
+// which markers become records, the invalid bytes listed in scan data, and
+// where each scan ends.
+
 #include "tests/engine/ScanHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SaveFile::AppendResult: the result list and its display names, in call order.
+
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"

@@ -1,3 +1,6 @@
+// The temporary folder wiper: every file of a work folder zeroed and removed,
+// folders and hidden files kept, links removed without touching their targets.
+
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "tests/support/TestSupport.h"

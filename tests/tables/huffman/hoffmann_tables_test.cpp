@@ -1,3 +1,6 @@
+// HoffmannTables, the built-in DHT segments: well-formed, at their fixed places
+// and layouts, and each one different.
+
 #include "tests/tables/huffman/DhtSegments.h"
 #include "tests/support/TestSupport.h"
 

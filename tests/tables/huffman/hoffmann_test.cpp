@@ -1,3 +1,6 @@
+// Hoffmann: which built-in DHT segment a file's DHT segment gets, by length,
+// compared width and mode.
+
 #include "tests/tables/huffman/DhtSegments.h"
 #include "tables/huffman/Hoffmann.h"
 

@@ -111,4 +111,62 @@ inline std::vector<unsigned char> frameOf(const unsigned char* set, int table)
 
 inline std::vector<unsigned char> untouched(int n) { return std::vector<unsigned char>(n, 0xEE); }
 
+// Every stored set of a family is a whole DQT segment: marker, length, table
+// ids 0, 1 (and 2) in order, the group's first value, and no value below 1.
+inline void expectWellFormedSets(const Family& f)
+{
+    for (int g = 0; g < f.count; ++g) {
+        const quantsearch::SetGroup& group = f.groups[g];
+        for (const quantsearch::SetRun* run : {&group.twoTable, &group.threeTable}) {
+            for (int i = 0; i < run->count; ++i) {
+                SCOPED_TRACE(testing::Message() << "group " << group.firstValue << " tables "
+                                                << run->tables << " position " << i + 1);
+                const unsigned char* s = run->set(i);
+                EXPECT_EQ(s[0], 0xFF);
+                EXPECT_EQ(s[1], 0xDB);
+                EXPECT_EQ(s[2] * 256 + s[3], run->setSize() - 2);
+                EXPECT_EQ(values(s, 0)[0], group.firstValue);
+                for (int t = 0; t < run->tables; ++t) {
+                    EXPECT_EQ(s[quantsearch::tableIdOffset(t)], t);
+                    for (int v = 0; v < 64; ++v)
+                        EXPECT_GE(values(s, t)[v], 1) << "table " << t << " value " << v;
+                }
+            }
+        }
+    }
+}
+
+// The stored count of sets of one kind in the group of a first value.
+inline int setCount(const Family& f, int first, bool three)
+{
+    const quantsearch::SetGroup& g = f.group(first);
+    return three ? g.threeTable.count : g.twoTable.count;
+}
+
+// The given leading values, then value up to the 64th.
+inline std::vector<unsigned char> leadingThen(std::initializer_list<int> leading, int value)
+{
+    std::vector<unsigned char> out(leading.begin(), leading.end());
+    out.resize(64, static_cast<unsigned char>(value));
+    return out;
+}
+
+struct TableCase {
+    const char* name;
+    const unsigned char* set;
+    int table;
+    std::vector<unsigned char> expected;
+};
+
+// Each case's table equals its expected values, or begins with them when
+// fewer than 64 are given.
+inline void expectTables(std::initializer_list<TableCase> cases)
+{
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bytes(values(c.set, c.table), static_cast<int>(c.expected.size())), c.expected)
+            << "table " << c.table;
+    }
+}
+
 } // namespace quanttest

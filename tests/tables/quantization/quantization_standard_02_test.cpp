@@ -1,4 +1,7 @@
-#include "tests/tables/quantization/QuantTestSupport.h"
+// Quantization_standard_02: the stored sets whose first table begins with 2,
+// and the search over them.
+
+#include "tests/tables/quantization/QuantSearchTesting.h"
 #include "tables/quantization/generated/Quantization_standard_02Sets.h"
 
 using namespace quanttest;
@@ -98,4 +101,25 @@ TEST(Quantization02, OneTableFramesByIndex)
     setRows(r, r, r);
     EXPECT_EQ(choose(67, 3), globalState.noMatchAddress());
     EXPECT_EQ(output1(), untouched(69));
+}
+
+TEST(Quantization02Data, TablesGivenByQualityOrWithTheirGivenValues)
+{
+    using ijg::kChrominanceZigzag;
+    using ijg::kLuminanceZigzag;
+    expectTables({
+        {"entry 1", kSets.two(2, 1), 0, fromIjg(ijg::ijgQualityTable(kLuminanceZigzag, 95))},
+        {"entry 1", kSets.two(2, 1), 1, fromIjg(ijg::ijgQualityTable(kChrominanceZigzag, 95))},
+        {"entry 27", kSets.three(2, 1), 2, fromIjg(ijg::ijgQualityTable(kChrominanceZigzag, 93))},
+        {"entry 3", kSets.two(2, 3), 0, {2, 2, 2, 3, 2, 3}},
+        {"entry 3", kSets.two(2, 3), 1, {3, 3, 3, 7, 4, 7}},
+    });
+}
+
+TEST(Quantization02Data, EverySetIsAWellFormedSegment) { expectWellFormedSets(kSets); }
+
+TEST(Quantization02Data, SetCounts)
+{
+    EXPECT_EQ(setCount(kSets, 2, false), 26);
+    EXPECT_EQ(setCount(kSets, 2, true), 1);
 }

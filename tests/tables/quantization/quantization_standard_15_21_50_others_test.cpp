@@ -1,4 +1,7 @@
-#include "tests/tables/quantization/QuantTestSupport.h"
+// Quantization_standard_15_21_50_others: the stored sets whose first table
+// begins with 10 to 13, 20, 21, 27, 32, 33, 43, 50 or 80, and the search over them.
+
+#include "tests/tables/quantization/QuantSearchTesting.h"
 #include "tables/quantization/Quantization_standard_15_21_50_others.h"
 #include "tables/quantization/generated/Quantization_standard_15_21_50_othersSets.h"
 
@@ -146,4 +149,32 @@ TEST(QuantizationOthers, PatchedPairOf33And80IsTakenWithoutComparing)
     setRows(rowFrom({43, 250}, 250), rowFrom({43, 250}, 250));
     Quantization_standard_15_21_50_others set;
     EXPECT_EQ(set.MatchTables(25), globalState.noMatchAddress());
+}
+
+TEST(QuantizationOthersData, TablesGivenByQualityOrWithTheirGivenValues)
+{
+    using ijg::kChrominanceZigzag;
+    using ijg::kLuminanceZigzag;
+    expectTables({
+        {"80-1", kSets.two(80, 1), 0, fromIjg(ijg::ijgQualityTable(kLuminanceZigzag, 10))},
+        {"80-1", kSets.two(80, 1), 1, fromIjg(ijg::ijgQualityTable(kChrominanceZigzag, 10))},
+        {"50-1", kSets.two(50, 1), 1, fromIjg(ijg::ijgQualityTable(kChrominanceZigzag, 16))},
+        {"11-6", kSets.three(11, 1), 0, fromIjg(ijg::ijgQualityTable(kLuminanceZigzag, 67))},
+        {"43-1", kSets.two(43, 1), 1, {46, 48, 48, 65, 57, 65}},
+        {"10-9", kSets.two(10, 9), 0, {10, 14, 15, 18, 15, 13}},
+    });
+}
+
+TEST(QuantizationOthersData, EverySetIsAWellFormedSegment) { expectWellFormedSets(kSets); }
+
+TEST(QuantizationOthersData, SetCounts)
+{
+    EXPECT_EQ(kSets.count, 12);
+    int two = 0, three = 0;
+    for (int g = 0; g < kSets.count; ++g) {
+        two += kSets.groups[g].twoTable.count;
+        three += kSets.groups[g].threeTable.count;
+    }
+    EXPECT_EQ(two, 28);
+    EXPECT_EQ(three, 4);
 }

@@ -1,5 +1,8 @@
+// Quantization_standard_3_4_5: the stored sets whose first table begins with 3,
+// 4 or 5, and the search over them.
+
 #include "tables/quantization/IjgQuality.h"
-#include "tests/tables/quantization/QuantTestSupport.h"
+#include "tests/tables/quantization/QuantSearchTesting.h"
 #include "tables/quantization/Quantization_standard_3_4_5.h"
 #include "tables/quantization/generated/Quantization_standard_3_4_5Sets.h"
 
@@ -267,4 +270,38 @@ TEST(Quantization345, FirstSetRuleNeedsNoAgreementAtAnyPrefix)
     Quantization_standard_3_4_5 set;
     EXPECT_EQ(set.MatchTables(25), globalState.dqtOutput2);
     EXPECT_EQ(output2(), bytes(kSets.two(4, 1), 134));
+}
+
+TEST(Quantization345Data, TablesGivenByQualityScaleOrWithTheirGivenValues)
+{
+    using ijg::kChrominanceZigzag;
+    using ijg::kLuminanceZigzag;
+    Table p10t0 = fromIjg(ijg::scaledAnnexKTable(kLuminanceZigzag, 23));
+    p10t0[53] = 13;
+    expectTables({
+        {"group 5 position 1", kSets.two(5, 1), 0, fromIjg(ijg::ijgQualityTable(kLuminanceZigzag, 85))},
+        {"group 3 three-table position 2", kSets.three(3, 2), 1,
+         fromIjg(ijg::ijgQualityTable(kChrominanceZigzag, 91))},
+        {"group 3 position 22, scale 21 %", kSets.two(3, 22), 1,
+         leadingThen({4, 4, 4, 5, 4, 5, 10, 5, 5, 10, 21, 14, 12, 14}, 21)},
+        {"group 4 position 10, scale 23 %", kSets.two(4, 10), 1,
+         leadingThen({4, 4, 4, 6, 5, 6, 11, 6, 6, 11, 23, 15, 13, 15}, 23)},
+        {"group 4 position 10, scale 23 % but value 53", kSets.two(4, 10), 0, p10t0},
+        {"group 5 position 4", kSets.two(5, 4), 0, {5, 3, 4, 8, 8, 8, 7, 8}},
+        {"group 5 position 4", kSets.two(5, 4), 1, {5, 5, 5, 8, 7, 8, 7, 8}},
+        {"group 4 three-table position 17", kSets.three(4, 17), 1, {4, 1, 1, 2, 2, 2, 4, 2}},
+    });
+    EXPECT_EQ(p10t0[53], 13);
+}
+
+TEST(Quantization345Data, EverySetIsAWellFormedSegment) { expectWellFormedSets(kSets); }
+
+TEST(Quantization345Data, SetCounts)
+{
+    EXPECT_EQ(setCount(kSets, 3, false), 24);
+    EXPECT_EQ(setCount(kSets, 4, false), 34);
+    EXPECT_EQ(setCount(kSets, 5, false), 17);
+    EXPECT_EQ(setCount(kSets, 3, true), 3);
+    EXPECT_EQ(setCount(kSets, 4, true), 26);
+    EXPECT_EQ(setCount(kSets, 5, true), 0);
 }

@@ -1,3 +1,6 @@
+// Quantization_standard_6_8_9_10_12: the stored sets whose first table begins
+// with 6, 7, 8, 9, 16 or 18, and the search over them.
+
 #include "tests/tables/quantization/QuantSearchTesting.h"
 #include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
 #include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"

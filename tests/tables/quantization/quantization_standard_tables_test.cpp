@@ -1,3 +1,6 @@
+// Quantization_StandardTables: the stored sets whose first table begins with 1,
+// and the search over them.
+
 #include "tests/tables/quantization/QuantSearchTesting.h"
 #include "tables/quantization/Quantization_StandardTables.h"
 #include "tables/quantization/generated/Quantization_StandardTablesSets.h"

@@ -1,0 +1,31 @@
+// SaveFile::CopyFileTo and SaveFile::CopyRangeTo: the rebuilt temporary file
+// copied whole or cut to its length.
+
+#include "tests/engine/ExtractionHarness.h"
+
+using namespace extractionharness;
+using namespace testsupport;
+
+namespace {
+
+TEST_F(Extraction, FileCopies)
+{
+    globalState.rebuiltTempPath = dir.filePath("rebuilt.jpg");
+    const QByteArray rebuilt = randomBytes(2049, 11);
+    ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, rebuilt));
+
+    EXPECT_EQ(written([&](FILE* f) { save.CopyFileTo(f); }), rebuilt);
+
+    struct { int64_t copyLength; int expected; } ranges[] = {{0, 0}, {-5, 0}, {1024, 1024}, {2049, 2049}, {5000, 2049}};
+    for (const auto& r : ranges) {
+        globalState.copyLength = r.copyLength;
+        EXPECT_EQ(written([&](FILE* f) { save.CopyRangeTo(f); }), rebuilt.left(r.expected)) << r.copyLength;
+    }
+
+    globalState.rebuiltTempPath = dir.filePath("missing.jpg");
+    globalState.copyLength = 100;
+    EXPECT_TRUE(written([&](FILE* f) { save.CopyFileTo(f); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { save.CopyRangeTo(f); }).isEmpty());
+}
+
+} // namespace
