@@ -4,7 +4,7 @@
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveFile.h"
 #include "engine/state/GlobalState.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SaveStepsFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,39 +46,12 @@ public:
     }
 };
 
-void clearAnswers()
-{
-    GlobalState& g = globalState;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.cancelled = g.renameFolder = g.overwriteFolder = 0;
-    g.renameFileName.clear();
-}
-
-class MakeDestFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        clearAnswers();
-        root = dir.path();
-        globalState.saveRootFolder = root;
-        globalState.destFolderName = QStringLiteral("Holiday_Repaired");
-        globalState.destFolder = root + "/Holiday_Repaired/";
-    }
-    void run()
-    {
-        SaveFile save;
-        save.MakeDestFolder(globalState.destFolder.toLocal8Bit().constData());
-    }
-
-    QTemporaryDir dir;
-    QString root;
-};
+using MakeDestFolder = testsupport::DestFolderTest;
 
 TEST_F(MakeDestFolder, MissingFolderIsCreatedWithoutAQuestion)
 {
     ScriptedAnswers answers;
-    run();
+    runMakeDestFolder();
     EXPECT_EQ(answers.folderQuestions, 0);
     EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isDir());
     EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
@@ -88,7 +61,7 @@ TEST_F(MakeDestFolder, PlainFileUnderTheNameAsksNothingAndCreatesNothing)
 {
     ASSERT_TRUE(writeFile(root + "/Holiday_Repaired", "x"));
     ScriptedAnswers answers;
-    run();
+    runMakeDestFolder();
     EXPECT_EQ(answers.folderQuestions, 0);
     EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isFile());
 }
@@ -116,14 +89,12 @@ TEST_F(MakeDestFolder, AnswerSetsTheDestination)
         SCOPED_TRACE(c.answer);
         QTemporaryDir caseDir;
         SetUp();
-        root = caseDir.path();
-        globalState.saveRootFolder = root;
-        globalState.destFolder = root + "/Holiday_Repaired/";
-        QDir().mkpath(root + "/Holiday_Repaired");
+        useRoot(caseDir.path());
+        makeDestination("Holiday_Repaired");
         globalState.cancelled = 1; // a stale answer of an earlier save
         ScriptedAnswers answers;
         answers.folderAnswer = c.script;
-        run();
+        runMakeDestFolder();
         EXPECT_EQ(answers.folderQuestions, 1);
         EXPECT_EQ(globalState.destFolder, c.destFolder.isEmpty() ? root + "/Holiday_Repaired/" : root + c.destFolder);
         EXPECT_EQ(QFileInfo(root + "/Copy(1)_Holiday_Repaired").isDir(), c.copyMade);
@@ -134,32 +105,13 @@ TEST_F(MakeDestFolder, WithNoAnswererTheSaveIsCancelled)
 {
     QDir().mkpath(root + "/Holiday_Repaired");
     globalState.renameFolder = 1;
-    run();
+    runMakeDestFolder();
     EXPECT_EQ(globalState.cancelled, 1);
     EXPECT_EQ(globalState.renameFolder, 0);
     EXPECT_EQ(globalState.destFolder, root + "/Holiday_Repaired/");
 }
 
-class ResolveSavePath : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        clearAnswers();
-        dest = dir.path() + "/";
-        globalState.destFolder = dest;
-        QDir().mkpath(dest + "Thumbnail Repaired");
-    }
-    void put(const QString& relative) { ASSERT_TRUE(writeFile(dest + relative, "jpeg")); }
-    QString resolve(const QString& name, const QString& folder = QString())
-    {
-        globalState.destFilePath = name;
-        SaveFile save;
-        return save.ResolveSavePath((dest + folder + name).toLocal8Bit().constData());
-    }
-
-    QTemporaryDir dir;
-    QString dest;
-};
+using ResolveSavePath = testsupport::SavePathTest;
 
 TEST_F(ResolveSavePath, TargetThatDoesNotExistIsReturnedWithoutAQuestion)
 {
@@ -197,7 +149,7 @@ TEST_F(ResolveSavePath, EachAnswerGivesItsPath)
     put("a.jpg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        clearAnswers();
+        testsupport::clearConflictAnswers();
         ScriptedAnswers answers;
         answers.fileAnswer = c.script;
         EXPECT_EQ(resolve("a.jpg"), c.result == "-" ? QString() : dest + c.result);
@@ -251,7 +203,7 @@ TEST_F(ResolveSavePath, AllAnswersHoldForTheRestOfTheSave)
     EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");          // not present
     EXPECT_EQ(answers.fileQuestions, 1);
 
-    clearAnswers();
+    testsupport::clearConflictAnswers();
     answers.fileQuestions = 0;
     answers.fileAnswer = [](GlobalState& g) { g.skipAllFiles = g.skipFile = 1; };
     EXPECT_EQ(resolve("a.jpg"), QString());
@@ -259,7 +211,7 @@ TEST_F(ResolveSavePath, AllAnswersHoldForTheRestOfTheSave)
     EXPECT_EQ(resolve("c.jpg"), dest + "c.jpg");
     EXPECT_EQ(answers.fileQuestions, 1);
 
-    clearAnswers();
+    testsupport::clearConflictAnswers();
     answers.fileQuestions = 0;
     answers.fileAnswer = [](GlobalState& g) { g.overwriteAllFiles = 1; };
     EXPECT_EQ(resolve("a.jpg"), dest + "a.jpg");

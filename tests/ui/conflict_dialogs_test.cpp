@@ -7,7 +7,7 @@
 #include "ui/ConflictDialogs.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SaveStepsFixtures.h"
 #include "tests/ui/DialogAnswer.h"
 
 #include <QApplication>
@@ -45,35 +45,7 @@ private:
 };
 const auto* const dialogAnswers = ::testing::AddGlobalTestEnvironment(new DialogAnswers);
 
-void clearAnswers()
-{
-    GlobalState& g = globalState;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.cancelled = g.renameFolder = g.overwriteFolder = 0;
-    g.renameFileName.clear();
-}
-
-class FolderConflict : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        clearAnswers();
-        root = dir.path();
-        globalState.saveRootFolder = root;
-        globalState.destFolderName = QStringLiteral("Holiday_Repaired");
-        globalState.destFolder = root + "/Holiday_Repaired/";
-    }
-    void makeDestination(const QString& path) { QDir().mkpath(root + "/" + path); }
-    void runMakeDestFolder()
-    {
-        SaveFile save;
-        save.MakeDestFolder(globalState.destFolder.toLocal8Bit().constData());
-    }
-
-    QTemporaryDir dir;
-    QString root;
-};
+using FolderConflict = testsupport::DestFolderTest;
 
 TEST_F(FolderConflict, FormShowsNameProposalAndFixedLook)
 {
@@ -115,9 +87,7 @@ TEST_F(FolderConflict, ProposalTakesLowestFreeFolderNumber)
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
-        root = caseDir.path();
-        globalState.saveRootFolder = root;
-        globalState.destFolder = root + "/Holiday_Repaired/";
+        useRoot(caseDir.path());
         makeDestination("Holiday_Repaired");
         for (const QString& f : c.folders)
             makeDestination(f);
@@ -148,9 +118,7 @@ TEST_F(FolderConflict, AnswersSetTheRecordAndTheDestination)
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
         SetUp();
-        root = caseDir.path();
-        globalState.saveRootFolder = root;
-        globalState.destFolder = root + "/Holiday_Repaired/";
+        useRoot(caseDir.path());
         makeDestination("Holiday_Repaired");
         globalState.renameFolder = 1; // stale answers of an earlier save
         globalState.cancelled = 1;
@@ -168,27 +136,13 @@ TEST_F(FolderConflict, AnswersSetTheRecordAndTheDestination)
     }
 }
 
-class FileConflict : public ::testing::Test {
+class FileConflict : public testsupport::SavePathTest {
 protected:
     void SetUp() override
     {
-        clearAnswers();
-        dest = dir.path() + "/";
-        globalState.destFolder = dest;
+        SavePathTest::SetUp();
         globalState.resultCount = 5;
-        QDir().mkpath(dest + "Thumbnail Repaired");
     }
-    void put(const QString& relative) { ASSERT_TRUE(writeFile(dest + relative, "jpeg")); }
-    // What the save pass does for one existing file.
-    QString resolve(const QString& name, const QString& folder = QString())
-    {
-        globalState.destFilePath = name;
-        SaveFile save;
-        return save.ResolveSavePath((dest + folder + name).toLocal8Bit().constData());
-    }
-
-    QTemporaryDir dir;
-    QString dest;
 };
 
 TEST_F(FileConflict, FormShowsNameProposalAndAllButtonsByResultCount)
@@ -237,9 +191,7 @@ TEST_F(FileConflict, ProposalProbesTheRightFolder)
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
-        dest = caseDir.path() + "/";
-        globalState.destFolder = dest;
-        QDir().mkpath(dest + "Thumbnail Repaired");
+        useDest(caseDir.path() + "/");
         for (const QString& p : c.present)
             put(p);
         globalState.destFilePath = c.name;
@@ -277,7 +229,7 @@ TEST_F(FileConflict, EachAnswerGivesItsPathAndFlags)
         {"RenameBtn", "a_[T4].jpg", "Thumbnail Repaired/Copy(1)_a_[T4].jpg", 0, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        clearAnswers();
+        testsupport::clearConflictAnswers();
         globalState.overwriteFile = 1; // a stale answer the dialog must clear
         const QString folder = c.name.contains("_[T") ? QStringLiteral("Thumbnail Repaired/") : QString();
         put(folder + c.name);
@@ -300,7 +252,7 @@ TEST_F(FileConflict, SingleAnswersAskAgainForTheNextFile)
     put("a.jpg");
     put("b.jpg");
     for (const char* first : {"RenameBtn", "OverwriteBtn", "SkipBtn"}) {
-        clearAnswers();
+        testsupport::clearConflictAnswers();
         auto seen = answerNextDialog(first);
         resolve("a.jpg");
         EXPECT_TRUE(*seen);
