@@ -6,9 +6,8 @@
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "engine/state/RepairResult.h"
-#include "engine/jpg_repair.h"
+#include "devsupport/RepairSource.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <chrono>
@@ -30,15 +29,9 @@ inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
     g.skipFile = g.skipAllFiles = 0;
     g.thumbnailOption = 2;
     g.repairRunning = 1;
-    g.workFolder = workFolder;
-    g.sourcePath = sourcePath;
-    g.sourceName = QStringLiteral("/") + QFileInfo(sourcePath).fileName();
-    g.resultNames.clear();
-    g.fileInProgress = 1;
 
     const auto start = std::chrono::steady_clock::now();
-    jpg_repair repair;
-    repair.RepairFile(g.sourcePath);
+    devsupport::repairSource(sourcePath, workFolder);
     const auto stop = std::chrono::steady_clock::now();
 
     Outcome outcome;
@@ -46,7 +39,6 @@ inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
     outcome.invalid = g.invalidFileCount != 0;
     outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
     g.invalidFileCount = 0;
-    g.fileInProgress = 0;
     enginelist::free(g.resultHead, g.resultCursor);
     return outcome;
 }

@@ -7,7 +7,7 @@
 
 #include "bench/BenchPhoto.h"
 #include "bench/RepairRun.h"
-#include "bench/LargePhoto.h"
+#include "devsupport/LargeJpeg.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,7 +13,9 @@
 #   app       everything
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
 # tests/support/ -> engine, tests/resources/ -> app) and may include tests/; benchmarks stand on the
-# engine and may include bench/. tests/fixtures/ holds data, not sources.
+# engine and may include bench/. devsupport/ holds what tests and benchmarks
+# share: it stands on the engine too, and only tests/ and bench/ include it.
+# tests/fixtures/ holds data, not sources.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -45,7 +47,8 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
   ${ROOT}/tables/*.cpp ${ROOT}/tables/*.h ${ROOT}/update/*.cpp ${ROOT}/update/*.h
   ${ROOT}/ui/*.cpp ${ROOT}/ui/*.h ${ROOT}/app/*.cpp ${ROOT}/app/*.h
-  ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+  ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
+  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h)
 list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
 
 set(faults "")
@@ -62,8 +65,8 @@ foreach(source ${sources})
         set(layer app) # tests/resources/ and the like stand on the whole program
       endif()
     endif()
-  elseif(source MATCHES "^bench/")
-    set(own_tree bench)
+  elseif(source MATCHES "^(bench|devsupport)/")
+    set(own_tree ${CMAKE_MATCH_1})
     set(layer engine)
   else()
     layer_of("${source}" layer)
@@ -80,9 +83,10 @@ foreach(source ${sources})
       endif()
       continue()
     endif()
-    if(header MATCHES "^(tests|bench)/")
-      if(NOT CMAKE_MATCH_1 STREQUAL own_tree)
-        list(APPEND faults "${source}: includes \"${header}\" of ${CMAKE_MATCH_1}/")
+    if(header MATCHES "^(tests|bench|devsupport)/")
+      set(tree ${CMAKE_MATCH_1})
+      if(NOT tree STREQUAL own_tree AND NOT (tree STREQUAL "devsupport" AND own_tree MATCHES "^(tests|bench)$"))
+        list(APPEND faults "${source}: includes \"${header}\" of ${tree}/")
       endif()
       continue()
     endif()

@@ -9,7 +9,8 @@
 #include "engine/state/RepairResult.h"
 #include "engine/state/SegmentRecord.h"
 #include "platform/TempFolder.h"
-#include "tests/support/LargeJpeg.h"
+#include "devsupport/LargeJpeg.h"
+#include "devsupport/RepairSource.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
@@ -76,18 +77,7 @@ protected:
     }
 
     // What the main window's repair pass does for one row.
-    void repair(const QString& name)
-    {
-        GlobalState& g = globalState;
-        g.workFolder = work;
-        g.sourcePath = sources + name;
-        g.sourceName = "/" + name;
-        g.resultNames.clear();
-        g.fileInProgress = 1;
-        jpg_repair repairer;
-        repairer.RepairFile(g.sourcePath);
-        g.fileInProgress = 0;
-    }
+    void repair(const QString& name) { devsupport::repairSource(sources + name, work); }
 
     QList<uint16_t> statuses() const
     {

@@ -2,7 +2,7 @@
 // so copies side by side give exactly what one copy alone gives, and a copy's
 // folder is gone when it ends.
 
-#include "engine/jpg_repair.h"
+#include "devsupport/RepairSource.h"
 #include "engine/state/EngineLists.h"
 #include "engine/state/RepairResult.h"
 #include "engine/state/GlobalState.h"
@@ -65,20 +65,13 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
     ASSERT_EQ(QDir::tempPath(), qEnvironmentVariable(kTempVariable));
     testsupport::startRepairPass();
     GlobalState& g = globalState;
-    g.workFolder = work + "/";
     QDir().mkpath(work + "/Thumbnail Repaired");
     const QDir fixtures(testsupport::fixturePath(""));
     const QString sources = work + "/../sources-" + QFileInfo(work).fileName() + "/";
     QDir().mkpath(sources);
     for (const QString& name : fixtures.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
         ASSERT_TRUE(testsupport::writeFile(sources + name, testsupport::readFile(fixtures.filePath(name))));
-        g.sourcePath = sources + name;
-        g.sourceName = "/" + name;
-        g.resultNames.clear();
-        g.fileInProgress = 1;
-        jpg_repair repair;
-        repair.RepairFile(g.sourcePath);
-        g.fileInProgress = 0;
+        devsupport::repairSource(sources + name, work + "/");
         g.invalidFileCount = 0;
         enginelist::free(g.resultHead, g.resultCursor);
     }
