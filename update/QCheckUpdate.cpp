@@ -70,8 +70,7 @@ void QCheckUpdate::startVersionDownload()
         return;
     }
     requestAborted = false;
-    // Only the address's path is asked for, as the update server expects.
-    getRequestId = webClient->get(address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment), file);
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file);
 }
 
 void QCheckUpdate::readResponseHeader(int statusCode, const QString&)

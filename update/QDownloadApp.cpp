@@ -18,11 +18,6 @@ namespace {
 
 constexpr double kMebibyte = 1048576.0;
 
-QUrl requestAddress(const QString& fileName)
-{
-    return updatefiles::updateAddress(fileName).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
-}
-
 } // namespace
 
 QDownloadApp::QDownloadApp(QWidget* parent)
@@ -70,7 +65,7 @@ void QDownloadApp::startInstallerDownload()
         return;
     }
     requestAborted = false;
-    getRequestId = webClient->get(requestAddress(updatefiles::installerName()), file);
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file);
     InfoLabel->setText(tr("Please wait process will take few ") + tr("seconds or minutes "));
 }
 
@@ -170,7 +165,8 @@ void QDownloadApp::startSignatureDownload()
             if (statusCode != 200)
                 client->abort();
         });
-    signatureClient->get(requestAddress(updatefiles::installerName() + QStringLiteral(".sig")), signatureFile);
+    const QUrl signatureAddress = updatefiles::updateAddress(updatefiles::installerName() + QStringLiteral(".sig"));
+    signatureClient->get(updatefiles::requestAddress(signatureAddress), signatureFile);
 }
 
 void QDownloadApp::signatureDownloadFinished(int, bool error)

@@ -29,6 +29,11 @@ QUrl updateAddress(const QString& fileName)
     return QUrl(platform::productSetting(QStringLiteral("UpdateLink")) + fileName);
 }
 
+QUrl requestAddress(const QUrl& address)
+{
+    return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 QString localPathFor(const QUrl& address)
 {
     return downloadFolder() + address.fileName();

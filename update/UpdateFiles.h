@@ -17,6 +17,10 @@ QString downloadFolder();
 // followed by the file name as it stands.
 QUrl updateAddress(const QString& fileName);
 
+// What is asked of the server for address: its path only, without query
+// and fragment, as the update server expects.
+QUrl requestAddress(const QUrl& address);
+
 // Where a download from address is stored: the download folder followed by
 // the last segment of the address's path.
 QString localPathFor(const QUrl& address);
