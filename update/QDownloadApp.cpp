@@ -79,6 +79,17 @@ void QDownloadApp::blankProgressTexts()
     ExeDownLoadProgressBar->hide();
 }
 
+// A cut or refused download leaves no file behind.
+void QDownloadApp::discardDownload()
+{
+    if (!file)
+        return;
+    file->close();
+    file->remove();
+    delete file;
+    file = nullptr;
+}
+
 void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhrase)
 {
     if (statusCode == 200) {
@@ -118,22 +129,14 @@ void QDownloadApp::updateDataReadProgress(qint64 done, qint64 total)
 
 void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
 {
-    if (requestAborted && file) {
-        file->close();
-        file->remove();
-        delete file;
-        file = nullptr;
-    }
+    if (requestAborted)
+        discardDownload();
     if (requestId != getRequestId)
         return;
     if (file)
         file->close();
     if (error) {
-        if (file) {
-            file->remove();
-            delete file;
-            file = nullptr;
-        }
+        discardDownload();
         blankProgressTexts();
         return;
     }

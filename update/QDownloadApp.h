@@ -31,6 +31,7 @@ private:
     void startInstallerDownload();
     void startSignatureDownload();
     void blankProgressTexts();
+    void discardDownload();
     void refuseInstaller(const QString& reason);
     void startInstaller();
 
