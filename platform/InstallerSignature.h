@@ -13,7 +13,7 @@ enum class InstallerCheck {
     Unreadable,   // the installer cannot be read
 };
 
-// The path of the detached signature that belongs to an installer.
+// The path (or name) of the detached signature that belongs to an installer.
 QString installerSignaturePath(const QString& installerPath);
 
 // Checks the installer at installerPath against its detached Ed25519

@@ -168,7 +168,9 @@ void QDownloadApp::startSignatureDownload()
             if (statusCode != 200)
                 client->abort();
         });
-    const QUrl signatureAddress = updatefiles::updateAddress(updatefiles::installerName() + QStringLiteral(".sig"));
+    // On the server the signature stands beside the installer, named as it is on disk.
+    const QUrl signatureAddress
+        = updatefiles::updateAddress(platform::installerSignaturePath(updatefiles::installerName()));
     signatureClient->get(updatefiles::requestAddress(signatureAddress), signatureFile);
 }
 
