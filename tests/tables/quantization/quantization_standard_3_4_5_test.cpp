@@ -12,14 +12,6 @@ namespace {
 
 const Family kSets{kQuantization_standard_3_4_5SetsGroups, kQuantization_standard_3_4_5SetsGroupCount};
 
-Row qualityRow(const std::array<int, 64>& base, int quality)
-{
-    const ijg::Table t = ijg::ijgQualityTable(base, quality);
-    Row r{};
-    std::copy_n(t.begin(), 25, r.begin());
-    return r;
-}
-
 void loadPair(const unsigned char* set) { setRows(rowOf(set, 0), rowOf(set, 1)); }
 void loadThree(const unsigned char* set) { setRows(rowOf(set, 0), rowOf(set, 1), rowOf(set, 2)); }
 
@@ -127,8 +119,8 @@ TEST(Quantization345, ThreeTablePassForGroupsThreeAndFourOnly)
             SCOPED_TRACE(testing::Message() << "patched " << patched3 << " quality " << q);
             freshState();
             globalState.fingerprintPatched3 = patched3;
-            setRows(qualityRow(ijg::kLuminanceZigzag, q), qualityRow(ijg::kChrominanceZigzag, q),
-                    qualityRow(ijg::kChrominanceZigzag, q));
+            setRows(head(qualityTable(0, q)), head(qualityTable(1, q)),
+                    head(qualityTable(1, q)));
             EXPECT_EQ(choose(197), globalState.dqtOutput3);
             EXPECT_EQ(output3(), bytes(kSets.three(3, q == 92 ? 1 : 2), 199));
         }
@@ -206,7 +198,7 @@ TEST(Quantization345, OneTableFrames)
     const unsigned char* q92three = kSets.three(3, 1);
     const unsigned char* p3three = kSets.three(3, 3);
     const unsigned char* p1four = kSets.three(4, 1);
-    const Row q92 = qualityRow(ijg::kLuminanceZigzag, 92);
+    const Row q92 = head(qualityTable(0, 92));
     const Row ones = rowFrom({4}, 1);
     const Case cases[] = {
         {"Q92 luminance, index 0", 3, 0, q92, kSets.two(3, 9), 0, {0xFF, 0xDB, 0x00, 0x84, 0x00}},
@@ -222,7 +214,7 @@ TEST(Quantization345, OneTableFrames)
          {21, 24, 24, 23, 0x01}},
         {"4 then ones, index 0", 4, 0, ones, kSets.two(4, 18), 0, {0xFF, 0xDB, 0x00, 0x84, 0x00}},
         {"4 then ones, index 2", 4, 2, ones, kSets.three(4, 2), 0, {0xFF, 0xDB, 0x00, 0xC5, 0x00}},
-        {"group 5 pos 10 table 1, index 1", 5, 1, qualityRow(ijg::kChrominanceZigzag, 93),
+        {"group 5 pos 10 table 1, index 1", 5, 1, head(qualityTable(1, 93)),
          kSets.two(5, 10), 1, {13, 14, 14, 14, 0x01}},
         {"group 3 pos 20 table 1, index 1", 3, 1, rowOf(kSets.two(3, 20), 1), kSets.two(3, 20), 1,
          {}},
