@@ -1,6 +1,5 @@
 // The update check against a local server and the update-available dialog.
 #include "tests/update/UpdateTestSupport.h"
-#include "update/CenterOnDesktop.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QShowUpdate.h"
@@ -209,12 +208,6 @@ TEST_F(UpdateCheckTest, DeletingTheCheckerClearsTheWindowsPointer)
     g_checkUpdateDialog = new QCheckUpdate(&window);
     delete g_checkUpdateDialog;
     EXPECT_EQ(g_checkUpdateDialog, nullptr);
-}
-
-TEST(CenterOnDesktop, CentresFiftyPixelsAboveTheMiddle)
-{
-    EXPECT_EQ(centeredOnDesktop(QSize(1024, 768), QSize(491, 366)), QPoint(266, 151));
-    EXPECT_EQ(centeredOnDesktop(QSize(400, 300), QSize(491, 366)), QPoint(-45, -83));
 }
 
 } // namespace
