@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace decodecheck {
 
@@ -28,6 +29,83 @@ struct ErrorExit {
 // Warnings (corrupt entropy data, a missing end marker) do not fail a
 // decode, as they do not for an image viewer; they are not printed either.
 void quiet(j_common_ptr) {}
+
+// Hands the decoder the file in large blocks. Past the end it gives an end
+// marker (FF D9) with a warning each time it is asked, as libjpeg's own file
+// source does, but never asks the file again and skips past the end in one
+// step: with libjpeg's source one segment length reaching past a cut file's
+// end cost a read of the file for every two bytes skipped.
+struct FileSource {
+    jpeg_source_mgr manager;
+    FILE* file;
+    bool ended;
+    JOCTET block[64 * 1024];
+};
+
+FileSource& sourceOf(j_decompress_ptr info)
+{
+    return *reinterpret_cast<FileSource*>(info->src);
+}
+
+void startSource(j_decompress_ptr) {}
+
+boolean fillBlock(j_decompress_ptr info)
+{
+    FileSource& source = sourceOf(info);
+    size_t count = source.ended ? 0 : std::fread(source.block, 1, sizeof source.block, source.file);
+    if (count == 0) {
+        source.ended = true;
+        WARNMS(info, JWRN_JPEG_EOF);
+        source.block[0] = 0xFF;
+        source.block[1] = JPEG_EOI;
+        count = 2;
+    }
+    source.manager.next_input_byte = source.block;
+    source.manager.bytes_in_buffer = count;
+    return TRUE;
+}
+
+void skipBytes(j_decompress_ptr info, long count)
+{
+    FileSource& source = sourceOf(info);
+    jpeg_source_mgr& manager = source.manager;
+    if (count <= 0)
+        return;
+    if (size_t(count) > manager.bytes_in_buffer && !source.ended) {
+        const long beyond = count - long(manager.bytes_in_buffer);
+        manager.bytes_in_buffer = 0;
+        if (fseeko(source.file, beyond, SEEK_CUR) == 0) {
+            count = 0;
+            fillBlock(info);
+        } else {
+            count = beyond;
+        }
+    }
+    while (size_t(count) > manager.bytes_in_buffer) {
+        count -= long(manager.bytes_in_buffer);
+        fillBlock(info);
+        if (source.ended)
+            count = std::min<long>(count, 2); // the end marker is what the skip lands on
+    }
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= size_t(count);
+}
+
+void endSource(j_decompress_ptr) {}
+
+void useFileSource(j_decompress_ptr info, FileSource& source, FILE* file)
+{
+    source.manager.init_source = startSource;
+    source.manager.fill_input_buffer = fillBlock;
+    source.manager.skip_input_data = skipBytes;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = endSource;
+    source.manager.bytes_in_buffer = 0;
+    source.manager.next_input_byte = nullptr;
+    source.file = file;
+    source.ended = false;
+    info->src = &source.manager;
+}
 
 // What the decoder may hold at once. A single-scan image needs only a few
 // rows of blocks; an image of several scans (progressive) needs every
@@ -48,6 +126,7 @@ long decodeFile(FILE* file, int64_t fileSize)
 {
     jpeg_decompress_struct info {};
     ErrorExit error {};
+    FileSource source {};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = leave;
     error.manager.output_message = quiet;
@@ -57,7 +136,7 @@ long decodeFile(FILE* file, int64_t fileSize)
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = long(memoryLimit(fileSize));
-    jpeg_stdio_src(&info, file);
+    useFileSource(&info, source, file);
     jpeg_read_header(&info, TRUE);
     // An image viewer shows pictures of one (gray), three (colour) or four
     // (CMYK) components; any other count is not an image to it.

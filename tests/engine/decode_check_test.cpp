@@ -75,7 +75,16 @@ TEST(DecodeCheck, SameVerdictAsTheWholePictureOnRealAndDamagedPhotos)
     const int sos = at(base, "\xFF\xDA");
     const int dht = at(base, "\xFF\xC4");
     const int psos = at(progressive, "\xFF\xDA");
+    // Segments the decoder skips: three of the longest length before the
+    // frame cross the check's read blocks; one whose length reaches past a
+    // cut file's end is skipped into the end.
+    const QByteArray longSegment = QByteArray("\xFF\xE3\xFF\xFF", 4) + QByteArray(0xFFFD, '\x33');
+    const QByteArray longSegments = base.left(2) + longSegment + longSegment + longSegment + base.mid(2);
+    const QByteArray cutSegment = longSegment.left(1000);
     const QMap<QString, QByteArray> damaged = {
+        {"long segments before the frame", longSegments},
+        {"cut inside a long segment before the frame", base.left(2) + cutSegment},
+        {"a long segment behind the scan, cut by the end", base.left(base.size() - 2) + cutSegment},
         {"sound", base},
         {"sound progressive", progressive},
         {"empty", {}},
