@@ -10,7 +10,7 @@
 // source's size, the peak size of the scratch folder and the number of
 // results. Files are made in a temporary folder and removed afterwards.
 //
-//   hostile_bench
+//   hostile_bench [letters]   (e.g. "cd": only cases (c) and (d); default all)
 
 #include "bench/BenchPhoto.h"
 #include "bench/RepairRun.h"
@@ -112,10 +112,13 @@ int main(int argc, char** argv)
          }},
     };
 
+    const QString chosen = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
     const std::string scratch = repairsteps::scratchFolder().toStdString();
     bool met = true;
     std::printf("hostile_bench: one repair per file\n\n");
     for (const Case& c : cases) {
+        if (!chosen.contains(QLatin1Char(c.title[1])))
+            continue;
         const QString path = dir.path() + QStringLiteral("/hostile.jpg");
         const QByteArray source = c.build();
         QFile file(path);

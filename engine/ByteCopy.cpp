@@ -2,6 +2,8 @@
 
 #include "engine/ByteCopy.h"
 
+#include "engine/ScratchFiles.h"
+
 #include <array>
 
 namespace bytecopy {
@@ -54,11 +56,15 @@ int64_t endOf(FILE* out)
     return end < 0 ? 0 : int64_t(end);
 }
 
-InputFile::InputFile(const QString& path)
+FILE* openForReading(const QString& path)
 {
-    if (!path.isEmpty())
-        file_ = fopen(path.toUtf8().constData(), "rb");
+    if (path.isEmpty())
+        return nullptr;
+    FILE* scratch = scratchfiles::openForReading(path);
+    return scratch != nullptr ? scratch : fopen(path.toUtf8().constData(), "rb");
 }
+
+InputFile::InputFile(const QString& path) : file_(openForReading(path)) {}
 
 InputFile::~InputFile()
 {

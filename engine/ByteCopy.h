@@ -19,8 +19,13 @@ void append(FILE* out, const unsigned char* bytes, int64_t count);
 // The current size of out; the stream is left positioned at its end.
 int64_t endOf(FILE* out);
 
-// A file opened for reading ("rb") on the UTF-8 form of its path and closed
-// when it goes out of scope; get() is null when it could not be opened.
+// The file at path opened for reading: one of the passes' scratch files
+// (which may be held in memory) or the file on disk ("rb", on the UTF-8 form
+// of the path). Null when it cannot be opened.
+FILE* openForReading(const QString& path);
+
+// A file opened with openForReading and closed when it goes out of scope;
+// get() is null when it could not be opened.
 class InputFile {
 public:
     explicit InputFile(const QString& path);

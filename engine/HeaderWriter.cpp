@@ -10,6 +10,7 @@
 #include "tables/huffman/Hoffmann.h"
 #include "engine/ImageStart.h"
 #include "engine/MarkerCodes.h"
+#include "engine/ScratchFiles.h"
 #include "tables/quantization/Quantization.h"
 #include "engine/jpg_repair.h"
 
@@ -18,7 +19,6 @@
 #include <map>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -373,9 +373,7 @@ QString inputPath()
 // Empties out for the next candidate rebuild.
 void restart(FILE* out)
 {
-    fflush(out);
-    if (ftruncate(fileno(out), 0) == 0)
-        rewind(out);
+    scratchfiles::truncate(out);
 }
 
 // Writes the image with the built-in tables that serve it: quantization

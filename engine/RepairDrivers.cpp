@@ -11,6 +11,7 @@
 #include "engine/ImageStart.h"
 #include "engine/OutputNames.h"
 #include "engine/RepairSteps.h"
+#include "engine/ScratchFiles.h"
 #include "engine/TableMatching.h"
 #include "platform/TempFolder.h"
 #include "engine/jpg_repair.h"
@@ -45,14 +46,14 @@ void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString&
     g.dhtOutputSize = 0;
 }
 
-// Extracts one embedded stream into the extraction file with extract.
+// Extracts one embedded stream into the extraction file with extract. The
+// file is emptied and rewritten on every pass.
 void extractInto(const std::function<void(FILE*)>& extract)
 {
     GlobalState& g = globalState;
-    makeScratchFolder();
     g.tempFilePath = extractionPath();
     g.thumbnailTempState = 1;
-    FILE* out = createFile(g.tempFilePath);
+    FILE* out = scratchfiles::rewrite(g.tempFilePath);
     if (out == nullptr)
         return;
     g.thumbnailPass = 1;

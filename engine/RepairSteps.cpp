@@ -8,6 +8,7 @@
 #include "engine/DecodeCheck.h"
 #include "engine/state/GlobalState.h"
 #include "engine/SaveFile.h"
+#include "engine/ScratchFiles.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
@@ -76,8 +77,7 @@ bool skipAnswerStands()
 
 void rebuildInto(const QString& path, const std::function<void(FILE*)>& write)
 {
-    makeScratchFolder();
-    FILE* out = createFile(path);
+    FILE* out = scratchfiles::rewrite(path);
     if (out == nullptr)
         return;
     if (globalState.skipFile == 0)
@@ -88,7 +88,7 @@ void rebuildInto(const QString& path, const std::function<void(FILE*)>& write)
 void rescanExtraction(jpg_repair& scanner, Scan scan)
 {
     GlobalState& g = globalState;
-    FILE* file = fopen(g.tempFilePath.toUtf8().constData(), "rb");
+    FILE* file = bytecopy::openForReading(g.tempFilePath);
     if (file == nullptr)
         return;
     g.currentFile = file;
@@ -111,6 +111,9 @@ bool sameFile(const QString& a, const QString& b)
 
 int64_t fileSizeOf(const QString& path)
 {
+    const int64_t scratchSize = scratchfiles::sizeOf(path);
+    if (scratchSize >= 0)
+        return scratchSize;
     struct stat st {};
     return stat(path.toUtf8().constData(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
@@ -164,6 +167,10 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
                       const QString& displayName, Copy copy)
 {
+    // Written or refused, the rebuilt image is not read again.
+    struct DiscardRebuilt {
+        ~DiscardRebuilt() { scratchfiles::discard(globalState.rebuiltTempPath); }
+    } discardRebuilt;
     if (decodecheck::decodes(globalState.rebuiltTempPath)) {
         if (writeOutput(save, finalPath, copy))
             recordResult(save, finalPath, displayName);
@@ -178,6 +185,7 @@ bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& f
 
 DriverEnd::~DriverEnd()
 {
+    scratchfiles::discardAll();
     TempFolderWiper().wipeTempFolder(scratchFolderName());
     globalState.thumbnailTempState = 0;
 }

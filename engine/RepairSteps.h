@@ -30,8 +30,8 @@ FILE* createFile(const QString& path);
 // True while the user has answered "skip" or "skip all" for this source.
 bool skipAnswerStands();
 
-// Creates the scratch folder and rebuilds an image into path with write,
-// unless the file cannot be created or a skip answer stands.
+// Rebuilds an image into the scratch file at path with write, unless the
+// file cannot be made or a skip answer stands.
 void rebuildInto(const QString& path, const std::function<void(FILE*)>& write);
 
 // Reopens the extraction file as the current file, sets the file size and the
@@ -55,13 +55,15 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 
 // What happens after a rebuild: a decodable image is written to finalPath
 // and recorded as written; one that does not decode is recorded with the
-// marker-missing status under displayName, written nowhere. False when a
-// skip answer ends the source's work instead.
+// marker-missing status under displayName, written nowhere. Either way the
+// rebuilt scratch file is dropped. False when a skip answer ends the
+// source's work instead.
 bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
                       const QString& displayName, Copy copy);
 
-// Runs the driver's last step when it goes out of scope: the scratch folder
-// is wiped and the thumbnail progress goes back to 0.
+// Runs the driver's last step when it goes out of scope: the scratch files
+// are dropped, the scratch folder is wiped and the thumbnail progress goes
+// back to 0.
 class DriverEnd {
 public:
     DriverEnd() = default;

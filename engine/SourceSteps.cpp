@@ -2,6 +2,7 @@
 
 #include "engine/SourceSteps.h"
 
+#include "engine/ScratchFiles.h"
 #include "engine/jpg_repair.h"
 #include "engine/state/GlobalState.h"
 
@@ -37,6 +38,7 @@ void endSource()
     g.thumbPath1.clear();
     g.thumbName1.clear();
     g.tempFilePath.clear();
+    scratchfiles::discardAll();
 }
 
 } // namespace sourcesteps
