@@ -13,13 +13,20 @@ namespace {
 // multi-megabyte scan data; the bytes written are the same.
 constexpr int64_t kPieceSize = 64 * 1024;
 
+// A seek flushes a written stream's buffer and drops a read stream's: one or
+// two system calls, so none where the stream already stands there.
+bool seekTo(FILE* file, int64_t offset)
+{
+    return ftello(file) == off_t(offset) || fseeko(file, off_t(offset), SEEK_SET) == 0;
+}
+
 } // namespace
 
 int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length)
 {
     if (in == nullptr || out == nullptr || length <= 0 || inOffset < 0 || outOffset < 0)
         return 0;
-    if (fseeko(in, off_t(inOffset), SEEK_SET) != 0 || fseeko(out, off_t(outOffset), SEEK_SET) != 0)
+    if (!seekTo(in, inOffset) || !seekTo(out, outOffset))
         return 0;
 
     std::array<unsigned char, kPieceSize> buffer;
@@ -38,14 +45,6 @@ int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int6
         piece = kPieceSize;
     }
     return written;
-}
-
-void append(FILE* out, const unsigned char* bytes, int64_t count)
-{
-    if (out == nullptr || count <= 0)
-        return;
-    fseeko(out, 0, SEEK_END);
-    fwrite(bytes, 1, size_t(count), out);
 }
 
 int64_t endOf(FILE* out)

@@ -13,9 +13,6 @@ namespace bytecopy {
 // ends. A length of 0 or less copies nothing. Returns the bytes written.
 int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
 
-// Writes count bytes at the end of out.
-void append(FILE* out, const unsigned char* bytes, int64_t count);
-
 // The current size of out; the stream is left positioned at its end.
 int64_t endOf(FILE* out);
 

@@ -61,6 +61,7 @@ private:
     // and past the end of the input.
     void readSegment(int64_t segmentStart, int64_t segmentSize, int64_t pos, unsigned char* buffer, int count);
     void copySegment(int64_t segmentStart, int64_t size);
+    void put(const unsigned char* bytes, int64_t count);
     void findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void findDht(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
@@ -100,7 +101,10 @@ void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
     sosWritten_ = false;
     static const unsigned char soi[2] = {0xFF, 0xD8};
     static const unsigned char eoi[2] = {0xFF, 0xD9};
-    bytecopy::append(out_, soi, 2);
+    // The output only grows at its end from here on, so its position is its
+    // end: no seek (which flushes the buffer) is needed to find it.
+    fseeko(out_, 0, SEEK_END);
+    put(soi, 2);
 
     for (const SegmentRecord* record = start; record != nullptr; record = record->next) {
         if (record->marker[0] != 0xFF)
@@ -116,7 +120,7 @@ void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
             if (size <= 0)
                 break;
             if (!sosWritten_) {
-                globalState.outputSosOffset = bytecopy::endOf(out_);
+                globalState.outputSosOffset = ftello(out_);
                 sosWritten_ = true;
                 sosScanId_ = record->scanId;
             }
@@ -140,7 +144,7 @@ void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
         }
     }
 
-    bytecopy::append(out_, eoi, 2);
+    put(eoi, 2);
     if (sosWritten_)
         clearInvalidMarkers();
     fflush(out_);
@@ -157,7 +161,12 @@ void ImageWriter::readSegment(int64_t segmentStart, int64_t segmentSize, int64_t
 
 void ImageWriter::copySegment(int64_t segmentStart, int64_t size)
 {
-    bytecopy::copyRange(in_, segmentStart, out_, bytecopy::endOf(out_), size);
+    bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size);
+}
+
+void ImageWriter::put(const unsigned char* bytes, int64_t count)
+{
+    fwrite(bytes, 1, size_t(count), out_);
 }
 
 // The 8-bit tables of a DQT segment read from its marker on: table t's 64
@@ -254,7 +263,7 @@ void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, in
     }
     const std::vector<unsigned char>& builtIn = found->second.bytes;
     if (record.length != 67) {
-        bytecopy::append(out_, builtIn.data(), int64_t(builtIn.size()));
+        put(builtIn.data(), int64_t(builtIn.size()));
     } else if (replacedDqt_ < 3) {
         // The matched table under the file's own marker and length field and
         // its own identifier where that is a valid 8-bit one, else the next
@@ -263,7 +272,7 @@ void ImageWriter::writeDqt(const SegmentRecord& record, int64_t segmentStart, in
         readSegment(segmentStart, size, 0, frame.data(), 5);
         if (frame[4] > 3)
             frame[4] = static_cast<unsigned char>(replacedDqt_);
-        bytecopy::append(out_, frame.data(), int64_t(frame.size()));
+        put(frame.data(), int64_t(frame.size()));
     } else {
         // Identifiers 0 to 2 are used up; the file's own segment keeps the
         // table in the output rather than dropping it.
@@ -319,7 +328,7 @@ void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, in
     const auto found = replacements_.find(&record);
     // A built-in segment the same as the file's own is the file's own.
     if (found != replacements_.end() && (choice.dht || !found->second.differs))
-        bytecopy::append(out_, found->second.bytes.data(), int64_t(found->second.bytes.size()));
+        put(found->second.bytes.data(), int64_t(found->second.bytes.size()));
     else
         copySegment(segmentStart, size);
 }
@@ -337,7 +346,7 @@ void ImageWriter::clearInvalidMarkers()
     // A scan cut off right behind an invalid pair lists it where this output
     // has its closing FF D9 (the copy stops two bytes before the input's
     // end); zeroing it would break the marker the writer just appended.
-    const int64_t eoiAt = bytecopy::endOf(out_) - 2;
+    const int64_t eoiAt = ftello(out_) - 2;
     std::vector<unsigned char> block;
     int64_t blockStart = -1;
     int64_t blockUsed = 0; // bytes of the block to write back
