@@ -7,7 +7,27 @@
 #include <algorithm>
 #include <cstring>
 
-BlockReader::BlockReader(FILE* file) : file_(file), size_(bytecopy::endOf(file)) {}
+#include <stdio_ext.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The size of a stream open only for reading is asked of the system, which
+// leaves the stream's position and buffer as they are: readers made one
+// after another on one file (one per embedded stream) then find the bytes
+// they share still in its buffer.
+int64_t sizeOf(FILE* file)
+{
+    struct stat status {};
+    if (file != nullptr && !__fwritable(file) && fileno(file) >= 0 && fstat(fileno(file), &status) == 0
+        && S_ISREG(status.st_mode))
+        return int64_t(status.st_size);
+    return bytecopy::endOf(file);
+}
+
+} // namespace
+
+BlockReader::BlockReader(FILE* file) : file_(file), size_(sizeOf(file)) {}
 
 bool BlockReader::load(int64_t pos)
 {

@@ -278,7 +278,8 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbName1 = outputnames::thumbnailName(g.sourceName, namesBuilt);
         g.thumbPath1 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName1;
         g.thumbnailFolder = outputnames::thumbnailFolder(g.workFolder);
-        QDir().mkdir(g.thumbnailFolder);
+        if (pass == 0)
+            QDir().mkdir(g.thumbnailFolder);
 
         // Passing over the records in front of this stream's makes the
         // extraction take exactly this stream.

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace repairsteps {
@@ -126,14 +128,22 @@ bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
     // One short fixed name beside the output: the final name may already be
     // as long as a file name can be. Never a result name, so never copied on.
     const QString staging = QFileInfo(finalPath).path() + QStringLiteral("/~staging.part");
-    if (sameFile(finalPath, g.sourcePath) || sameFile(staging, g.sourcePath))
+    if (sameFile(finalPath, g.sourcePath))
         return false;
-    FILE* out = createFile(staging);
+    const QByteArray stagingName = staging.toUtf8();
+    // Usually nothing stands under the staging name; whatever does (a
+    // staging file left behind, a link) is looked at, then replaced.
+    FILE* out = fopen(stagingName.constData(), "wbx");
+    if (out == nullptr && errno == EEXIST) {
+        if (sameFile(staging, g.sourcePath))
+            return false;
+        out = createFile(staging);
+    }
     if (out == nullptr)
         return false;
     if (g.skipFile != 0) {
         fclose(out);
-        ::remove(staging.toUtf8().constData());
+        ::remove(stagingName.constData());
         return false;
     }
 
@@ -145,9 +155,10 @@ bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
         save.CopyRangeTo(out);
         expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
     }
-    bool written = fflush(out) == 0 && ferror(out) == 0 && bytecopy::endOf(out) == expected;
+    // The file is new and written from its start: its length is the
+    // position the stream has reached.
+    bool written = fflush(out) == 0 && ferror(out) == 0 && ftello(out) == off_t(expected);
     written = fclose(out) == 0 && written;
-    const QByteArray stagingName = staging.toUtf8();
     if (written)
         written = ::rename(stagingName.constData(), finalPath.toUtf8().constData()) == 0;
     if (!written)

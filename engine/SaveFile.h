@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "engine/state/RepairResult.h"
 
@@ -84,4 +85,11 @@ private:
     const SegmentRecord* extractionListHead = nullptr;
     const SegmentRecord* extractionCursor = nullptr;
     int extractionCursorIndex = 0;
+    // The source, open over all of those passes with a large buffer, so that
+    // small streams side by side are read from the disk once, not one by one.
+    struct FileCloser {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+    std::unique_ptr<FILE, FileCloser> extractionSource;
+    QString extractionSourcePath;
 };

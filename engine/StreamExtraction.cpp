@@ -19,8 +19,14 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
 {
     GlobalState& g = globalState;
     g.restoreFileSize = 0;
-    bytecopy::InputFile source(g.sourcePath);
-    if (!source)
+    if (extractionSource == nullptr || extractionSourcePath != g.sourcePath) {
+        extractionSource.reset(bytecopy::openForReading(g.sourcePath));
+        extractionSourcePath = g.sourcePath;
+        if (extractionSource != nullptr)
+            setvbuf(extractionSource.get(), nullptr, _IOFBF, size_t(BlockReader::kBlockSize));
+    }
+    FILE* source = extractionSource.get();
+    if (source == nullptr)
         return;
 
     const SegmentRecord* taken = nullptr;
@@ -43,7 +49,7 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     if (taken != nullptr) {
         --streamThumbnails;
-        copyStream(source.get(), taken, 0, out);
+        copyStream(source, taken, 0, out);
     }
 
     // Rescan: record the stream's start of image into the embedded-stream list
@@ -56,13 +62,13 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
         ? std::min(g.savedFileSize, taken->startAt(0) + taken->lengthAt(0))
         : g.savedFileSize;
     scanner.streamSearchLast = rescanEnd - 2;
-    g.currentFile = source.get();
+    g.currentFile = source;
     g.restoreFileSize = 1;
     bool soiRecorded = false;
     int64_t position = taken != nullptr ? taken->startAt(0) - 1 : 0;
     // Only an FF byte can begin a window of interest: jump from one to the
     // next through a buffer instead of reading every position on its own.
-    BlockReader reader(source.get());
+    BlockReader reader(source);
     while (position < rescanEnd) {
         position = reader.findFF(position, rescanEnd);
         if (position < 0)
