@@ -49,8 +49,11 @@ void setUpRepairList(QTreeWidget* list)
     list->setAlternatingRowColors(true);
     list->setTextElideMode(Qt::ElideMiddle);
     list->setColumnHidden(ColSourcePath, true);
-    list->setColumnWidth(ColName, 150);
-    list->setColumnWidth(ColType, 90);
+    // The names get what the type needs less; the resolution takes the
+    // rest, so a vertical scroll bar never brings a horizontal one.
+    list->setColumnWidth(ColName, 165);
+    list->setColumnWidth(ColType, 82);
+    list->setColumnWidth(ColResolution, 76);
     list->setFont(listlook::font(false));
     list->setStyleSheet(QLatin1String(listlook::kIndicators));
 }

@@ -10,7 +10,10 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, QString destPath)
 {
     setupUi(this);
     setWindowFlags(Qt::SplashScreen);
-    setStyleSheet(QStringLiteral("background-color: midlight;"));
+    // A palette role is named palette(midlight) in a style sheet; a bare
+    // "midlight" is no colour and would leave the sheet without effect. The
+    // selector keeps the buttons in their own look.
+    setStyleSheet(QStringLiteral("SavingFinishDlg { background-color: palette(midlight); }"));
     strDestPath = destPath;
     connect(ViewSavedFiles, &QPushButton::clicked, this, &SavingFinishDlg::ShowDestPath);
 }

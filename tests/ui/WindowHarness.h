@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -44,6 +45,16 @@ inline bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
         QThread::msleep(1);
     }
     return true;
+}
+
+// Every file below path, in its subfolders too.
+inline QStringList filesBelow(const QString& path)
+{
+    QStringList found;
+    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 // A window on a fresh run state, with every message box answered by

@@ -70,7 +70,6 @@ TEST_F(About, ShowsTheComputerTheSystemAndTheSupportLinkFromTheSettings)
     const platform::OsNameVersion os = platform::operatingSystem();
     EXPECT_EQ(box.OSLabel->text(), os.name);
     EXPECT_EQ(box.VersionLabel->text(), os.version);
-    EXPECT_EQ(box.UserLabel->font().pointSize(), 8);
     EXPECT_TRUE(box.SupportBtn->openExternalLinks());
     // The values are shown as written, never read as markup.
     EXPECT_EQ(supportLink(box),

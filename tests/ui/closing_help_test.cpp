@@ -6,13 +6,13 @@
 #include "tests/ui/WindowHarness.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
+using windowtest::filesBelow;
 using windowtest::WindowTest;
 using windowtest::waitUntil;
 
@@ -27,15 +27,6 @@ protected:
         // A closed window would otherwise end the modal loops of later tests.
         QApplication::setQuitOnLastWindowClosed(false);
         answer = [this](QMessageBox& box) { return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok); };
-    }
-
-    static QStringList filesBelow(const QString& path)
-    {
-        QStringList found;
-        QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        return found;
     }
 
     // The run state the exit puts back to idle, and the result list it frees.

@@ -66,7 +66,11 @@ TEST_F(FolderConflict, FormShowsNameProposalAndFixedLook)
         EXPECT_EQ(dialog->findChild<QPushButton*>("RenameBtn")->text(), QStringLiteral("Rename"));
         EXPECT_EQ(dialog->findChild<QPushButton*>("OverwriteBtn")->text(), QStringLiteral("Overwrite"));
         EXPECT_EQ(dialog->findChild<QPushButton*>("CancelBtn")->text(), QStringLiteral("Cancel"));
-        EXPECT_EQ(dialog->findChild<QPushButton*>("CancelBtn")->geometry(), QRect(250, 160, 101, 23));
+        // The three buttons stand in one row, all of one size.
+        const int rowLeft[] = {10, 130, 250};
+        int i = 0;
+        for (const char* button : {"RenameBtn", "OverwriteBtn", "CancelBtn"})
+            EXPECT_EQ(dialog->findChild<QPushButton*>(button)->geometry(), QRect(rowLeft[i++], 160, 101, 27)) << button;
     });
     runMakeDestFolder();
     EXPECT_TRUE(*seen);

@@ -3,7 +3,6 @@
 
 #include "tests/ui/WindowHarness.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -14,6 +13,7 @@ namespace {
 using testsupport::appSegment;
 using testsupport::encodeJpeg;
 using testsupport::withSegments;
+using windowtest::filesBelow;
 using windowtest::WindowTest;
 using windowtest::waitUntil;
 
@@ -42,15 +42,6 @@ protected:
         w.show();
         start(w, photosWithThumbnails());
         finishPass(w);
-    }
-
-    static QStringList filesBelow(const QString& path)
-    {
-        QStringList found;
-        QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        return found;
     }
 
     static QSize previewSize(BrowseRepairDlg& w)

@@ -1,0 +1,291 @@
+// Walks the window through a repair, a stop question, two saves (the second
+// one meeting both conflict dialogs), the about box and the update dialogs,
+// and grabs the screen at each with ImageMagick's import. Run on a virtual
+// screen by scripts/look/screenshots.sh; the pictures are for looking at,
+// never committed.
+//
+//   dialog_gallery <output folder> <photo>...
+
+#include "app/DocumentFolder.h"
+#include "engine/state/GlobalState.h"
+#include "ui/AboutDlg.h"
+#include "ui/BrowseRepairDlg.h"
+#include "ui/ConflictDialogs.h"
+#include "ui/FileChooser.h"
+#include "update/QShowUpdate.h"
+#include "update/UpdateGlobals.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString outFolder;
+int shotCount = 0;
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool pauseUntil(const std::function<bool()>& done, int guardMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        pause(50);
+    }
+    return true;
+}
+
+void shot(const QString& name)
+{
+    const QString path = QStringLiteral("%1/%2-%3.png").arg(outFolder).arg(++shotCount, 2, 10, QLatin1Char('0')).arg(name);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+}
+
+// The modal dialogs expected next, in order: each is photographed once it
+// has painted, then answered.
+struct Expected {
+    const char* className;
+    QString name;
+    std::function<void(QWidget*)> answer;
+};
+QList<Expected> expected;
+
+std::function<void(QWidget*)> press(const QString& button)
+{
+    return [button](QWidget* dialog) {
+        if (auto* target = dialog->findChild<QPushButton*>(button))
+            target->click();
+    };
+}
+
+std::function<void(QWidget*)> pressStandard(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (box == nullptr)
+            return;
+        QAbstractButton* target = box->button(button);
+        (target != nullptr ? target : box->buttons().value(0))->click();
+    };
+}
+
+void watchModalDialogs()
+{
+    auto* timer = new QTimer(qApp);
+    auto* handled = new QPointer<QWidget>;
+    QObject::connect(timer, &QTimer::timeout, [handled] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog == handled->data() || expected.isEmpty())
+            return;
+        *handled = dialog;
+        // A message the walk did not plan for is photographed and closed
+        // with its first button; the plan waits for its own dialog.
+        const bool planned = qstrcmp(dialog->metaObject()->className(), expected.first().className) == 0;
+        const Expected next = planned
+            ? expected.takeFirst()
+            : Expected{"", QStringLiteral("message"), pressStandard(QMessageBox::Ok)};
+        QPointer<QWidget> guard(dialog);
+        QTimer::singleShot(400, [guard, next] {
+            if (guard.isNull())
+                return;
+            if (!next.name.isEmpty())
+                shot(next.name);
+            next.answer(guard.data());
+        });
+    });
+    timer->start(50);
+}
+
+template <typename T>
+T* child(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+// Select all, as the user's clicks on the box do (it may pass through its
+// partly checked state).
+void checkAll(QWidget& window)
+{
+    auto* box = child<QCheckBox>(window, "checkBox1_2");
+    for (int i = 0; i < 3 && box->checkState() != Qt::Checked; ++i)
+        box->click();
+}
+
+void clickRow(QTreeWidget* list, QTreeWidgetItem* row)
+{
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
+// The steps to take, from HALVORA_LOOK_STEPS ("pass,save,about,update");
+// all of them when it is not set. The save needs the pass.
+bool step(const char* name)
+{
+    const QString steps = qEnvironmentVariable("HALVORA_LOOK_STEPS");
+    return steps.isEmpty() || steps.split(QLatin1Char(',')).contains(QLatin1String(name));
+}
+
+void repairAndSave(BrowseRepairDlg& window);
+void about(BrowseRepairDlg& window);
+void update(BrowseRepairDlg& window);
+
+void run(const QStringList& photos)
+{
+    BrowseRepairDlg window;
+    window.setVisible(true);
+    pause(1500);
+    shot(QStringLiteral("file-page"));
+
+    filechooser::setOpenFilesAnswer([photos] { return photos; });
+    window.AddFilesProcess();
+    pause(500);
+    shot(QStringLiteral("file-list"));
+
+    if (step("pass") || step("save"))
+        repairAndSave(window);
+    if (step("about"))
+        about(window);
+    if (step("update"))
+        update(window);
+}
+
+void repairAndSave(BrowseRepairDlg& window)
+{
+    // A pass over every photo: the stop question is refused, the pass ends
+    // with its message.
+    expected = {{"QMessageBox", QStringLiteral("stop-question"), pressStandard(QMessageBox::No)},
+        {"QMessageBox", QStringLiteral("end-of-pass"), pressStandard(QMessageBox::Ok)}};
+    child<QPushButton>(window, "StartRepairFilesBtnN")->click();
+    auto* bar = child<QProgressBar>(window, "progressBar");
+    pauseUntil([bar] { return bar->value() >= 1; });
+    pause(200);
+    shot(QStringLiteral("repair-progress"));
+    child<QPushButton>(window, "StopRepairProcessBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    pause(500);
+
+    auto* list = child<QWidget>(window, "frame2")->findChild<QTreeWidget*>();
+    // The preview of a photo, of one of its thumbnails and of a file that
+    // could not be repaired.
+    QTreeWidgetItem* photo = nullptr;
+    QTreeWidgetItem* thumbnail = nullptr;
+    QTreeWidgetItem* invalid = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        if (row->childCount() > 0 && thumbnail == nullptr) {
+            photo = row;
+            thumbnail = row->child(0);
+        }
+        if (row->text(1) == QStringLiteral("invalid File") && invalid == nullptr)
+            invalid = row;
+    }
+    if (photo == nullptr)
+        photo = list->topLevelItem(0);
+    clickRow(list, photo);
+    pause(700);
+    shot(QStringLiteral("repair-page-preview"));
+    if (thumbnail != nullptr) {
+        clickRow(list, thumbnail);
+        pause(700);
+        shot(QStringLiteral("repair-page-thumbnail"));
+    }
+    if (invalid != nullptr) {
+        clickRow(list, invalid);
+        pause(700);
+        shot(QStringLiteral("repair-page-invalid"));
+    }
+
+    // The first save goes into a new folder; the second meets the folder
+    // and then a file that are already there.
+    const QString saves = outFolder + QStringLiteral("/saves");
+    QDir(saves).removeRecursively();
+    QDir().mkpath(saves);
+    filechooser::setFolderAnswer([saves] { return saves; });
+    if (!step("save"))
+        return;
+    checkAll(window);
+    expected = {{"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("OkButton"))}};
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    expected = {{"FolderExist", QStringLiteral("folder-exists"), press(QStringLiteral("OverwriteBtn"))},
+        {"AlreadyExistFileDlg", QStringLiteral("file-exists"), press(QStringLiteral("OverwriteAllBtn"))},
+        {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
+    checkAll(window);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    pause(300);
+}
+
+void about(BrowseRepairDlg& window)
+{
+    child<QPushButton>(window, "AbutBtn_2")->click();
+    pause(900);
+    shot(QStringLiteral("about"));
+    if (auto* about = window.findChild<AboutDlg*>())
+        about->close();
+}
+
+void update(BrowseRepairDlg& window)
+{
+    g_updateAvailable = true;
+    g_majorUpdateAvailable = true;
+    g_newVersionText = QStringLiteral("4.5.0.1");
+    auto* update = new QShowUpdate(&window);
+    update->show();
+    pause(900);
+    shot(QStringLiteral("update-available"));
+    update->UpdateButton->click();
+    pause(2500);
+    shot(QStringLiteral("download-progress"));
+    pauseUntil([update] {
+        auto* download = update->findChild<QDialog*>();
+        return download == nullptr || download->findChild<QProgressBar*>()->isHidden();
+    }, 30000);
+    pause(500);
+    shot(QStringLiteral("download-end"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: dialog_gallery <output folder> <photo>...\n");
+        return 2;
+    }
+    outFolder = args.at(1);
+    QDir().mkpath(outFolder);
+    globalState.appDirPath = startup::documentFolder(QCoreApplication::applicationDirPath(), QString());
+    ConflictDialogs conflictDialogs;
+    ConflictQuestions::Install(&conflictDialogs);
+    QApplication::setQuitOnLastWindowClosed(false);
+    watchModalDialogs();
+    QTimer::singleShot(0, [&] {
+        run(args.mid(2));
+        QApplication::quit();
+    });
+    return app.exec();
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Grabs the window and every dialog on a virtual screen, for looking at them:
+# the file list, a repair pass with its stop question and end message, the
+# previews, both saves with the conflict dialogs and the saving-finished
+# dialog, the about box and the update dialogs (fed by a slow local server).
+# Needs xvfb, imagemagick and python3; writes PNG files to the folder given
+# (default /tmp/halvora-look/shots). Never commit them. HALVORA_LOOK_STEPS
+# picks steps (pass,save,about,update).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${BUILD_DIR:-build}
+OUT=${1:-/tmp/halvora-look}
+cmake --build "$BUILD" -j"${JOBS:-3}" --target dialog_gallery halvora_documents >/dev/null
+
+rm -rf "$OUT/shots" "$OUT/server" "$OUT/config" "$OUT/port"
+mkdir -p "$OUT/shots" "$OUT/photos" "$OUT/server" "$OUT/config/Corvane Data Recovery"
+F=tests/fixtures
+# Photos large enough for a pass to be stopped (made once), some with
+# thumbnails, and files that cannot be repaired.
+if [ ! -f "$OUT/photos/Holiday big 1.jpg" ]; then
+  convert "$F/exif-parser__starfish.jpg" -resize 6000x4500! -quality 92 "$OUT/photos/Holiday big 1.jpg"
+fi
+for i in $(seq 2 30); do cp "$OUT/photos/Holiday big 1.jpg" "$OUT/photos/Holiday big $i.jpg"; done
+cp "$F/exif-js__DSCN0614_small.jpg" "$OUT/photos/DSCN0614.jpg"
+cp "$F/jhead__xp-stuff2.jpg" "$OUT/photos/xp-stuff2.jpg"
+cp "$F/pillow__truncated_jpeg.jpg" "$OUT/photos/truncated.jpg"
+cp "$F/python3-skimage__truncated.jpg" "$OUT/photos/broken header.jpg"
+
+# A slow update server: the version text is missing (the start-up check
+# finds nothing), the installer trickles in.
+head -c 12000000 /dev/urandom > "$OUT/server/CorvaneZentrikRepairforJPEG.exe"
+python3 - "$OUT/server" "$OUT/port" <<'EOF' &
+import functools, http.server, sys, time
+class Slow(http.server.SimpleHTTPRequestHandler):
+    def copyfile(self, source, target):
+        while block := source.read(32768):
+            target.write(block)
+            time.sleep(0.02)
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Slow, directory=sys.argv[1]))
+open(sys.argv[2], "w").write(str(server.server_port))
+server.serve_forever()
+EOF
+SERVER=$!
+trap 'kill $SERVER 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$OUT/port" ] && break; sleep 0.1; done
+cat > "$OUT/config/Corvane Data Recovery/Halvora JPEG Repair.conf" <<EOF
+[General]
+SupportName=Corvane Support
+SupportLink=https://support.corvane.invalid/
+UpdateLink=http://127.0.0.1:$(cat "$OUT/port")/
+Update=https://www.corvane.invalid/update
+Version=4.5.0.0
+EOF
+
+XDG_CONFIG_HOME="$OUT/config" XDG_CONFIG_DIRS="$OUT/none" \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/dialog_gallery" "$OUT/shots" "$OUT"/photos/*
