@@ -39,9 +39,10 @@ void makeScratchFolder()
 
 bool isInScratchFolder(const QString& path)
 {
+    // Small scratch files never reach the disk, so the folder is often not
+    // there at all, and nothing can be inside it.
     const QString folder = QFileInfo(scratchFolder()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+    return !folder.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/'));
 }
 
 namespace {
