@@ -51,9 +51,10 @@ TEST_F(Closing, RefusedDuringAPassAskedAfterItThenWipesAndResets)
 {
     BrowseRepairDlg w;
     w.show();
-    start(w, bigPhotos(4));
-    ASSERT_TRUE(waitUntil([&] { return T::form(w).progressBar->value() >= 1; }));
-
+    // Closed at once: the pass has only begun its first of eight photos. (A
+    // wait for the first photo's progress could see, on a busy machine, the
+    // whole pass already over.)
+    start(w, bigPhotos(8));
     EXPECT_FALSE(w.close());
     EXPECT_EQ(shown, QStringList{kRefusal});
     EXPECT_TRUE(w.isVisible());
