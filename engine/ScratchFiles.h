@@ -5,6 +5,7 @@
 // memory while they are few; one that outgrows kMemoryLimit moves to its path
 // on disk. Rewriting a scratch file empties it in place, so that a source of
 // thousands of embedded streams costs no file made and removed per stream.
+// Like the rest of the run state, they belong to the one thread that repairs.
 
 #include <QString>
 
