@@ -16,16 +16,18 @@ namespace fuzzscratch {
 // where the engine's scratch folder is then made.
 inline const QString& folder()
 {
-    static const QString path = [] {
+    // Never destroyed: the removal at exit, registered while the path is
+    // being made, runs after the destructors of statics made before it.
+    static const QString* const path = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/halvora-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         setenv("TMPDIR", pattern.c_str(), 1);
         std::atexit([] { QDir(folder()).removeRecursively(); });
-        return QString::fromStdString(pattern);
+        return new QString(QString::fromStdString(pattern));
     }();
-    return path;
+    return *path;
 }
 
 } // namespace fuzzscratch
