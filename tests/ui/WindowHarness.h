@@ -138,6 +138,25 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Two photos with thumbnails, one of them named in lower case.
+    QStringList photosWithThumbnails()
+    {
+        using testsupport::appSegment;
+        using testsupport::encodeJpeg;
+        using testsupport::withSegments;
+        const QByteArray small = encodeJpeg(16, 12, 80);
+        return {file("photo.jpg", withSegments(encodeJpeg(300, 200), {appSegment(0xE1, {small, encodeJpeg(20, 10)})})),
+            file("big.jpg", withSegments(encodeJpeg(4000, 3000), {appSegment(0xE1, {small})}))};
+    }
+
+    // The window shown after a pass over photosWithThumbnails().
+    void repairPhotosWithThumbnails(BrowseRepairDlg& w)
+    {
+        w.show();
+        start(w, photosWithThumbnails());
+        finishPass(w);
+    }
+
     QStringList shown;
     std::function<int(QMessageBox&)> answer;
     QTemporaryDir files;

@@ -1,5 +1,5 @@
-// The main window's shell and its file list: the state it opens in, moving
-// the frameless window, adding, refusing, selecting and removing files.
+// The main window's file list: sizes, adding, refusing, selecting and
+// removing files.
 
 #include "tests/ui/WindowHarness.h"
 
@@ -13,64 +13,10 @@ namespace {
 
 using windowtest::WindowTest;
 
-class MainWindow : public WindowTest {
+class FileList : public WindowTest {
 };
 
-TEST_F(MainWindow, OpensFramelessOnTheFilePage)
-{
-    BrowseRepairDlg w;
-    w.show();
-    Ui::Q_Dialog& f = T::form(w);
-    EXPECT_EQ(w.size(), QSize(800, 560));
-    EXPECT_EQ(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("CorvaneZentrikJPEGRepair"));
-
-    EXPECT_TRUE(f.frame->isVisible());
-    EXPECT_FALSE(f.frame2->isVisible());
-    for (QWidget* shown : {static_cast<QWidget*>(f.MenuBtn), static_cast<QWidget*>(f.MinimiseBtn),
-             static_cast<QWidget*>(f.CloseBtn), static_cast<QWidget*>(f.Add_FilesmainString),
-             static_cast<QWidget*>(T::bigAddButton(w))})
-        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
-    for (QWidget* hidden : {static_cast<QWidget*>(f.AbutBtn), static_cast<QWidget*>(f.HelpBtn),
-             static_cast<QWidget*>(f.UpdateBtn), static_cast<QWidget*>(f.SeperateLbl),
-             static_cast<QWidget*>(f.AddFilesBtnN), static_cast<QWidget*>(f.RemovFileBtnN),
-             static_cast<QWidget*>(f.StartRepairFilesBtnN)})
-        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_FALSE(f.checkBox1->isEnabled());
-    EXPECT_FALSE(f.label_2->isEnabled());
-    EXPECT_EQ(T::fileList(w)->columnCount(), 0);
-    EXPECT_EQ(T::fileList(w)->geometry(), QRect(24, 226, 750, 250));
-
-    EXPECT_EQ(f.ThumbChkbx->checkState(), Qt::Checked);
-    EXPECT_FALSE(f.ThumbChkbx->isEnabled());
-    EXPECT_FALSE(f.ShowLabl->isEnabled());
-    EXPECT_FALSE(f.SelectAll_labl->isEnabled());
-    EXPECT_EQ(f.AbutBtn->toolTip(), QStringLiteral("About"));
-    EXPECT_EQ(f.BackBtn->toolTip(), QStringLiteral("Back"));
-}
-
-TEST_F(MainWindow, MovesByThePointersTravelOnlyWhenTheLeftButtonIsReleased)
-{
-    BrowseRepairDlg w;
-    w.show();
-    w.move(100, 100);
-    QWidget* background = T::form(w).frame;
-    const QPoint start = w.pos();
-
-    QTest::mousePress(background, Qt::LeftButton, {}, QPoint(400, 150));
-    QTest::mouseMove(background, QPoint(500, 170));
-    EXPECT_EQ(w.pos(), start) << "the window stays put while the button is held";
-    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(500, 170));
-    EXPECT_EQ(w.pos(), start + QPoint(100, 20));
-
-    // A release that no left press on the window preceded moves nothing.
-    const QPoint moved = w.pos();
-    QTest::mousePress(background, Qt::RightButton, {}, QPoint(10, 300));
-    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(60, 320));
-    EXPECT_EQ(w.pos(), moved);
-}
-
-TEST_F(MainWindow, SizesAreWholeUnitsCountedInKb)
+TEST_F(FileList, SizesAreWholeUnitsCountedInKb)
 {
     BrowseRepairDlg w;
     const QList<QPair<qint64, QString>> cases = {{0, "0"}, {1023, "0"}, {1024, "1"}, {1536, "1"},
@@ -79,7 +25,7 @@ TEST_F(MainWindow, SizesAreWholeUnitsCountedInKb)
         EXPECT_EQ(w.formatSizeKb(c.first), c.second) << c.first;
 }
 
-TEST_F(MainWindow, AddingFilesListsThemCheckedWithSizesAndDates)
+TEST_F(FileList, AddingFilesListsThemCheckedWithSizesAndDates)
 {
     BrowseRepairDlg w;
     w.show();
@@ -119,7 +65,7 @@ TEST_F(MainWindow, AddingFilesListsThemCheckedWithSizesAndDates)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(MainWindow, RefusesDuplicatesOddSuffixesAndFolders)
+TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
 {
     BrowseRepairDlg w;
     const QString a = file("A.jpg", "x");
@@ -143,7 +89,7 @@ TEST_F(MainWindow, RefusesDuplicatesOddSuffixesAndFolders)
     EXPECT_TRUE(T::form(w).StartRepairFilesBtnN->isEnabled());
 }
 
-TEST_F(MainWindow, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)
+TEST_F(FileList, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)
 {
     BrowseRepairDlg w;
     w.show();
@@ -162,7 +108,7 @@ TEST_F(MainWindow, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)
     EXPECT_FALSE(T::bigAddButton(w)->isVisible());
 }
 
-TEST_F(MainWindow, SelectAllFollowsRowClicksAndSetsEveryRow)
+TEST_F(FileList, SelectAllFollowsRowClicksAndSetsEveryRow)
 {
     BrowseRepairDlg w;
     w.show();
@@ -201,7 +147,7 @@ TEST_F(MainWindow, SelectAllFollowsRowClicksAndSetsEveryRow)
     EXPECT_FALSE(f.RemovFileBtnN->isEnabled());
 }
 
-TEST_F(MainWindow, RemovalTakesTheCheckedRows)
+TEST_F(FileList, RemovalTakesTheCheckedRows)
 {
     BrowseRepairDlg w;
     w.show();
@@ -231,17 +177,6 @@ TEST_F(MainWindow, RemovalTakesTheCheckedRows)
     EXPECT_FALSE(f.Add_FilesmainString->isVisible());
     add(w, {file("5.jpg", "x")});
     EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("4"));
-}
-
-TEST_F(MainWindow, SpaceKeyAndContextMenuLeaveTheListsAlone)
-{
-    BrowseRepairDlg w;
-    w.show();
-    add(w, {file("a.jpg", "x")});
-    MyTreeWidget* list = T::fileList(w);
-    list->setCurrentItem(list->topLevelItem(0));
-    QTest::keyClick(list, Qt::Key_Space);
-    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+// The repair page during and after a pass: the stop and the way back.
+
+#include "tests/ui/WindowHarness.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+using windowtest::filesBelow;
+using windowtest::WindowTest;
+using windowtest::waitUntil;
+
+class RepairPage : public WindowTest {
+protected:
+    // Answers the stop question with the given button, recording that it came.
+    void answerStop(QMessageBox::StandardButton button)
+    {
+        answer = [button](QMessageBox& box) {
+            return box.text() == QStringLiteral("Do you want to abort the running process?") ? int(button)
+                                                                                            : int(QMessageBox::Ok);
+        };
+    }
+};
+
+TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
+{
+    const QStringList photos = bigPhotos(6);
+    BrowseRepairDlg w;
+    w.show();
+    QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
+    start(w, photos);
+    Ui::Q_Dialog& f = T::form(w);
+    ASSERT_TRUE(waitUntil([&] { return f.progressBar->value() >= 2; }));
+    EXPECT_TRUE(f.StopRepairProcessBtn->isVisible());
+    EXPECT_FALSE(f.BackBtn->isEnabled());
+    answerStop(QMessageBox::Yes);
+    f.StopRepairProcessBtn->click();
+    EXPECT_FALSE(T::thread(w).isRunning());
+    finishPass(w);
+
+    EXPECT_EQ(completed.size(), 0);
+    EXPECT_EQ(shown.size(), 2); // the question, then the end-of-pass message
+    MyTreeWidget* list = T::repairList(w);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        EXPECT_EQ(row->isHidden(), row->text(3).isEmpty()) << i;
+        EXPECT_EQ(row->checkState(0), Qt::Checked) << i;
+    }
+    EXPECT_FALSE(list->topLevelItem(0)->isHidden());
+    EXPECT_FALSE(f.progressBar->isVisible());
+    EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
+    EXPECT_TRUE(f.SaveRepairBtn->isVisible());
+    EXPECT_TRUE(f.BackBtn->isEnabled());
+    EXPECT_TRUE(f.checkBox1_2->isEnabled());
+    EXPECT_TRUE(f.SelectAll_labl->isEnabled());
+    EXPECT_EQ(globalState.fileInProgress, 0);
+    EXPECT_EQ(globalState.repairRunning, 0);
+    EXPECT_TRUE(globalState.sourcePath.isEmpty());
+}
+
+TEST_F(RepairPage, StopRefusedLetsThePassRunToItsEnd)
+{
+    BrowseRepairDlg w;
+    w.show();
+    QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
+    start(w, bigPhotos(3));
+    Ui::Q_Dialog& f = T::form(w);
+    ASSERT_TRUE(waitUntil([&] { return f.progressBar->value() >= 1; }));
+    answerStop(QMessageBox::No);
+    f.StopRepairProcessBtn->click();
+    finishPass(w);
+    EXPECT_EQ(completed.size(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(T::repairList(w)->topLevelItem(i)->text(3).isEmpty());
+}
+
+TEST_F(RepairPage, BackEmptiesTheRepairListAndWipesTheWorkFolder)
+{
+    BrowseRepairDlg w;
+    repairPhotosWithThumbnails(w);
+    Ui::Q_Dialog& f = T::form(w);
+    const QString work = globalState.workFolder;
+    ASSERT_FALSE(filesBelow(work).isEmpty());
+    globalState.invalidFileCount = 1;
+    T::fileList(w)->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+
+    f.BackBtn->click();
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    EXPECT_TRUE(QDir(work + "Thumbnail Repaired").exists());
+    EXPECT_EQ(T::repairList(w)->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.frame2->isVisible());
+    EXPECT_TRUE(f.frame->isVisible());
+    EXPECT_EQ(T::fileList(w)->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(f.checkBox1->checkState(), Qt::Checked);
+    for (QPushButton* button : {f.AddFilesBtnN, f.RemovFileBtnN, f.StartRepairFilesBtnN})
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    EXPECT_FALSE(g_repairRowsListed);
+    EXPECT_EQ(globalState.invalidFileCount, 0);
+    EXPECT_EQ(globalState.repairPageShown, 0);
+
+    // A later pass into the same folder wipes what was left there first.
+    ASSERT_TRUE(testsupport::writeFile(work + "Thumbnail Repaired/stale.jpg", "old"));
+    w.OnSaveWindow();
+    finishPass(w);
+    EXPECT_FALSE(QFile::exists(work + "Thumbnail Repaired/stale.jpg"));
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// BrowseRepairDlg's shell: the state the window opens in and moving the
+// frameless window by its background.
+
+#include "tests/ui/WindowHarness.h"
+
+#include <QTest>
+
+namespace {
+
+using windowtest::WindowTest;
+
+class MainWindow : public WindowTest {
+};
+
+TEST_F(MainWindow, OpensFramelessOnTheFilePage)
+{
+    BrowseRepairDlg w;
+    w.show();
+    Ui::Q_Dialog& f = T::form(w);
+    EXPECT_EQ(w.size(), QSize(800, 560));
+    EXPECT_EQ(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("CorvaneZentrikJPEGRepair"));
+
+    EXPECT_TRUE(f.frame->isVisible());
+    EXPECT_FALSE(f.frame2->isVisible());
+    for (QWidget* shown : {static_cast<QWidget*>(f.MenuBtn), static_cast<QWidget*>(f.MinimiseBtn),
+             static_cast<QWidget*>(f.CloseBtn), static_cast<QWidget*>(f.Add_FilesmainString),
+             static_cast<QWidget*>(T::bigAddButton(w))})
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    for (QWidget* hidden : {static_cast<QWidget*>(f.AbutBtn), static_cast<QWidget*>(f.HelpBtn),
+             static_cast<QWidget*>(f.UpdateBtn), static_cast<QWidget*>(f.SeperateLbl),
+             static_cast<QWidget*>(f.AddFilesBtnN), static_cast<QWidget*>(f.RemovFileBtnN),
+             static_cast<QWidget*>(f.StartRepairFilesBtnN)})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    EXPECT_FALSE(f.checkBox1->isEnabled());
+    EXPECT_FALSE(f.label_2->isEnabled());
+    EXPECT_EQ(T::fileList(w)->columnCount(), 0);
+    EXPECT_EQ(T::fileList(w)->geometry(), QRect(24, 226, 750, 250));
+
+    EXPECT_EQ(f.ThumbChkbx->checkState(), Qt::Checked);
+    EXPECT_FALSE(f.ThumbChkbx->isEnabled());
+    EXPECT_FALSE(f.ShowLabl->isEnabled());
+    EXPECT_FALSE(f.SelectAll_labl->isEnabled());
+    EXPECT_EQ(f.AbutBtn->toolTip(), QStringLiteral("About"));
+    EXPECT_EQ(f.BackBtn->toolTip(), QStringLiteral("Back"));
+}
+
+TEST_F(MainWindow, MovesByThePointersTravelOnlyWhenTheLeftButtonIsReleased)
+{
+    BrowseRepairDlg w;
+    w.show();
+    w.move(100, 100);
+    QWidget* background = T::form(w).frame;
+    const QPoint start = w.pos();
+
+    QTest::mousePress(background, Qt::LeftButton, {}, QPoint(400, 150));
+    QTest::mouseMove(background, QPoint(500, 170));
+    EXPECT_EQ(w.pos(), start) << "the window stays put while the button is held";
+    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(500, 170));
+    EXPECT_EQ(w.pos(), start + QPoint(100, 20));
+
+    // A release that no left press on the window preceded moves nothing.
+    const QPoint moved = w.pos();
+    QTest::mousePress(background, Qt::RightButton, {}, QPoint(10, 300));
+    QTest::mouseRelease(background, Qt::LeftButton, {}, QPoint(60, 320));
+    EXPECT_EQ(w.pos(), moved);
+}
+
+} // namespace
