@@ -18,9 +18,19 @@ bool isThumbnailName(const QString& name)
     return name.contains(marker);
 }
 
+QString thumbnailFolder(const QString& folder)
+{
+    return folder + QStringLiteral("Thumbnail Repaired/");
+}
+
 QString folderFor(const QString& destFolder, const QString& name)
 {
-    return isThumbnailName(name) ? destFolder + QStringLiteral("Thumbnail Repaired/") : destFolder;
+    return isThumbnailName(name) ? thumbnailFolder(destFolder) : destFolder;
+}
+
+QString pathFor(const QString& destFolder, const QString& name)
+{
+    return folderFor(destFolder, name) + name;
 }
 
 QString copyName(int n, const QString& name)

@@ -10,9 +10,15 @@ namespace conflictnames {
 // that lists, resolves, saves or names results asks this one rule.
 bool isThumbnailName(const QString& name);
 
+// The "Thumbnail Repaired/" subfolder of folder.
+QString thumbnailFolder(const QString& folder);
+
 // The folder of destFolder a result called name goes to: the "Thumbnail
 // Repaired/" subfolder for a thumbnail, destFolder itself otherwise.
 QString folderFor(const QString& destFolder, const QString& name);
+
+// Where a result called name stands in destFolder: folderFor() + name.
+QString pathFor(const QString& destFolder, const QString& name);
 
 // "Copy(n)_" followed by name.
 QString copyName(int n, const QString& name);

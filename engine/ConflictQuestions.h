@@ -26,4 +26,11 @@ public:
     // not owned and must outlive its installation.
     static void Install(ConflictQuestions* answerer);
     static ConflictQuestions* Installed();
+
+    // The folder answers (renameFolder, cancelled) back at 0.
+    static void ClearFolderAnswers();
+    // The six file answers back at 0.
+    static void ClearFileAnswers();
+    // Both: no answer of an earlier save or pass stands.
+    static void ClearAnswers();
 };

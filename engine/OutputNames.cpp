@@ -2,6 +2,8 @@
 
 #include "engine/OutputNames.h"
 
+#include "engine/ConflictNames.h"
+
 namespace outputnames {
 
 QString thumbnailName(const QString& sourceName, int number)
@@ -15,7 +17,7 @@ QString thumbnailName(const QString& sourceName, int number)
 
 QString thumbnailFolder(const QString& workFolder)
 {
-    return workFolder + QStringLiteral("Thumbnail Repaired//");
+    return conflictnames::thumbnailFolder(workFolder) + QLatin1Char('/');
 }
 
 } // namespace outputnames

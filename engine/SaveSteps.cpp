@@ -21,19 +21,18 @@ void askFolderConflict()
         answerer->AskFolderConflict();
         return;
     }
-    globalState.renameFolder = 0;
+    ConflictQuestions::ClearFolderAnswers();
     globalState.cancelled = 1;
 }
 
 void askFileConflict()
 {
-    GlobalState& g = globalState;
     if (ConflictQuestions* answerer = ConflictQuestions::Installed()) {
         answerer->AskFileConflict();
         return;
     }
-    g.overwriteFile = g.renameFile = g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.skipFile = 1;
+    ConflictQuestions::ClearFileAnswers();
+    globalState.skipFile = 1;
 }
 
 } // namespace
@@ -89,7 +88,7 @@ QString SaveFile::ResolveSavePath(const char* target)
     if (g.renameFile == 1) {
         const QString name = withJpegSuffix(g.renameFileName);
         g.destFilePath = name;
-        result = conflictnames::folderFor(g.destFolder, name) + name;
+        result = conflictnames::pathFor(g.destFolder, name);
     }
     if (g.renameAllFiles == 1) {
         const QString base = g.destFilePath;

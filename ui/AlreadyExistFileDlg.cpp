@@ -1,6 +1,7 @@
 #include "ui/AlreadyExistFileDlg.h"
 
 #include "engine/ConflictNames.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/state/GlobalState.h"
 #include "ui_AlreadyExistFileDlg.h"
 
@@ -11,13 +12,7 @@ AlreadyExistFileDlg::AlreadyExistFileDlg(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setFixedSize(size());
-    GlobalState& g = globalState;
-    g.overwriteFile = 0;
-    g.renameFile = 0;
-    g.skipFile = 0;
-    g.overwriteAllFiles = 0;
-    g.renameAllFiles = 0;
-    g.skipAllFiles = 0;
+    ConflictQuestions::ClearFileAnswers();
     connect(ui->OverwriteAllBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnOverwriteAllButton);
     connect(ui->RenameAllBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnRenameAllButton);
     connect(ui->RenameBtn, &QPushButton::clicked, this, &AlreadyExistFileDlg::OnRenameButton);

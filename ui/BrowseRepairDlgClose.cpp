@@ -1,5 +1,6 @@
 // Closing the window, the help and the about box.
 
+#include "engine/ConflictQuestions.h"
 #include "engine/jpg_repair.h"
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
@@ -52,9 +53,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
     g.workFolder.clear();
     g.sourcePath.clear();
     g.repairRunning = 0;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.cancelled = g.renameFolder = 0;
+    ConflictQuestions::ClearAnswers();
     g.resultCount = 0;
     g.fileInProgress = 0;
     g.fileSize = 0;

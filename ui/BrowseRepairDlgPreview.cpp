@@ -20,9 +20,7 @@ void BrowseRepairDlg::OnItemClicked(QTreeWidgetItem* pItem, int)
     if (workFolder.isEmpty() || pItem == nullptr)
         return;
     const QString name = pItem->text(0);
-    const QString path = conflictnames::isThumbnailName(name)
-        ? workFolder + QStringLiteral("Thumbnail Repaired/") + name
-        : workFolder + name;
+    const QString path = conflictnames::pathFor(workFolder, name);
 
     const QRectF area(0, 0, 407, 290);
     QImage image = imageprobe::loadToFit(path, area.size().toSize());

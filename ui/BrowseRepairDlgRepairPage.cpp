@@ -1,6 +1,7 @@
 // The repair page while and after a pass: progress, the end-of-pass
 // message, the stop and the way back to the file list.
 
+#include "engine/ConflictQuestions.h"
 #include "engine/state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/SourceSteps.h"
@@ -126,9 +127,7 @@ void BrowseRepairDlg::StopProcess()
     SelectAll_labl->setEnabled(true);
 
     g.repairRunning = 0;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.cancelled = g.renameFolder = 0;
+    ConflictQuestions::ClearAnswers();
     sourcesteps::endSource();
 }
 

@@ -1,6 +1,8 @@
 // The repair pass: queueing the checked files, starting the worker thread,
 // the pass itself (worker thread) and the row slots that apply its results.
 
+#include "engine/ConflictNames.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/state/EngineLists.h"
 #include "engine/state/GlobalState.h"
 #include "engine/state/RepairResult.h"
@@ -120,10 +122,8 @@ void BrowseRepairDlg::repairCheckedFiles()
 {
     GlobalState& g = globalState;
     g.repairRunning = 0;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    ConflictQuestions::ClearAnswers();
     g.stopRequested = 0;
-    g.cancelled = g.renameFolder = 0;
     g.resultCount = 0;
     g.fileInProgress = 0;
     g.fileSize = 0;
@@ -185,9 +185,8 @@ void BrowseRepairDlg::repairCheckedFiles()
         // engine recovered.
         const QStringList names = g.resultNames;
         for (int i = 1; i < names.size(); ++i) {
-            const QString thumbnailPath = g.workFolder + QStringLiteral("Thumbnail Repaired/") + names.at(i);
             emit AddThumbnailRow(row, QString(names.at(i)).remove(QLatin1Char('/')),
-                imageprobe::resolutionText(thumbnailPath));
+                imageprobe::resolutionText(conflictnames::pathFor(g.workFolder, names.at(i))));
         }
 
         const bool invalid = g.invalidFileCount != 0;

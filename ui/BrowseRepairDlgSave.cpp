@@ -2,6 +2,7 @@
 // conflicts, the copies out of the work folder and the finished dialog.
 
 #include "engine/ConflictNames.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
 #include "engine/state/GlobalState.h"
@@ -14,10 +15,6 @@
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
-namespace {
-const QString kThumbnailFolder = QStringLiteral("Thumbnail Repaired/");
-} // namespace
-
 void BrowseRepairDlg::SaveImage()
 {
     GlobalState& g = globalState;
@@ -29,11 +26,8 @@ void BrowseRepairDlg::SaveImage()
         return;
 
     g.saveRootFolder = picked;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    ConflictQuestions::ClearAnswers();
     g.savedCount = 0;
-    g.cancelled = 0;
-    g.renameFolder = 0;
 
     prepareDestinationFolder();
     if (g.cancelled == 1)
@@ -83,8 +77,9 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         g.destFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
     QDir().mkdir(g.destFolder);
     const QString saveFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
-    if (!QFileInfo(saveFolder + kThumbnailFolder).isDir())
-        QDir().mkdir(saveFolder + kThumbnailFolder);
+    const QString thumbnailFolder = conflictnames::thumbnailFolder(saveFolder);
+    if (!QFileInfo(thumbnailFolder).isDir())
+        QDir().mkdir(thumbnailFolder);
 
     lstRowsNotSaved.clear();
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
@@ -92,15 +87,14 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (row->checkState(0) != Qt::Checked || row->isHidden())
             continue;
         const QString name = row->text(0);
-        const QString subfolder = conflictnames::isThumbnailName(name) ? kThumbnailFolder : QString();
-        const QString source = sourceFolder + subfolder + name;
-        QString target = saveFolder + subfolder + name;
+        const QString source = conflictnames::pathFor(sourceFolder, name);
+        QString target = conflictnames::pathFor(saveFolder, name);
 
         bool replace = false;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
             if (QFileInfo::exists(target))
-                target = save.ResolveSavePath((g.destFolder + subfolder + name).toLocal8Bit().constData());
+                target = save.ResolveSavePath(conflictnames::pathFor(g.destFolder, name).toLocal8Bit().constData());
             replace = g.overwriteFile == 1 || g.overwriteAllFiles == 1;
         }
 

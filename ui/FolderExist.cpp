@@ -1,6 +1,7 @@
 #include "ui/FolderExist.h"
 
 #include "engine/ConflictNames.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/state/GlobalState.h"
 #include "ui_FolderExist.h"
 
@@ -12,8 +13,7 @@ FolderExist::FolderExist()
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    globalState.renameFolder = 0;
-    globalState.cancelled = 0;
+    ConflictQuestions::ClearFolderAnswers();
     setFixedSize(size());
     initConflictDialog();
     connect(ui->RenameBtn, &QPushButton::clicked, this, &FolderExist::RenameProc);

@@ -32,17 +32,14 @@ public:
     void AskFolderConflict() override
     {
         ++folderQuestions;
-        globalState.renameFolder = 0;
-        globalState.cancelled = 0;
+        ClearFolderAnswers();
         folderAnswer(globalState);
     }
     void AskFileConflict() override
     {
         ++fileQuestions;
-        GlobalState& g = globalState;
-        g.overwriteFile = g.renameFile = g.skipFile = 0;
-        g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-        fileAnswer(g);
+        ClearFileAnswers();
+        fileAnswer(globalState);
     }
 };
 

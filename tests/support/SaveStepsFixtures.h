@@ -5,6 +5,7 @@
 // SaveFile::MakeDestFolder, and a destination folder for
 // SaveFile::ResolveSavePath.
 
+#include "engine/ConflictQuestions.h"
 #include "engine/SaveFile.h"
 #include "engine/state/GlobalState.h"
 #include "tests/support/TestSupport.h"
@@ -20,11 +21,9 @@ namespace testsupport {
 // No conflict answer stands: neither a folder nor a file answer, nor a typed name.
 inline void clearConflictAnswers()
 {
-    GlobalState& g = globalState;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
-    g.cancelled = g.renameFolder = g.overwriteFolder = 0;
-    g.renameFileName.clear();
+    ConflictQuestions::ClearAnswers();
+    globalState.overwriteFolder = 0;
+    globalState.renameFileName.clear();
 }
 
 class DestFolderTest : public ::testing::Test {

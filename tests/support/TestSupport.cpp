@@ -3,6 +3,7 @@
 #include "engine/state/EngineLists.h"
 #include "engine/state/RepairResult.h"
 #include "engine/state/GlobalState.h"
+#include "engine/ConflictQuestions.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
@@ -170,9 +171,7 @@ void startRepairPass()
     resetRunState();
     GlobalState& g = globalState;
     g.thumbnailOption = 2;
-    g.cancelled = g.renameFolder = 0;
-    g.overwriteFile = g.renameFile = g.skipFile = 0;
-    g.overwriteAllFiles = g.renameAllFiles = g.skipAllFiles = 0;
+    ConflictQuestions::ClearAnswers();
     g.resultCount = 0;
     g.resultNames.clear();
     g.invalidFileCount = 0;
