@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHeaderView>
 
 #include <algorithm>
 
@@ -48,11 +47,7 @@ void setUpFileList(QTreeWidget* list)
         BrowseRepairDlg::tr(" Size(KB)"), BrowseRepairDlg::tr("FileID"), BrowseRepairDlg::tr("ParentID"),
         BrowseRepairDlg::tr("Status"), BrowseRepairDlg::tr("TemporaryPath"), BrowseRepairDlg::tr("Modified date"),
         BrowseRepairDlg::tr("Created date")});
-    list->header()->show();
-    list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    list->setAutoFillBackground(true);
-    list->setAlternatingRowColors(true);
-    list->setTextElideMode(Qt::ElideMiddle);
+    listlook::setUpFrame(list);
     for (int column : {ColFileId, ColParentId, ColStatus, ColTemporaryPath})
         list->setColumnHidden(column, true);
     list->setColumnWidth(ColName, 150);

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 
 namespace {
 
@@ -45,11 +44,7 @@ void setUpRepairList(QTreeWidget* list)
     list->setGeometry(22, 150, 343, 290);
     list->setHeaderLabels({BrowseRepairDlg::tr("  List of JPEG Files"), BrowseRepairDlg::tr("  Type"), QString(),
         BrowseRepairDlg::tr(" Resolution")});
-    list->header()->show();
-    list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    list->setAutoFillBackground(true);
-    list->setAlternatingRowColors(true);
-    list->setTextElideMode(Qt::ElideMiddle);
+    listlook::setUpFrame(list);
     list->setColumnHidden(ColSourcePath, true);
     // The names get what the type needs less; the resolution takes the
     // rest, so a vertical scroll bar never brings a horizontal one.

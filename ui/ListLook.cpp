@@ -1,6 +1,8 @@
 #include "ui/ListLook.h"
 
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeWidget>
 
 namespace listlook {
 
@@ -11,6 +13,15 @@ QFont font(bool bold)
     font.setPointSize(10);
     font.setBold(bold);
     return font;
+}
+
+void setUpFrame(QTreeWidget* list)
+{
+    list->header()->show();
+    list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    list->setAutoFillBackground(true);
+    list->setAlternatingRowColors(true);
+    list->setTextElideMode(Qt::ElideMiddle);
 }
 
 const char* const kIndicators =
