@@ -2,13 +2,11 @@
 
 #include "engine/TempFolderWiper.h"
 
+#include "platform/FileFill.h"
 #include "platform/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <algorithm>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,18 +86,5 @@ void TempFolderWiper::wipeFile(const QString& path)
 
 void TempFolderWiper::overwriteFileContent(QFile& file, char fill)
 {
-    // The file keeps its length and every byte of it becomes fill, written
-    // in large blocks: a photo of many megabytes is wiped at disk speed.
-    constexpr qint64 kBlock = qint64(1) << 20;
-    const qint64 size = file.size();
-    if (size <= 0 || !file.seek(0))
-        return;
-    const std::vector<char> block(size_t(std::min(size, kBlock)), fill);
-    for (qint64 written = 0; written < size;) {
-        const qint64 piece = std::min(size - written, qint64(block.size()));
-        if (file.write(block.data(), piece) != piece)
-            break;
-        written += piece;
-    }
-    file.flush();
+    platform::fillFile(file, fill);
 }

@@ -2,13 +2,13 @@
 
 #include "platform/TempFolder.h"
 
+#include "platform/FileFill.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,14 +63,11 @@ void wipeAndRemove(const QByteArray& path)
     if (S_ISREG(st.st_mode)) {
         const int fd = open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened {};
-        if (fd >= 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-            const std::vector<char> zeros(size_t(std::min<off_t>(opened.st_size, off_t(1) << 20)), 0);
-            for (off_t done = 0; done < opened.st_size;) {
-                const ssize_t n = write(fd, zeros.data(), size_t(std::min<off_t>(opened.st_size - done, off_t(zeros.size()))));
-                if (n <= 0)
-                    break;
-                done += n;
-            }
+        QFile file;
+        if (fd >= 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+            && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            fillFile(file, 0);
+            file.close();
             fsync(fd);
         }
         if (fd >= 0)

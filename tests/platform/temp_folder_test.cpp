@@ -35,6 +35,9 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     const QString outside = QDir::tempPath() + "/halvora-side-" + QString::number(getpid());
     ASSERT_TRUE(testsupport::writeFile(outside, "keep"));
     ASSERT_TRUE(QFile::link(outside, dead + "/link-to-outside"));
+    // A second name of the scratch file shows what the wipe wrote into it.
+    const QString witness = QDir::tempPath() + "/halvora-witness-" + QString::number(getpid());
+    ASSERT_EQ(link(QFile::encodeName(dead + "/Corvane/temp.jpg").constData(), QFile::encodeName(witness).constData()), 0);
 
     // A lock held (here by another open of the lock file, as a live copy
     // would hold it) keeps the folder.
@@ -47,9 +50,11 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     close(held);
     platform::removeAbandonedCopyFolders();
     EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_EQ(testsupport::readFile(witness), QByteArray(3000, '\0')); // zeroed before its removal
     EXPECT_EQ(testsupport::readFile(outside), "keep"); // a link is removed, never followed
     EXPECT_TRUE(QFileInfo(own).isDir());               // the running copy's own folder stays
     QFile::remove(outside);
+    QFile::remove(witness);
 }
 
 } // namespace

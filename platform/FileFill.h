@@ -1,0 +1,15 @@
+#pragma once
+
+// Overwrites an open file in place with one byte value: the zeroing step
+// both wipes share (the work folder's and the temporary folder's at exit).
+
+class QFile;
+
+namespace platform {
+
+// Every byte of the open file becomes fill, written from its start in large
+// blocks, and the file keeps its length; a write that falls short ends it.
+// The file is flushed, not synced.
+void fillFile(QFile& file, char fill);
+
+} // namespace platform
