@@ -31,7 +31,7 @@ struct Reply {
     QByteArray reason = "OK";
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
-    qint64 cutAfter = -1;       // >= 0: the connection breaks after this many body bytes
+    qint64 cutAfter = -1;       // >= 0: the connection closes after this many body bytes
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -77,12 +77,10 @@ private:
             head += "Connection: close\r\n\r\n";
             const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
             socket->write(head + body);
-            if (reply.cutAfter >= 0) {
-                socket->flush();
-                socket->abort();
-            } else {
-                socket->disconnectFromHost();
-            }
+            // A cut reply is closed like a whole one, before its stated
+            // length: a reset instead could reach the client before the
+            // bytes sent ahead of it and make the break land anywhere.
+            socket->disconnectFromHost();
         });
     }
 
