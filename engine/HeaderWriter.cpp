@@ -61,6 +61,7 @@ private:
     // and past the end of the input.
     void readSegment(int64_t segmentStart, int64_t segmentSize, int64_t pos, unsigned char* buffer, int count);
     void copySegment(int64_t segmentStart, int64_t size);
+    bool isAdobeSegment(int64_t segmentStart, int64_t size);
     void put(const unsigned char* bytes, int64_t count);
     void findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void findDht(const SegmentRecord& record, int64_t segmentStart, int64_t size);
@@ -139,8 +140,15 @@ void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
         case markercode::DRI:
             copySegment(segmentStart, int64_t(record->length) + 2);
             break;
+        case markercode::APP14:
+            // Adobe's segment says how the components are stored (RGB, YCbCr,
+            // CMYK or YCCK): without it a decoder reads a CMYK photo's colours
+            // as inverted.
+            if (isAdobeSegment(segmentStart, int64_t(record->length) + 2))
+                copySegment(segmentStart, int64_t(record->length) + 2);
+            break;
         default:
-            break; // SOI, EOI, APPn, COM and every other marker are left out
+            break; // SOI, EOI, other APPn, COM and every other marker are left out
         }
     }
 
@@ -157,6 +165,17 @@ void ImageWriter::readSegment(int64_t segmentStart, int64_t segmentSize, int64_t
         return;
     const int inside = int(std::min<int64_t>(count, segmentSize - pos));
     jpg_repair::ReadAt(in_, segmentStart + pos, buffer, inside);
+}
+
+bool ImageWriter::isAdobeSegment(int64_t segmentStart, int64_t size)
+{
+    // FF EE, length, "Adobe", version, two flag words and the transform.
+    constexpr int kAdobeSegmentSize = 16;
+    if (size != kAdobeSegmentSize)
+        return false;
+    unsigned char head[9];
+    readSegment(segmentStart, size, 0, head, int(sizeof head));
+    return std::memcmp(head + 4, "Adobe", 5) == 0;
 }
 
 void ImageWriter::copySegment(int64_t segmentStart, int64_t size)

@@ -456,6 +456,8 @@ TEST_F(RepairFile, SoundLayoutsComeOutWithTheSourcesPixels)
         "made/gray_optimized.jpg",     // one component, optimized tables
         "made/tables_after_frame.jpg", // DQT segments behind the frame and DHT
         "made/camera_tables.jpg",      // sound tables unlike any built-in one
+        "made/rgb_adobe.jpg",          // RGB, as its Adobe segment says
+        "made/cmyk_adobe.jpg",         // CMYK stored as YCCK, as its Adobe segment says
     };
     for (const char* layout : layouts) {
         SCOPED_TRACE(layout);
