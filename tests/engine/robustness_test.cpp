@@ -1,6 +1,7 @@
 // Hostile sources that once made the repair of one file grow without bound.
 
 #include "engine/state/EngineLists.h"
+#include "engine/SourceSteps.h"
 #include "engine/state/GlobalState.h"
 #include "engine/state/RepairResult.h"
 #include "engine/SaveFile.h"
@@ -35,15 +36,8 @@ protected:
     void TearDown() override
     {
         GlobalState& g = globalState;
-        testsupport::resetRunState();
+        sourcesteps::endSource();
         enginelist::free(g.resultHead, g.resultCursor);
-        g.thumbnailPass = 0;
-        g.sourcePath.clear();
-        g.sourceName.clear();
-        g.outputPath.clear();
-        g.thumbPath1.clear();
-        g.thumbName1.clear();
-        g.tempFilePath.clear();
         g.resultNames.clear();
     }
 
