@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 class BrowseRepairDlgTest {
@@ -46,6 +47,56 @@ inline bool waitUntil(const std::function<bool()>& done, int guardMs = 120000)
     }
     return true;
 }
+
+// Holds a running pass just before it repairs one row, until released or
+// stopped, so a test meets the pass mid-way however fast the machine is.
+class PassHold {
+public:
+    PassHold(BrowseRepairDlg& w, int row)
+    {
+        connection = QObject::connect(
+            &w, &BrowseRepairDlg::SetRowResolution, &w,
+            [this, row](int reached, const QString&) {
+                if (reached != row)
+                    return;
+                inside = true;
+                held = true;
+                QElapsedTimer guard;
+                guard.start();
+                while (!released && globalState.stopRequested == 0 && guard.elapsed() < 60000)
+                    QThread::msleep(1);
+                inside = false;
+            },
+            Qt::DirectConnection);
+    }
+    ~PassHold()
+    {
+        release();
+        QObject::disconnect(connection);
+        while (inside)
+            QThread::msleep(1);
+    }
+    PassHold(const PassHold&) = delete;
+    PassHold& operator=(const PassHold&) = delete;
+
+    // Waits on the window's thread, with its events delivered, until the pass
+    // is held, and every signal it sent before then has arrived.
+    bool waitHeld()
+    {
+        if (!waitUntil([this] { return held.load(); }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void release() { released = true; }
+
+private:
+    QMetaObject::Connection connection;
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> inside{false};
+};
 
 // Every file below path, in its subfolders too.
 inline QStringList filesBelow(const QString& path)

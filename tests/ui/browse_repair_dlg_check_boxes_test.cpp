@@ -5,7 +5,7 @@
 namespace {
 
 using windowtest::WindowTest;
-using windowtest::waitUntil;
+using windowtest::PassHold;
 
 using PageBoxes = WindowTest;
 
@@ -49,12 +49,14 @@ TEST_F(PageBoxes, MenuButtonsFlipTheirPagesMenu)
     EXPECT_FALSE(f.UpdateBtn->isVisible());
 
     // On the repair page the update button stays disabled while a pass runs.
-    start(w, bigPhotos(3));
-    ASSERT_TRUE(waitUntil([&] { return f.frame2->isVisible(); }));
-    EXPECT_FALSE(f.UpdateBtn_2->isVisible());
-    f.MenuBtn_2->click();
-    EXPECT_TRUE(f.UpdateBtn_2->isVisible());
-    if (globalState.repairRunning != 0) {
+    {
+        PassHold hold(w, 0);
+        start(w, bigPhotos(3));
+        ASSERT_TRUE(hold.waitHeld());
+        EXPECT_TRUE(f.frame2->isVisible());
+        EXPECT_FALSE(f.UpdateBtn_2->isVisible());
+        f.MenuBtn_2->click();
+        EXPECT_TRUE(f.UpdateBtn_2->isVisible());
         EXPECT_FALSE(f.UpdateBtn_2->isEnabled());
     }
     finishPass(w);

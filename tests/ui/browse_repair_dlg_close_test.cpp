@@ -14,7 +14,7 @@ namespace {
 
 using windowtest::filesBelow;
 using windowtest::WindowTest;
-using windowtest::waitUntil;
+using windowtest::PassHold;
 
 const QString kRefusal = QStringLiteral("Please stop the running process before you exit.");
 const QString kExitQuestion = QStringLiteral("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?");
@@ -100,8 +100,9 @@ TEST_F(Closing, ConfirmedWhileAStoppedPassWindsDownWaitsForIt)
 {
     BrowseRepairDlg w;
     w.show();
+    PassHold hold(w, 2);
     start(w, bigPhotos(6));
-    ASSERT_TRUE(waitUntil([&] { return T::form(w).progressBar->value() >= 2; }));
+    ASSERT_TRUE(hold.waitHeld());
     // What a confirmed stop has set before it waits for the worker: the
     // worker may still be finishing its file when the close comes.
     globalState.stopRequested = 1;

@@ -8,8 +8,8 @@
 namespace {
 
 using windowtest::filesBelow;
+using windowtest::PassHold;
 using windowtest::WindowTest;
-using windowtest::waitUntil;
 
 class RepairPage : public WindowTest {
 protected:
@@ -28,10 +28,12 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
     const QStringList photos = bigPhotos(6);
     BrowseRepairDlg w;
     w.show();
+    PassHold hold(w, 2);
     QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
     start(w, photos);
     Ui::Q_Dialog& f = T::form(w);
-    ASSERT_TRUE(waitUntil([&] { return f.progressBar->value() >= 2; }));
+    ASSERT_TRUE(hold.waitHeld());
+    EXPECT_EQ(f.progressBar->value(), 3);
     EXPECT_TRUE(f.StopRepairProcessBtn->isVisible());
     EXPECT_FALSE(f.BackBtn->isEnabled());
     answerStop(QMessageBox::Yes);
@@ -42,12 +44,14 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
     EXPECT_EQ(completed.size(), 0);
     EXPECT_EQ(shown.size(), 2); // the question, then the end-of-pass message
     MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 6);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
-        EXPECT_EQ(row->isHidden(), row->text(3).isEmpty()) << i;
+        // The file being repaired when the stop came is finished and kept.
+        EXPECT_EQ(row->isHidden(), i > 2) << i;
+        EXPECT_EQ(row->text(3).isEmpty(), i > 2) << i;
         EXPECT_EQ(row->checkState(0), Qt::Checked) << i;
     }
-    EXPECT_FALSE(list->topLevelItem(0)->isHidden());
     EXPECT_FALSE(f.progressBar->isVisible());
     EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
     EXPECT_TRUE(f.SaveRepairBtn->isVisible());
@@ -63,12 +67,17 @@ TEST_F(RepairPage, StopRefusedLetsThePassRunToItsEnd)
 {
     BrowseRepairDlg w;
     w.show();
+    PassHold hold(w, 1);
     QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
     start(w, bigPhotos(3));
     Ui::Q_Dialog& f = T::form(w);
-    ASSERT_TRUE(waitUntil([&] { return f.progressBar->value() >= 1; }));
+    ASSERT_TRUE(hold.waitHeld());
     answerStop(QMessageBox::No);
     f.StopRepairProcessBtn->click();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(f.StopRepairProcessBtn->isVisible());
+    EXPECT_EQ(globalState.stopRequested, 0);
+    hold.release();
     finishPass(w);
     EXPECT_EQ(completed.size(), 1);
     for (int i = 0; i < 3; ++i)

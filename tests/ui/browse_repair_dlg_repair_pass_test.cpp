@@ -16,7 +16,7 @@ using testsupport::appSegment;
 using testsupport::encodeJpeg;
 using testsupport::withSegments;
 using windowtest::WindowTest;
-using windowtest::waitUntil;
+using windowtest::PassHold;
 
 class RepairPass : public WindowTest {
 };
@@ -180,8 +180,11 @@ TEST_F(RepairPass, DestroyingTheWindowWaitsForThePass)
 {
     const QStringList photos = bigPhotos(4);
     auto* w = new BrowseRepairDlg;
+    PassHold hold(*w, 1);
     start(*w, photos);
-    ASSERT_TRUE(waitUntil([&] { return T::form(*w).progressBar->value() >= 1; }));
+    ASSERT_TRUE(hold.waitHeld());
+    // Released just before the delete: three large files are still to come.
+    hold.release();
     delete w;
     EXPECT_EQ(globalState.repairRunning, 0);
     EXPECT_EQ(globalState.fileInProgress, 0);

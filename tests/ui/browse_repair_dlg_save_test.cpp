@@ -24,7 +24,6 @@ using testsupport::readFile;
 using testsupport::withSegments;
 using testsupport::writeFile;
 using windowtest::WindowTest;
-using windowtest::waitUntil;
 
 // The images of one repaired photo with a thumbnail, one with four and an
 // invalid one, as the work folder holds them after the pass.
