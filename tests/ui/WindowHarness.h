@@ -180,6 +180,21 @@ protected:
         return paths;
     }
 
+    // The repair page as a pass leaves it, finished or stopped: progress and
+    // stop gone, save and back offered, no pass running.
+    static void expectPageAfterPass(BrowseRepairDlg& w)
+    {
+        Ui::Q_Dialog& f = T::form(w);
+        EXPECT_FALSE(f.progressBar->isVisible());
+        EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
+        EXPECT_TRUE(f.SaveRepairBtn->isVisible());
+        EXPECT_TRUE(f.BackBtn->isEnabled());
+        EXPECT_TRUE(f.checkBox1_2->isEnabled());
+        EXPECT_TRUE(f.SelectAll_labl->isEnabled());
+        EXPECT_EQ(globalState.fileInProgress, 0);
+        EXPECT_EQ(globalState.repairRunning, 0);
+    }
+
     // Waits for the pass's thread to end and for every signal it queued.
     void finishPass(BrowseRepairDlg& w)
     {

@@ -52,14 +52,7 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
         EXPECT_EQ(row->text(3).isEmpty(), i > 2) << i;
         EXPECT_EQ(row->checkState(0), Qt::Checked) << i;
     }
-    EXPECT_FALSE(f.progressBar->isVisible());
-    EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
-    EXPECT_TRUE(f.SaveRepairBtn->isVisible());
-    EXPECT_TRUE(f.BackBtn->isEnabled());
-    EXPECT_TRUE(f.checkBox1_2->isEnabled());
-    EXPECT_TRUE(f.SelectAll_labl->isEnabled());
-    EXPECT_EQ(globalState.fileInProgress, 0);
-    EXPECT_EQ(globalState.repairRunning, 0);
+    expectPageAfterPass(w);
     EXPECT_TRUE(globalState.sourcePath.isEmpty());
 }
 

@@ -99,19 +99,13 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     EXPECT_TRUE(f.frame2->isVisible());
     EXPECT_FALSE(f.frame->isVisible());
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(f.SaveRepairBtn->isVisible() && f.SaveRepairBtn->isEnabled());
-    EXPECT_FALSE(f.StopRepairProcessBtn->isVisible());
-    EXPECT_FALSE(f.progressBar->isVisible());
+    expectPageAfterPass(w);
+    EXPECT_TRUE(f.SaveRepairBtn->isEnabled());
     EXPECT_FALSE(f.label_RepairFileName->isVisible());
     EXPECT_FALSE(f.Percnt_Label->isVisible());
-    EXPECT_TRUE(f.BackBtn->isEnabled());
     EXPECT_EQ(f.checkBox1_2->checkState(), Qt::Checked);
-    EXPECT_TRUE(f.checkBox1_2->isEnabled());
     EXPECT_TRUE(f.ThumbChkbx->isEnabled());
     EXPECT_TRUE(f.ShowLabl->isEnabled());
-    EXPECT_TRUE(f.SelectAll_labl->isEnabled());
-    EXPECT_EQ(globalState.fileInProgress, 0);
-    EXPECT_EQ(globalState.repairRunning, 0);
     EXPECT_EQ(globalState.invalidFileCount, 0);
 }
 
