@@ -5,7 +5,7 @@
 
 #include "app/DocumentFolder.h"
 #include "app/JpegReaderCheck.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ConflictDialogs.h"
 

@@ -13,7 +13,7 @@
 //   hostile_bench [letters]   (e.g. "cd": only cases (c) and (d); default all)
 
 #include "bench/BenchPhoto.h"
-#include "bench/RepairRun.h"
+#include "devsupport/RepairRun.h"
 #include "engine/RepairSteps.h"
 
 #include <QCoreApplication>
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             }
         });
         const int64_t writtenBefore = bytesWritten();
-        const benchrun::Outcome outcome = benchrun::repairOne(path, work);
+        const devsupport::RepairOutcome outcome = devsupport::repairOne(path, work);
         const int64_t written = bytesWritten() - writtenBefore;
         running = false;
         watcher.join();

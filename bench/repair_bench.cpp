@@ -6,7 +6,7 @@
 //   repair_bench [runs]     (default 5; the median of the runs is reported)
 
 #include "bench/BenchPhoto.h"
-#include "bench/RepairRun.h"
+#include "devsupport/RepairRun.h"
 #include "devsupport/LargeJpeg.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--repair") == 0) {
-        benchrun::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        devsupport::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     QStringList names;
     for (int i = 0; i < runs; ++i) {
         decodes.push_back(decodeOnce(photo));
-        const benchrun::Outcome outcome = benchrun::repairOne(photoPath, work);
+        const devsupport::RepairOutcome outcome = devsupport::repairOne(photoPath, work);
         repairs.push_back(outcome.milliseconds);
         names = outcome.resultNames;
     }

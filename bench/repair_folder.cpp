@@ -3,7 +3,7 @@
 //
 //   repair_folder <folder with JPEGs> <work folder>
 
-#include "bench/RepairRun.h"
+#include "devsupport/RepairRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     const QStringList files = sources.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.Jpg", "*.Jpeg"},
                                                 QDir::Files, QDir::Name);
     for (const QString& name : files) {
-        const benchrun::Outcome outcome = benchrun::repairOne(sources.absoluteFilePath(name), work);
+        const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
         std::printf("%-50s %9.2f ms  %s%s\n", qPrintable(name), outcome.milliseconds,
                     qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "");
     }

@@ -9,7 +9,7 @@
 // Prints MB/s and the memory the scan adds to the process (peak resident
 // size above the level just before the scan). Temporary files are removed.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 

@@ -5,7 +5,7 @@
 // engine through this one call.
 
 #include "engine/jpg_repair.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <QFileInfo>
 #include <QString>

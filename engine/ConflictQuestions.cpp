@@ -3,7 +3,7 @@
 
 #include "engine/ConflictQuestions.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 namespace {
 ConflictQuestions* installedAnswerer = nullptr;

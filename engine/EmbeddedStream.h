@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ByteCopy.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/jpg_repair.h"
 
 // Both copies move a rebuilt image from its scratch file into its output file,

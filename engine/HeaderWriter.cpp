@@ -6,7 +6,7 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/DecodeCheck.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "engine/ImageStart.h"
 #include "engine/MarkerCodes.h"

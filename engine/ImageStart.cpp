@@ -2,7 +2,7 @@
 
 #include "engine/ImageStart.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 namespace imagestart {
 

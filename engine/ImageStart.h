@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MarkerCodes.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 
 namespace imagestart {
 

@@ -4,7 +4,7 @@
 
 #include "engine/jpg_repair.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/MarkerCodes.h"
 #include "engine/ImageStart.h"
 #include "engine/StreamSearch.h"

@@ -2,7 +2,7 @@
 
 #include "engine/QRepairThread.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <QMutexLocker>
 

@@ -6,8 +6,8 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/EmbeddedStream.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "engine/ImageStart.h"
 #include "engine/OutputNames.h"
 #include "engine/RepairSteps.h"

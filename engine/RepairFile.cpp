@@ -3,7 +3,7 @@
 
 #include "engine/jpg_repair.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"

@@ -6,7 +6,7 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/DecodeCheck.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "engine/ScratchFiles.h"
 #include "platform/TempFolder.h"

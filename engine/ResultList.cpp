@@ -3,8 +3,8 @@
 
 #include "engine/SaveFile.h"
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 
 void SaveFile::AppendResult(RepairResult*& head, RepairResult*& tail, const QString& outputPath,
                             const QString& displayName, int rowNumber, uint16_t indexInFile, uint16_t namesBuilt,

@@ -4,7 +4,7 @@
 
 #include "engine/SaveFile.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/ImageStart.h"
 #include "engine/OutputNames.h"
 

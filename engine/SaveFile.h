@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/state/RepairResult.h"
+#include "state/RepairResult.h"
 
 // The engine's output stage for one source. Its members are defined in
 // several files, one job each; the declarations below are grouped under the

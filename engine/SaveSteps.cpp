@@ -5,7 +5,7 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "engine/ScratchFiles.h"
 #include "engine/jpg_repair.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,9 +2,9 @@
 
 #include "engine/StreamSearch.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/MarkerCodes.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 
 #include <algorithm>
 #include <vector>

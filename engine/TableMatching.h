@@ -5,7 +5,7 @@
 // fingerprints. jpg_repair::ResetState runs it after every source; the
 // stream driver runs it before every stream, each an image of its own.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <algorithm>
 #include <iterator>

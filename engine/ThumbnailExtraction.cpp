@@ -4,7 +4,7 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/EmbeddedStream.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/ImageStart.h"
 #include "engine/jpg_repair.h"
 

@@ -4,8 +4,8 @@
 #include "engine/jpg_repair.h"
 
 #include "engine/TableMatching.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 
 #include <atomic>
 #include <cstring>

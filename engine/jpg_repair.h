@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 
 class ScanSession;
 

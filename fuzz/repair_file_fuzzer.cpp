@@ -1,10 +1,10 @@
 // Fuzz target: the input as a user's file, through the repair of one file
 // exactly as the repair pass runs it, then what must hold after any file.
 
-#include "bench/RepairRun.h"
-#include "engine/state/GlobalState.h"
+#include "devsupport/RepairRun.h"
+#include "state/GlobalState.h"
 #include "fuzz/FuzzScratch.h"
-#include "tests/support/TestSupport.h"
+#include "devsupport/RunState.h"
 #include "engine/RepairSteps.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using testsupport::filesBelow;
+using devsupport::filesBelow;
 
 QString sourceFolder() { return fuzzscratch::folder() + "/source/"; }
 QString workFolder() { return fuzzscratch::folder() + "/work/"; }
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     QDir().mkpath(sourceFolder());
     QDir().mkpath(workFolder());
-    testsupport::startRepairPass();
+    devsupport::startRepairPass();
     return 0;
 }
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("cannot write the source");
     }
 
-    benchrun::repairOne(source, workFolder());
+    devsupport::repairOne(source, workFolder());
 
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != input)

@@ -6,10 +6,10 @@
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
 #include "engine/jpg_repair.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/GlobalState.h"
+#include "state/SegmentRecord.h"
 #include "fuzz/FuzzScratch.h"
-#include "tests/support/TestSupport.h"
+#include "devsupport/RunState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "tables/quantization/Quantization.h"
 
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g.currentFile == input)
         g.currentFile = nullptr;
     std::fclose(input);
-    testsupport::resetRunState();
+    devsupport::resetRunState();
     g.sourcePath.clear();
     if (g.segmentHead != nullptr || g.badMarkerHead != nullptr || g.streamSegmentHead != nullptr)
         broken("engine lists left behind");

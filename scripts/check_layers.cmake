@@ -5,17 +5,18 @@
 #
 # The layers, lowest first, and what each may include besides itself:
 #   platform  -
-#   state     platform                      (engine/state/)
+#   state     platform
 #   tables    state, platform
 #   engine    tables, state, platform
 #   update    engine and below
 #   ui        update, engine and below
 #   app       everything
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
-# tests/support/ -> engine, tests/resources/ -> app) and may include tests/; benchmarks stand on the
-# engine and may include bench/. devsupport/ holds what tests and benchmarks
-# share: it stands on the engine too, and only tests/ and bench/ include it.
-# tests/fixtures/ holds data, not sources.
+# tests/support/ -> engine, tests/resources/ -> app) and may include tests/;
+# benchmarks and fuzz targets stand on the engine and may include their own
+# folder (bench/, fuzz/). devsupport/ holds what tests, benchmarks and fuzz
+# targets share: it stands on the engine too, and only those three include
+# it. tests/fixtures/ holds data, not sources.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -33,9 +34,7 @@ set(below_app ui update engine tables state platform)
 
 # The layer a path relative to the root belongs to, or "" when none.
 function(layer_of path out)
-  if(path MATCHES "^engine/state/")
-    set(layer state)
-  elseif(path MATCHES "^(platform|engine|tables|update|ui|app)/")
+  if(path MATCHES "^(platform|state|engine|tables|update|ui|app)/")
     set(layer ${CMAKE_MATCH_1})
   else()
     set(layer "")
@@ -44,11 +43,12 @@ function(layer_of path out)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
+  ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/state/*.cpp ${ROOT}/state/*.h
+  ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
   ${ROOT}/tables/*.cpp ${ROOT}/tables/*.h ${ROOT}/update/*.cpp ${ROOT}/update/*.h
   ${ROOT}/ui/*.cpp ${ROOT}/ui/*.h ${ROOT}/app/*.cpp ${ROOT}/app/*.h
   ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
-  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h)
+  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
 
 set(faults "")
@@ -65,7 +65,7 @@ foreach(source ${sources})
         set(layer app) # tests/resources/ and the like stand on the whole program
       endif()
     endif()
-  elseif(source MATCHES "^(bench|devsupport)/")
+  elseif(source MATCHES "^(bench|devsupport|fuzz)/")
     set(own_tree ${CMAKE_MATCH_1})
     set(layer engine)
   else()
@@ -83,9 +83,9 @@ foreach(source ${sources})
       endif()
       continue()
     endif()
-    if(header MATCHES "^(tests|bench|devsupport)/")
+    if(header MATCHES "^(tests|bench|devsupport|fuzz)/")
       set(tree ${CMAKE_MATCH_1})
-      if(NOT tree STREQUAL own_tree AND NOT (tree STREQUAL "devsupport" AND own_tree MATCHES "^(tests|bench)$"))
+      if(NOT tree STREQUAL own_tree AND NOT (tree STREQUAL "devsupport" AND own_tree MATCHES "^(tests|bench|fuzz)$"))
         list(APPEND faults "${source}: includes \"${header}\" of ${tree}/")
       endif()
       continue()

@@ -1,6 +1,6 @@
 #include "ui/AboutDlg.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "platform/DesktopOpen.h"
 #include "platform/ProductSettings.h"
 #include "platform/SystemInfo.h"

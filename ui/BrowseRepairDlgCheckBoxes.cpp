@@ -2,7 +2,7 @@
 // enable them when a pass ends, and the two page menus.
 
 #include "engine/ConflictNames.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/TreeRows.h"
 

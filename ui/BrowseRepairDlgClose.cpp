@@ -2,9 +2,9 @@
 
 #include "engine/ConflictQuestions.h"
 #include "engine/jpg_repair.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/RepairResult.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
+#include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "platform/HelpViewer.h"
 #include "ui/AboutDlg.h"

@@ -1,7 +1,7 @@
 // The file page's list: adding photos, the duplicate refusal, sizes and
 // dates, removal and the select-all box.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
 #include "ui/ListLook.h"

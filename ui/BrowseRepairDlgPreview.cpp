@@ -2,7 +2,7 @@
 // follow the rows' check boxes, and the row's repaired image is previewed.
 
 #include "engine/ConflictNames.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ImageProbe.h"
 #include "ui/TreeRows.h"

@@ -2,7 +2,7 @@
 // message, the stop and the way back to the file list.
 
 #include "engine/ConflictQuestions.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"

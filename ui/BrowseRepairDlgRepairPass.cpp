@@ -3,9 +3,9 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/RepairResult.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
+#include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
 #include "platform/TempFolder.h"

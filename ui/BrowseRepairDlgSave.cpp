@@ -5,7 +5,7 @@
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
 #include "ui/SavingFinishDlg.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui_FolderExist.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 //   dialog_gallery <output folder> <photo>...
 
 #include "app/DocumentFolder.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ConflictDialogs.h"

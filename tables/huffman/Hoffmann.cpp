@@ -1,7 +1,7 @@
 #include "tables/huffman/Hoffmann.h"
 
 #include "tables/huffman/generated/HoffmannTables.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <algorithm>
 #include <cstring>

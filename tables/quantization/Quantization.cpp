@@ -1,6 +1,6 @@
 #include "tables/quantization/Quantization.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tables/quantization/Quantization_standard_02.h"
 #include "tables/quantization/Quantization_standard_15_21_50_others.h"
 #include "tables/quantization/Quantization_standard_3_4_5.h"

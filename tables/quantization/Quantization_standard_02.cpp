@@ -1,6 +1,6 @@
 #include "tables/quantization/Quantization_standard_02.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tables/quantization/SetSearch.h"
 #include "tables/quantization/generated/Quantization_standard_02Sets.h"
 

@@ -1,6 +1,6 @@
 #include "tables/quantization/Quantization_standard_6_8_9_10_12.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tables/quantization/SetSearch.h"
 #include "tables/quantization/generated/Quantization_standard_6_8_9_10_12Sets.h"
 

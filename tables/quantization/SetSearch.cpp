@@ -1,6 +1,6 @@
 #include "tables/quantization/SetSearch.h"
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <cstring>
 

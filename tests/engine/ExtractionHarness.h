@@ -5,9 +5,9 @@
 // returns what an output file holds after a call.
 
 #include "engine/SaveFile.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
+#include "state/SegmentRecord.h"
 #include "tests/support/TestSupport.h"
 
 #include <QRandomGenerator>

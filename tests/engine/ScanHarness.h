@@ -4,8 +4,8 @@
 // file and opened as the engine's current file, and readable views of the
 // lists a scan leaves.
 
-#include "engine/state/GlobalState.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/GlobalState.h"
+#include "state/SegmentRecord.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 

@@ -2,11 +2,11 @@
 // kept, which tables are replaced, the invalid marker bytes cleared, and whole
 // scanned files rebuilt.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "tables/quantization/IjgQuality.h"
 #include "engine/SaveFile.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 

@@ -1,8 +1,8 @@
 // The scanner's small services in jpg_repair: reads at an offset, the file size,
 // the bad-marker list and the reset between sources.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "tests/engine/ScanHarness.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"

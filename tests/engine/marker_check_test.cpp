@@ -1,10 +1,10 @@
 // SaveFile::CheckMarkers and CheckStreamMarkers: whether an image's records
 // hold what a decoder needs.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "engine/SaveFile.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // One source file repaired end to end: scan, save entry, drivers, results,
 // outputs in the work folder, and the clean state every repair leaves behind.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "engine/DecodeCheck.h"
 #include "engine/OutputNames.h"
 #include "engine/SaveFile.h"
-#include "engine/state/RepairResult.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/RepairResult.h"
+#include "state/SegmentRecord.h"
 #include "platform/TempFolder.h"
 #include "devsupport/LargeJpeg.h"
 #include "devsupport/RepairSource.h"

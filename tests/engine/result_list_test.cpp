@@ -1,7 +1,7 @@
 // SaveFile::AppendResult: the result list and its display names, in call order.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "engine/SaveFile.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Hostile sources that once made the repair of one file grow without bound.
 
-#include "engine/state/EngineLists.h"
+#include "state/EngineLists.h"
 #include "engine/SourceSteps.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/RepairResult.h"
+#include "state/GlobalState.h"
+#include "state/RepairResult.h"
 #include "engine/SaveFile.h"
-#include "engine/state/SegmentRecord.h"
+#include "state/SegmentRecord.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 

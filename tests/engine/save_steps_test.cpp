@@ -3,7 +3,7 @@
 
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveFile.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tests/support/SaveStepsFixtures.h"
 
 #include <QDir>

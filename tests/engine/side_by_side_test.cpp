@@ -3,9 +3,9 @@
 // folder is gone when it ends.
 
 #include "devsupport/RepairSource.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/RepairResult.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/RepairResult.h"
+#include "state/GlobalState.h"
 #include "platform/TempFolder.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>

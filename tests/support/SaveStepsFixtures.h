@@ -7,7 +7,7 @@
 
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveFile.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

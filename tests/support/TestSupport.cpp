@@ -1,8 +1,8 @@
 #include "tests/support/TestSupport.h"
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/RepairResult.h"
-#include "engine/state/GlobalState.h"
+#include "state/EngineLists.h"
+#include "state/RepairResult.h"
+#include "state/GlobalState.h"
 #include "engine/ConflictQuestions.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
@@ -69,15 +69,6 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -157,25 +148,6 @@ QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segmen
     for (const QByteArray& segment : segments)
         out += segment;
     return out + photo.mid(2);
-}
-
-void resetRunState()
-{
-    sourcesteps::beginSource();
-    globalState.stopRequested = 0;
-    globalState.repairRunning = 1;
-}
-
-void startRepairPass()
-{
-    resetRunState();
-    GlobalState& g = globalState;
-    g.thumbnailOption = 2;
-    ConflictQuestions::ClearAnswers();
-    g.resultCount = 0;
-    g.resultNames.clear();
-    g.invalidFileCount = 0;
-    enginelist::free(g.resultHead, g.resultCursor);
 }
 
 } // namespace testsupport

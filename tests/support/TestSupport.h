@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devsupport/RunState.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,8 +44,7 @@ QByteArray repeated(int value, int count);
 // Path of a real JPEG copied into tests/fixtures/.
 QString fixturePath(const QString& name);
 QByteArray readFile(const QString& path);
-// Every file below folder, hidden ones included, at any depth.
-QStringList filesBelow(const QString& folder);
+using devsupport::filesBelow;
 bool writeFile(const QString& path, const QByteArray& data);
 // A sparse file: zeros up to offset, then the bytes.
 bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data);
@@ -68,13 +69,7 @@ QByteArray appSegment(int code, const QList<QByteArray>& thumbnails);
 // The photo with the segments put in right behind its start of image.
 QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments);
 
-// Resets the engine's share of the run-state record and the flags a test may
-// have changed, so that each test starts from a fresh process's state.
-void resetRunState();
-
-// resetRunState, then what the main window does when a repair pass starts:
-// thumbnails wanted, no conflict answer standing, counters at 0, the result
-// list freed.
-void startRepairPass();
+using devsupport::resetRunState;
+using devsupport::startRepairPass;
 
 } // namespace testsupport

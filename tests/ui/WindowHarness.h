@@ -3,7 +3,7 @@
 // Drives the main window in tests: its private widgets, answers for the file
 // chooser and the message boxes, and a wait for a repair pass to end.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"

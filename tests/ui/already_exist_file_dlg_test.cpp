@@ -4,7 +4,7 @@
 // tests/engine/save_steps_test.cpp.
 
 #include "ui/AlreadyExistFileDlg.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tests/support/SaveStepsFixtures.h"
 #include "tests/ui/ConflictDialogsInstalled.h"
 #include "tests/ui/DialogAnswer.h"

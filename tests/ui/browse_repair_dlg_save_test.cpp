@@ -2,7 +2,7 @@
 // destination folder and its conflicts, every file answer, the copies with
 // their thumbnails, the rows and the finished dialog, and copies that fail.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/DialogAnswer.h"

@@ -2,7 +2,7 @@
 // it through ConflictDialogs: its form, the name it proposes and what each
 // button answers.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tests/support/SaveStepsFixtures.h"
 #include "tests/ui/ConflictDialogsInstalled.h"
 #include "tests/ui/DialogAnswer.h"

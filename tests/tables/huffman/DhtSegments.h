@@ -4,7 +4,7 @@
 // the head and the four-table keys the way the header rebuild does.
 
 #include "tables/huffman/generated/HoffmannTables.h"
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <QByteArray>
 

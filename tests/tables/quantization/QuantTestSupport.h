@@ -3,7 +3,7 @@
 // Helpers for the quantization table tests: reach a stored set of a generated
 // family, load fingerprints from it and run the chooser in a given mode.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 #include "tables/quantization/Quantization.h"
 #include "tables/quantization/SetSearch.h"
 #include "tests/support/TestSupport.h"

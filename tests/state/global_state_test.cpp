@@ -1,6 +1,6 @@
 // The run-state record as it starts: every member zero but the table search flag.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The one run-state record of the process.
 
-#include "engine/state/GlobalState.h"
+#include "state/GlobalState.h"
 
 GlobalState globalState;

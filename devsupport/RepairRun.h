@@ -1,27 +1,28 @@
 #pragma once
 
-// Shared by the development tools: repairs one file through the engine as
-// the main window's repair pass would, into a given work folder.
+// Repairs one file through the engine as the main window's repair pass
+// would, into a given work folder, and times it: the benchmarks and the fuzz
+// targets share it.
 
-#include "engine/state/EngineLists.h"
-#include "engine/state/GlobalState.h"
-#include "engine/state/RepairResult.h"
+#include "state/EngineLists.h"
+#include "state/GlobalState.h"
+#include "state/RepairResult.h"
 #include "devsupport/RepairSource.h"
 
 #include <QStringList>
 
 #include <chrono>
 
-namespace benchrun {
+namespace devsupport {
 
-struct Outcome {
+struct RepairOutcome {
     QStringList resultNames;
     bool invalid = false;
     double milliseconds = 0;
 };
 
 // workFolder ends in "/".
-inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
+inline RepairOutcome repairOne(const QString& sourcePath, const QString& workFolder)
 {
     GlobalState& g = globalState;
     g.stopRequested = 0;
@@ -34,7 +35,7 @@ inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
     devsupport::repairSource(sourcePath, workFolder);
     const auto stop = std::chrono::steady_clock::now();
 
-    Outcome outcome;
+    RepairOutcome outcome;
     outcome.resultNames = g.resultNames;
     outcome.invalid = g.invalidFileCount != 0;
     outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
@@ -43,4 +44,4 @@ inline Outcome repairOne(const QString& sourcePath, const QString& workFolder)
     return outcome;
 }
 
-} // namespace benchrun
+} // namespace devsupport
