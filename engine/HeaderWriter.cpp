@@ -24,10 +24,9 @@ namespace {
 
 constexpr int64_t kPatchBlockSize = 64 * 1024;
 
-// Which built-in Huffman tables a rebuild writes in place of the file's own.
-struct TableChoice {
-    bool dht = false;
-};
+// Which Huffman tables a rebuild writes where a built-in one matches: the
+// file's own, or the built-in ones.
+enum class HuffmanTables { FileOwn, BuiltIn };
 
 // One DQT or DHT segment's built-in replacement, asked of the matchers once
 // per image so that every candidate rebuild writes the same matches.
@@ -44,7 +43,7 @@ struct Replacement {
 
 // Rebuilds one image into out: FF D8, the kept segments of the list from the
 // start record on (built-in tables in place of matching DQT and DHT segments,
-// as the choice allows), FF D9, then the invalid marker bytes of its scan
+// as the Huffman choice allows), FF D9, then the invalid marker bytes of its scan
 // data cleared.
 class ImageWriter {
 public:
@@ -52,7 +51,7 @@ public:
 
     // Asks the matchers for every DQT and DHT segment from start on.
     void findReplacements(const SegmentRecord* start);
-    void write(const SegmentRecord* start, const TableChoice& choice);
+    void write(const SegmentRecord* start, HuffmanTables huffman);
     // Whether a built-in Huffman table would change the output.
     bool anyDhtDiffers() const;
 
@@ -66,7 +65,7 @@ private:
     void findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void findDht(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
-    void writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, const TableChoice& choice);
+    void writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, HuffmanTables huffman);
     void clearInvalidMarkers();
 
     FILE* in_;
@@ -96,7 +95,7 @@ bool ImageWriter::anyDhtDiffers() const
         [](const auto& entry) { return entry.second.dht && entry.second.differs; });
 }
 
-void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
+void ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
 {
     replacedDqt_ = 0;
     sosWritten_ = false;
@@ -132,7 +131,7 @@ void ImageWriter::write(const SegmentRecord* start, const TableChoice& choice)
             writeDqt(*record, segmentStart, int64_t(record->length) + 2);
             break;
         case markercode::DHT:
-            writeDht(*record, segmentStart, int64_t(record->length) + 2, choice);
+            writeDht(*record, segmentStart, int64_t(record->length) + 2, huffman);
             break;
         case markercode::SOF0:
         case markercode::SOF1:
@@ -342,11 +341,11 @@ void ImageWriter::findDht(const SegmentRecord& record, int64_t segmentStart, int
     replacements_[&record] = std::move(r);
 }
 
-void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, const TableChoice& choice)
+void ImageWriter::writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, HuffmanTables huffman)
 {
     const auto found = replacements_.find(&record);
     // A built-in segment the same as the file's own is the file's own.
-    if (found != replacements_.end() && (choice.dht || !found->second.differs))
+    if (found != replacements_.end() && (huffman == HuffmanTables::BuiltIn || !found->second.differs))
         put(found->second.bytes.data(), int64_t(found->second.bytes.size()));
     else
         copySegment(segmentStart, size);
@@ -414,16 +413,16 @@ void writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
     ImageWriter writer(in, out);
     writer.findReplacements(start);
     if (writer.anyDhtDiffers()) {
-        writer.write(start, {false});
+        writer.write(start, HuffmanTables::FileOwn);
         const long own = decodecheck::decodeWarnings(out);
         restart(out);
-        writer.write(start, {true});
+        writer.write(start, HuffmanTables::BuiltIn);
         const long builtIn = decodecheck::decodeWarnings(out);
         if (builtIn >= 0 && (own < 0 || builtIn < own))
             return;
         restart(out);
     }
-    writer.write(start, {false});
+    writer.write(start, HuffmanTables::FileOwn);
 }
 
 } // namespace

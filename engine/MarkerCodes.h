@@ -21,6 +21,14 @@ constexpr bool isScanDataMarker(unsigned code)
     return isSegmentMarker(code) && code != SOI;
 }
 
+// An FF in scan data followed by this byte is an invalid pair, to be
+// cleared: FF 00 is stuffing and scan-data markers may stand there. In
+// FF FF 01 both FF bytes are invalid.
+constexpr bool isInvalidInScanData(unsigned code)
+{
+    return code != 0x00 && !isScanDataMarker(code);
+}
+
 // Markers that may open a JPEG stream right behind its SOI.
 constexpr bool isStreamStartFollower(unsigned code)
 {

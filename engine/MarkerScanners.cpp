@@ -118,8 +118,7 @@ void walkScanData(BlockReader& reader, int64_t q, int64_t end, Record record, Li
             record(q);
             return;
         }
-        // FF 00 is stuffing; FF FF 01 lists both FF bytes.
-        if (code != 0x00 && !isScanDataMarker(code))
+        if (isInvalidInScanData(code))
             listBadMarker(q);
         ++q;
     }
@@ -139,7 +138,7 @@ void walkSourceScanData(jpg_repair& scanner, BlockReader& reader, int64_t q, int
         const unsigned code = reader.at(q + 1);
         if (code == EOI)
             break;
-        if (code != 0x00 && !isScanDataMarker(code))
+        if (isInvalidInScanData(code))
             listBadMarker(q);
         ++q;
     }
@@ -254,7 +253,7 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
         return;
     g.multiStreamFile = count >= 6 || (count >= 4 && oddEnds) ? 1 : 0;
     if (g.multiStreamFile == 0) {
-        WalkMarkers(session, startOffset, true, false);
+        WalkMarkers(session, startOffset, ScanKind::Source);
         return;
     }
 
@@ -289,7 +288,7 @@ void jpg_repair::ScanTempFile(FILE* file, const QString& /*path*/, int64_t start
     BeginScan();
     ScanSession session(file, globalState.currentFile);
     ActiveScan active(activeScan, &session);
-    WalkMarkers(session, startOffset, false, false);
+    WalkMarkers(session, startOffset, ScanKind::Extraction);
 }
 
 void jpg_repair::ScanEmbeddedStream(FILE* file, const QString& /*path*/, int64_t startOffset)
@@ -299,12 +298,13 @@ void jpg_repair::ScanEmbeddedStream(FILE* file, const QString& /*path*/, int64_t
     globalState.dhtSegmentCount = 0;
     ScanSession session(file, globalState.currentFile);
     ActiveScan active(activeScan, &session);
-    WalkMarkers(session, startOffset, false, true);
+    WalkMarkers(session, startOffset, ScanKind::EmbeddedStream);
 }
 
-void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList)
+void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind kind)
 {
     GlobalState& g = globalState;
+    const bool sourceFile = kind == ScanKind::Source;
     BlockReader& reader = session.walk;
     const int64_t end = g.fileSize;
     int soiCount = 0;
@@ -315,7 +315,7 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, bool sou
     unsigned char head[71];
     auto record = [&](int64_t at) {
         reader.read(at, head, int(sizeof head));
-        if (streamList)
+        if (kind == ScanKind::EmbeddedStream)
             RecordStreamSegment(g.streamSegmentHead, g.streamSegmentTail, head, at);
         else
             RecordSegment(g.segmentHead, g.segmentTail, head, at);

@@ -84,19 +84,20 @@ void keepTables(BlockReader& reader, const SegmentRecord& record, int64_t marker
 void jpg_repair::RecordSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
     int64_t markerOffset)
 {
-    RecordInto(head, tail, block, markerOffset, false);
+    RecordInto(head, tail, block, markerOffset, SegmentList::Main);
 }
 
 void jpg_repair::RecordStreamSegment(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
     int64_t markerOffset)
 {
-    RecordInto(head, tail, block, markerOffset, true);
+    RecordInto(head, tail, block, markerOffset, SegmentList::EmbeddedStream);
 }
 
 void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block,
-    int64_t markerOffset, bool streamList)
+    int64_t markerOffset, SegmentList list)
 {
     GlobalState& g = globalState;
+    const bool streamList = list == SegmentList::EmbeddedStream;
     SegmentRecord*& first = streamList ? firstStreamSegment : firstSegment;
     SegmentRecord*& fresh = streamList ? newStreamSegment : newSegment;
     SegmentRecord*& previous = streamList ? prevStreamSegment : prevSegment;
@@ -150,12 +151,13 @@ void jpg_repair::RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const un
         // Each stream passes over its own APP1, APP2 and APP13 segments: an
         // appended image that carries a thumbnail ends at its own end marker,
         // not at its thumbnail's.
-        session->fileSearch(*record, markerOffset, g.fileSize, false, true);
+        session->fileSearch(*record, markerOffset, g.fileSize, StreamSearchExtent::EveryStream, AppSegments::HopOver);
     } else if (isFF && code == SOI) {
         // stream-file start record: this image's own stream
         record->length = ruledLength;
         const int64_t last = streamSearchLast >= 0 ? std::min(streamSearchLast, g.fileSize) : g.fileSize;
-        session->fileSearch(*record, markerOffset, last, true, !streamList);
+        session->fileSearch(*record, markerOffset, last, StreamSearchExtent::FirstStream,
+            streamList ? AppSegments::SearchInside : AppSegments::HopOver);
     } else {
         record->length = ruledLength;
         keepTables(session->search, *record, markerOffset, dhtSeen);

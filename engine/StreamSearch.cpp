@@ -97,8 +97,11 @@ void ScanSession::segmentSearch(SegmentRecord& record, uint16_t& counter, int64_
     }
 }
 
-void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, bool firstStreamOnly, bool skipAppSegments)
+void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, StreamSearchExtent extent,
+    AppSegments appSegments)
 {
+    const bool firstStreamOnly = extent == StreamSearchExtent::FirstStream;
+    const bool skipAppSegments = appSegments == AppSegments::HopOver;
     useLast(last);
     if (skipAppSegments && firstStreamOnly) {
         firstStreamSkippingApp(record, from, last);

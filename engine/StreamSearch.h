@@ -11,6 +11,14 @@
 
 struct SegmentRecord;
 
+// How far a start-of-image record's search over the file goes: its first
+// stream only, or every stream behind it.
+enum class StreamSearchExtent { FirstStream, EveryStream };
+
+// Whether that search hops over APP1, APP2 and APP13 segments (so a stream
+// ends at its own end marker, not at its thumbnail's) or searches inside them.
+enum class AppSegments { HopOver, SearchInside };
+
 // p holds FF D8, then FF and a marker that may open a stream right behind it.
 inline bool streamStartAt(BlockReader& reader, int64_t p)
 {
@@ -80,9 +88,8 @@ public:
     void segmentSearch(SegmentRecord& record, uint16_t& counter, int64_t from, int64_t last);
     // The two searches of start-of-image records over the rest of the file
     // (plain follower rule), counted in SegmentRecord::soiMarkers.
-    // firstStreamOnly stops after the first stream end; skipAppSegments hops
-    // over APP1, APP2 and APP13 segments.
-    void fileSearch(SegmentRecord& record, int64_t from, int64_t last, bool firstStreamOnly, bool skipAppSegments);
+    void fileSearch(SegmentRecord& record, int64_t from, int64_t last, StreamSearchExtent extent,
+        AppSegments appSegments);
 
 private:
     void useLast(int64_t last);

@@ -10,6 +10,16 @@
 
 class ScanSession;
 
+// What a walk scans: the source file, a stream extracted into the scratch
+// file (a thumbnail), or an embedded stream read in place. The source walk
+// passes over streams it does not expect and reads the scan data of appended
+// images; the others end at a third SOI. Only the embedded-stream walk
+// records into the embedded-stream list.
+enum class ScanKind { Source, Extraction, EmbeddedStream };
+
+// The segment list a record goes to.
+enum class SegmentList { Main, EmbeddedStream };
+
 // The engine's scanner: walks a JPEG byte stream into the segment lists and
 // the bad-marker list of the run-state record. Objects are light and
 // short-lived; the real state lives in globalState. Its members are defined
@@ -83,10 +93,10 @@ private:
     // recorder reads through its buffers and search memo while the scan
     // calls it. WalkMarkers is the main walk shared by the three scanners.
     ScanSession* activeScan = nullptr;
-    void WalkMarkers(ScanSession& session, int64_t startOffset, bool sourceFile, bool streamList);
+    void WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind kind);
 
     // SegmentRecorder.cpp: the one procedure behind RecordSegment and
     // RecordStreamSegment.
     void RecordInto(SegmentRecord*& head, SegmentRecord*& tail, const unsigned char* block, int64_t markerOffset,
-        bool streamList);
+        SegmentList list);
 };

@@ -90,7 +90,9 @@ TEST_F(FileSearch, MatchesAPlainWalkInAnyOrder)
                 ScanSession session(open.file, open.file);
                 for (int64_t at : sois) {
                     SegmentRecord r;
-                    session.fileSearch(r, at, last, firstOnly, hop);
+                    session.fileSearch(r, at, last,
+                        firstOnly ? StreamSearchExtent::FirstStream : StreamSearchExtent::EveryStream,
+                        hop ? AppSegments::HopOver : AppSegments::SearchInside);
                     const Found want = plainWalk(f, at, last, firstOnly, hop);
                     ASSERT_EQ(r.streamStart, want.starts) << seed << " at " << at;
                     ASSERT_EQ(r.streamLength, want.lengths) << seed << " at " << at;
