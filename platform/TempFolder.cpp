@@ -3,6 +3,7 @@
 #include "platform/TempFolder.h"
 
 #include "platform/FileFill.h"
+#include "platform/FilesInUse.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,13 +45,24 @@ QString makePrivateFolder()
     return base;
 }
 
+// The file keepAtExit names, by device and inode: its path may be spelled
+// in more than one way.
+struct KeptFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool set = false;
+};
+KeptFile keptAtExit;
+
 // Overwrites a regular file with zeros and removes it; a link or anything
 // else is only removed, never followed. Folders are emptied the same way and
-// removed.
+// removed; the file kept at exit stays, and with it its folders.
 void wipeAndRemove(const QByteArray& path)
 {
     struct stat st {};
     if (lstat(path.constData(), &st) != 0)
+        return;
+    if (keptAtExit.set && S_ISREG(st.st_mode) && st.st_dev == keptAtExit.device && st.st_ino == keptAtExit.inode)
         return;
     if (S_ISDIR(st.st_mode)) {
         const QStringList names = QDir(QFile::decodeName(path))
@@ -149,9 +161,22 @@ void removeAbandonedCopyFolders()
         const int lock = takeLock(folder);
         if (lock < 0)
             continue; // its copy is still running
+        // An installer its copy started and left may still be running.
+        if (folderInUse(folder)) {
+            close(lock);
+            continue;
+        }
         wipeAndRemove(folder);
         close(lock);
     }
+}
+
+void keepAtExit(const QString& path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    keptAtExit = {st.st_dev, st.st_ino, true};
 }
 
 QString systemTempFolder()

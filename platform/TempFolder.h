@@ -25,8 +25,15 @@ QString systemTempFolder();
 QString privateTempFolder();
 
 // Wipes (overwrites with zeros) and removes every copy's folder in the
-// private folder whose lock no running copy holds. Runs once on its own
-// when a copy makes its folder.
+// private folder whose lock no running copy holds and none of whose files a
+// running process still uses. Runs once on its own when a copy makes its
+// folder.
 void removeAbandonedCopyFolders();
+
+// Leaves the regular file at path, in this copy's folder, in place when the
+// folder is wiped at exit: the update's installer, started just before the
+// program ends, reads its own file while it runs. A later start removes it
+// with the rest of the folder once no process uses it.
+void keepAtExit(const QString& path);
 
 } // namespace platform

@@ -10,17 +10,23 @@
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/WindowMessages.h"
+#include "update/UpdateGlobals.h"
 
 #include <QCloseEvent>
 
 void BrowseRepairDlg::closeEvent(QCloseEvent* event)
 {
     GlobalState& g = globalState;
+    // Once the update's installer has started, the program ends for it:
+    // nothing is asked, and a running pass is stopped and waited for below.
+    const bool endingForInstaller = g_installerStarted;
+    if (endingForInstaller)
+        g.stopRequested = 1;
     // A pass that is still preparing its work folder has no file in progress
     // yet, but it is running all the same; only a stopped pass may be left
     // to wind down.
     const bool passRunning = repairThread.isRunning() && g.stopRequested == 0;
-    if (g.fileInProgress == 1 || passRunning) {
+    if (!endingForInstaller && (g.fileInProgress == 1 || passRunning)) {
         QMessageBox box;
         windowmessages::setUp(box, tr("Please stop the running process before you exit."),
                               QStringLiteral(":/images/info.png"));
@@ -29,13 +35,15 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         return;
     }
 
-    QMessageBox box;
-    windowmessages::setUp(box, tr("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?"),
-                          QStringLiteral(":/images/question.png"));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    if (windowmessages::run(box) != QMessageBox::Yes) {
-        event->ignore();
-        return;
+    if (!endingForInstaller) {
+        QMessageBox box;
+        windowmessages::setUp(box, tr("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?"),
+                              QStringLiteral(":/images/question.png"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        if (windowmessages::run(box) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
     }
 
     // The wipe and the reset must not overlap the worker finishing a

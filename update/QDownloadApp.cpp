@@ -2,6 +2,7 @@
 #include "update/QDownloadApp.h"
 
 #include "platform/InstallerSignature.h"
+#include "platform/TempFolder.h"
 #include "update/CenterOnDesktop.h"
 #include "update/HttpClient.h"
 #include "update/UpdateFiles.h"
@@ -214,7 +215,11 @@ void QDownloadApp::startInstaller()
     // private to the user, so nobody can swap the file in between.
     QFile::setPermissions(localFilePath, QFile::permissions(localFilePath) | QFileDevice::ExeOwner);
     close();
+    // The exit's wipe of this copy's folder leaves the installer in place:
+    // it may read its own file after the program has gone.
+    platform::keepAtExit(localFilePath);
     // The path is the program itself, whole, with no shell in between.
     QProcess::startDetached(localFilePath, QStringList());
+    g_installerStarted = true;
     updatehooks::quitApplication();
 }

@@ -8,3 +8,4 @@ bool g_majorUpdateAvailable = false;
 QString g_newVersionText;
 QString g_updateTextPath = QStringLiteral("");
 QString g_updateExePath = QStringLiteral("");
+bool g_installerStarted = false;

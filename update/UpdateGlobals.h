@@ -19,3 +19,6 @@ extern QString g_newVersionText;
 // Local paths of the downloaded version text and installer.
 extern QString g_updateTextPath;
 extern QString g_updateExePath;
+// The verified installer has been started: the program is ending for it, and
+// the window closes without its exit question.
+extern bool g_installerStarted;

@@ -9,7 +9,8 @@
 namespace updatehooks {
 
 // Tells the application to quit once the installer has been started.
-// Default: QCoreApplication::quit().
+// Default: QCoreApplication::quit(), which closes the main window first; the
+// window sees g_installerStarted and ends without its exit question.
 extern std::function<void()> quitApplication;
 
 // Milliseconds a download timer has run; default: its own elapsed time, 0

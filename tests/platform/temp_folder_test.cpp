@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,47 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     EXPECT_TRUE(QFileInfo(own).isDir());               // the running copy's own folder stays
     QFile::remove(outside);
     QFile::remove(witness);
+}
+
+TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
+{
+    QTemporaryDir work;
+    const QString started = work.path() + "/started";
+    struct Case {
+        const char* what;
+        QString file;     // in the dead copy's folder
+        QByteArray script; // empty: a copy of a real program
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"a script, held open by its interpreter", "update/installer.sh",
+            "#!/bin/sh\ntouch '" + started.toUtf8() + "'\nwhile :; do sleep 0.1; done\n", {}},
+        {"a program, run as its executable", "update/installer", QByteArray(), {"30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(started);
+        const QString dead = platform::privateTempFolder() + "/copy-inuse";
+        const QString file = dead + "/" + c.file;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile::setPermissions(dead, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(c.script.isEmpty() ? QFile::copy("/bin/sleep", file) : testsupport::writeFile(file, c.script));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcess running;
+        running.start(file, c.arguments);
+        ASSERT_TRUE(running.waitForStarted(10000));
+        if (!c.script.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
+        }
+        platform::removeAbandonedCopyFolders();
+        EXPECT_TRUE(QFileInfo::exists(file));
+
+        running.kill();
+        running.waitForFinished(10000);
+        platform::removeAbandonedCopyFolders();
+        EXPECT_FALSE(QFileInfo::exists(dead));
+    }
 }
 
 } // namespace

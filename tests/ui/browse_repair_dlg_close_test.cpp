@@ -4,6 +4,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
 #include "tests/ui/WindowHarness.h"
+#include "update/UpdateGlobals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -112,6 +113,27 @@ TEST_F(Closing, ConfirmedWhileAStoppedPassWindsDownWaitsForIt)
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(T::thread(w).isRunning());
     EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    expectIdleRunState();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Closing, OnceTheInstallerHasStartedAPassIsStoppedAndNothingIsAsked)
+{
+    BrowseRepairDlg w;
+    w.show();
+    PassHold hold(w, 1);
+    start(w, bigPhotos(4));
+    ASSERT_TRUE(hold.waitHeld());
+    const QString work = globalState.workFolder;
+    ASSERT_FALSE(filesBelow(work).isEmpty());
+
+    g_installerStarted = true;
+    const bool closed = w.close();
+    g_installerStarted = false;
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(T::thread(w).isRunning());
     EXPECT_TRUE(filesBelow(work).isEmpty());
     expectIdleRunState();
     QCoreApplication::processEvents();

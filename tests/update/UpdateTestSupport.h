@@ -183,6 +183,7 @@ inline void resetUpdateState(int* quitCalls)
     g_updateAvailable = false;
     g_majorUpdateAvailable = false;
     g_newVersionText = QString();
+    g_installerStarted = false;
     updatehooks::quitApplication = [quitCalls] { ++*quitCalls; };
     updatehooks::elapsedMilliseconds = [](const QElapsedTimer& timer) {
         return timer.isValid() ? timer.elapsed() : qint64(0);
