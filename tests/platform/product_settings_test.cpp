@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,26 @@ TEST_F(ProductSettingsTest, MultiLineKeysAndTextsWithCommasReadBackWhole)
         "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEA\n-----END PUBLIC KEY-----\n");
     EXPECT_EQ(platform::productSetting("SupportName"), "Corvane Data Recovery, Support");
     EXPECT_EQ(platform::productSetting("SupportLink"), "https://support.invalid/a,b");
+}
+
+TEST_F(ProductSettingsTest, AnUnreadableSystemWideFileLeavesTheUsersUnread)
+{
+    writeSettings("user", "[General]\nUpdateLink=http://user.invalid/\nUpdatePublicKey=mine\n");
+    writeSettings("vendor", "[General]\nUpdateLink=http://vendor.invalid/\n");
+    EXPECT_TRUE(platform::systemSettingsReadable());
+    // A folder where the site's file belongs: there, and unreadable as a
+    // file whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(folder("site") + "/Corvane Data Recovery/Halvora JPEG Repair.conf"));
+    EXPECT_FALSE(platform::systemSettingsReadable());
+    EXPECT_EQ(platform::productSetting("UpdateLink"), "");
+    EXPECT_EQ(platform::productSetting("UpdatePublicKey"), "");
+
+    // The user's own file unreadable: the system-wide ones are still sound.
+    ASSERT_TRUE(QDir(folder("site")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(folder("user") + "/Corvane Data Recovery/Halvora JPEG Repair.conf"));
+    ASSERT_TRUE(QDir().mkpath(folder("user") + "/Corvane Data Recovery/Halvora JPEG Repair.conf"));
+    EXPECT_TRUE(platform::systemSettingsReadable());
+    EXPECT_EQ(platform::productSetting("UpdateLink"), "http://vendor.invalid/");
 }
 
 } // namespace
