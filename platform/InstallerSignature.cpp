@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr qint64 kSignatureSize = 64;
-
 struct KeyFree {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -40,14 +38,15 @@ Key publicKeyFromSettings()
     return key;
 }
 
-// The signature file holds exactly one raw Ed25519 signature; anything else
-// (an error page served in its place, say) is no signature.
+// The signature file holds exactly one raw Ed25519 signature. Read as far as
+// one past that size: a longer file (an error page served in its place, say)
+// is then told from a whole signature without reading it all.
 QByteArray readSignature(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != kSignatureSize)
+    if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    return file.read(kSignatureSize);
+    return file.read(kInstallerSignatureSize + 1);
 }
 
 } // namespace
@@ -63,8 +62,11 @@ InstallerCheck verifyInstaller(const QString& installerPath)
     if (!key)
         return InstallerCheck::NoKey;
     const QByteArray signature = readSignature(installerSignaturePath(installerPath));
-    if (signature.size() != kSignatureSize)
+    if (signature.isEmpty())
         return InstallerCheck::NoSignature;
+    // A cut or overlong signature is a wrong one, not a missing one.
+    if (signature.size() != kInstallerSignatureSize)
+        return InstallerCheck::Invalid;
 
     // Ed25519 signs the whole message in one pass; the installer is mapped,
     // not read into memory.

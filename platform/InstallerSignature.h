@@ -2,14 +2,18 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace platform {
+
+// The size of a raw Ed25519 signature, the whole of a signature file.
+constexpr qint64 kInstallerSignatureSize = 64;
 
 enum class InstallerCheck {
     Verified,
     NoKey,        // no usable public key in the product settings
-    NoSignature,  // the detached signature is missing or not a signature
-    Invalid,      // the signature does not match the installer and key
+    NoSignature,  // there is no detached signature, or it is empty
+    Invalid,      // the signature is not 64 bytes long, or does not match the installer and key
     Unreadable,   // the installer cannot be read
 };
 

@@ -1,18 +1,31 @@
 // A one-request-at-a-time HTTP(S) client for the update dialogs.
 #include "update/HttpClient.h"
 
+#include "update/UpdateHooks.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+
+// What the reply may hold in memory before it stops reading from the
+// network: the body goes on to the device in pieces of at most this size,
+// so memory stays small whatever a server sends.
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
+} // namespace
+
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent)
     , manager(new QNetworkAccessManager(this))
 {
+    idleTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, this, [this] { stop(Failure::TimedOut); });
 }
 
-int HttpClient::get(const QUrl& url, QIODevice* target)
+int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
 {
     if (reply) {
         QNetworkReply* old = reply;
@@ -21,18 +34,35 @@ int HttpClient::get(const QUrl& url, QIODevice* target)
         old->deleteLater();
     }
     device = target;
+    limit = maxBytes;
+    overLimit = whenOver;
+    written = 0;
+    failed = Failure::None;
     headerReported = false;
     aborted = false;
     writeFailed = false;
+    keptStart = false;
     finishPending = false;
     const int id = ++lastId;
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = manager->get(request);
+    reply->setReadBufferSize(kReadBufferSize);
+    // Every sign of life from the server puts off the idle limit.
+    idleTimer.setInterval(updatehooks::downloadIdleLimit);
+    idleTimer.start();
+    const auto alive = [this] {
+        if (!aborted)
+            idleTimer.start();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, alive);
+    connect(reply, &QNetworkReply::readyRead, this, alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::readHeader);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+        if (keptStart)
+            return;
         // A reply that states no length has a total of 0 to the end, also
         // when the last report knows how much has come.
         const bool stated = reply && reply->header(QNetworkRequest::ContentLengthHeader).isValid();
@@ -42,14 +72,28 @@ int HttpClient::get(const QUrl& url, QIODevice* target)
     return id;
 }
 
+bool HttpClient::isRunning() const
+{
+    return !reply.isNull();
+}
+
 void HttpClient::abort()
 {
     // The request counts as failed from here on. The reply itself is ended
     // from the event loop: ended inside its own header signal, a reply with
     // an error status would report its error twice.
     aborted = true;
+    idleTimer.stop();
     if (reply)
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void HttpClient::stop(Failure why)
+{
+    if (!reply || aborted)
+        return;
+    failed = why;
+    abort();
 }
 
 void HttpClient::readHeader()
@@ -59,12 +103,20 @@ void HttpClient::readHeader()
         return;
     headerReported = true;
     const QPointer<HttpClient> alive(this);
+    // A message box the slot may hold open is no silence of the server.
+    idleTimer.stop();
     inHeaderSlot = true;
     emit responseHeaderReceived(status.toInt(),
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     if (!alive)
         return;
     inHeaderSlot = false;
+    if (!aborted)
+        idleTimer.start();
+    // A stated length past the limit fails before any of the body is read.
+    const QVariant length = reply ? reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+    if (overLimit == OverLimit::Fail && length.isValid() && length.toLongLong() > limit)
+        stop(Failure::TooLarge);
     if (finishPending)
         finish();
 }
@@ -74,12 +126,26 @@ void HttpClient::writeBody()
     if (!reply || !reply->isOpen())
         return;
     const QByteArray chunk = reply->readAll();
-    if (aborted || writeFailed || !device)
+    if (aborted || writeFailed || keptStart || !device)
         return;
-    if (device->write(chunk) != chunk.size()) {
+    const qint64 room = limit - written;
+    if (chunk.size() > room && overLimit == OverLimit::Fail) {
+        stop(Failure::TooLarge);
+        return;
+    }
+    const qint64 size = qMin(qint64(chunk.size()), room);
+    if (device->write(chunk.constData(), size) != size) {
         // A body that cannot be stored whole is a failed download.
         writeFailed = true;
         reply->abort();
+        return;
+    }
+    written += size;
+    if (size < chunk.size()) {
+        // The rest is never read: what counts is in the first limit bytes.
+        keptStart = true;
+        idleTimer.stop();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 }
 
@@ -91,12 +157,13 @@ void HttpClient::finish()
         finishPending = true;
         return;
     }
+    idleTimer.stop();
     writeBody();
     QNetworkReply* done = reply;
     reply = nullptr;
     device = nullptr;
     done->disconnect(this);
     done->deleteLater();
-    const bool error = aborted || writeFailed || done->error() != QNetworkReply::NoError;
+    const bool error = aborted || writeFailed || (!keptStart && done->error() != QNetworkReply::NoError);
     emit requestFinished(lastId, error);
 }

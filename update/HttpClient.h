@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 class QIODevice;
@@ -14,14 +15,29 @@ class QNetworkReply;
 class HttpClient : public QObject {
     Q_OBJECT
 public:
+    // What a body longer than the request's limit does.
+    enum class OverLimit {
+        Fail,      // the request fails; failure() says TooLarge
+        KeepStart, // the first limit bytes are kept and the request ends there, as a whole body would
+    };
+    // Why the last request failed, where the network gave no reason of its own.
+    enum class Failure {
+        None,
+        TooLarge,  // the body (or the length its reply stated) passed the limit
+        TimedOut,  // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
+    };
+
     explicit HttpClient(QObject* parent);
 
     // Starts a GET of url and returns its identifier; the body is written
-    // into device as it arrives. A request still running is aborted first.
-    // Redirections are not followed: they reach the header slot as they are.
-    int get(const QUrl& url, QIODevice* device);
+    // into device as it arrives, at most limit bytes of it. A request still
+    // running is aborted first. Redirections are not followed: they reach the
+    // header slot as they are.
+    int get(const QUrl& url, QIODevice* device, qint64 limit, OverLimit overLimit);
     // Ends the running request; it then finishes with its error flag set.
     void abort();
+    bool isRunning() const;
+    Failure failure() const { return failed; }
 
 signals:
     // The reply's status line, once per request.
@@ -35,14 +51,24 @@ private:
     void readHeader();
     void writeBody();
     void finish();
+    // Ends the request from the event loop, for the given reason.
+    void stop(Failure why);
 
     QNetworkAccessManager* manager;
     QPointer<QNetworkReply> reply;
     QPointer<QIODevice> device;
+    QTimer idleTimer;
     int lastId = 0;
+    qint64 limit = 0;
+    qint64 written = 0;
+    OverLimit overLimit = OverLimit::Fail;
+    Failure failed = Failure::None;
     bool headerReported = false;
     bool aborted = false;
     bool writeFailed = false;
+    // The first limit bytes are in: the rest is not read, and the request
+    // counts as complete.
+    bool keptStart = false;
     // A finish that arrives while the header slot still runs (it may open a
     // modal message box) waits until that slot has returned.
     bool inHeaderSlot = false;

@@ -12,12 +12,6 @@
 #include <QMessageBox>
 #include <QTextStream>
 
-namespace {
-
-constexpr qint64 kVersionTextReadLimit = 64 * 1024;
-
-} // namespace
-
 QCheckUpdate::QCheckUpdate(QWidget* parent)
     : QDialog(parent)
 {
@@ -59,6 +53,12 @@ void QCheckUpdate::startVersionDownload()
     if (QFile::exists(g_updateTextPath))
         QFile::remove(g_updateTextPath);
 
+    // Settings an administrator deployed but nobody can read leave the
+    // update off, rather than the user's own file deciding where it goes.
+    if (!platform::systemSettingsReadable()) {
+        bChecking = false;
+        return;
+    }
     const QUrl address = updatefiles::updateAddress(updatefiles::versionTextName());
     localFilePath = updatefiles::localPathFor(address);
 
@@ -70,7 +70,9 @@ void QCheckUpdate::startVersionDownload()
         return;
     }
     requestAborted = false;
-    getRequestId = webClient->get(updatefiles::requestAddress(address), file);
+    // Only the first two lines count: a longer text is cut, not refused.
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatefiles::kVersionTextLimit,
+        HttpClient::OverLimit::KeepStart);
 }
 
 void QCheckUpdate::readResponseHeader(int statusCode, const QString&)
@@ -109,9 +111,7 @@ void QCheckUpdate::httpRequestFinished(int requestId, bool error)
         close();
         return;
     }
-    // Only the first two lines count; a server that sends more than a
-    // short text is not read further.
-    QTextStream stream(versionText.read(kVersionTextReadLimit));
+    QTextStream stream(versionText.read(updatefiles::kVersionTextLimit));
     const QString line1 = stream.readLine().trimmed();
     const QString line2 = stream.readLine().trimmed();
     if (nResponsesHandled != 0)

@@ -66,8 +66,20 @@ void QDownloadApp::startInstallerDownload()
         return;
     }
     requestAborted = false;
-    getRequestId = webClient->get(updatefiles::requestAddress(address), file);
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatefiles::kInstallerLimit,
+        HttpClient::OverLimit::Fail);
     InfoLabel->setText(tr("Please wait process will take few ") + tr("seconds or minutes "));
+}
+
+// Closing the dialog (Escape, close) ends a download still under way: what
+// it received is removed and nothing is started.
+void QDownloadApp::reject()
+{
+    if (webClient->isRunning())
+        webClient->abort();
+    if (signatureClient && signatureClient->isRunning())
+        signatureClient->abort();
+    QDialog::reject();
 }
 
 void QDownloadApp::blankProgressTexts()
@@ -107,6 +119,10 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
 
 void QDownloadApp::updateDataReadProgress(qint64 done, qint64 total)
 {
+    // A refused reply's body still arrives while its message box is open; the
+    // emptied texts stay empty.
+    if (requestAborted)
+        return;
     // The bar counts in ints; a total past their range is shown in KiB.
     const int scale = total > INT_MAX ? 1024 : 1;
     ExeDownLoadProgressBar->reset();
@@ -139,6 +155,19 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
     if (error) {
         discardDownload();
         blankProgressTexts();
+        switch (webClient->failure()) {
+        case HttpClient::Failure::TooLarge:
+            DownLoadProgressLabel->setText(tr("Failed: the installer is larger than %1 MB")
+                                               .arg(updatefiles::kInstallerLimit / 1048576));
+            break;
+        case HttpClient::Failure::TimedOut:
+            DownLoadProgressLabel->setText(tr("Failed: nothing received for %1 seconds")
+                                               .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                                   updatehooks::downloadIdleLimit).count()));
+            break;
+        case HttpClient::Failure::None:
+            break;
+        }
         return;
     }
     InfoLabel->hide();
@@ -163,7 +192,8 @@ void QDownloadApp::startSignatureDownload()
     }
     signatureClient = new HttpClient(this);
     connect(signatureClient, &HttpClient::requestFinished, this, &QDownloadApp::signatureDownloadFinished);
-    // A refused signature request is simply a missing signature.
+    // A refused signature request is simply a missing signature; one longer
+    // than a signature is a wrong one.
     connect(signatureClient, &HttpClient::responseHeaderReceived, signatureClient,
         [client = signatureClient](int statusCode) {
             if (statusCode != 200)
@@ -172,7 +202,8 @@ void QDownloadApp::startSignatureDownload()
     // On the server the signature stands beside the installer, named as it is on disk.
     const QUrl signatureAddress
         = updatefiles::updateAddress(platform::installerSignaturePath(updatefiles::installerName()));
-    signatureClient->get(updatefiles::requestAddress(signatureAddress), signatureFile);
+    signatureClient->get(updatefiles::requestAddress(signatureAddress), signatureFile,
+        platform::kInstallerSignatureSize, HttpClient::OverLimit::Fail);
 }
 
 void QDownloadApp::signatureDownloadFinished(int, bool error)
@@ -181,8 +212,11 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     delete signatureFile;
     signatureFile = nullptr;
 
-    const platform::InstallerCheck check
-        = error ? platform::InstallerCheck::NoSignature : platform::verifyInstaller(localFilePath);
+    platform::InstallerCheck check = platform::InstallerCheck::NoSignature;
+    if (!error)
+        check = platform::verifyInstaller(localFilePath);
+    else if (signatureClient->failure() == HttpClient::Failure::TooLarge)
+        check = platform::InstallerCheck::Invalid;
     switch (check) {
     case platform::InstallerCheck::Verified:
         startInstaller();

@@ -13,12 +13,15 @@ class QFile;
 
 // Created by the Update button of the update-available dialog, its parent.
 // It downloads at once; after a failure it stays open, without buttons,
-// until Escape closes it.
+// until Escape closes it. Closed during the download, it cancels it.
 class QDownloadApp : public QDialog, public Ui::DownloadUpdate {
     Q_OBJECT
 public:
     explicit QDownloadApp(QWidget* parent);
     ~QDownloadApp() override;
+
+public slots:
+    void reject() override;
 
 private slots:
     void httpDownloadRequestFinished(int requestId, bool error);

@@ -2,12 +2,19 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QUrl>
 
 namespace updatefiles {
 
 QString versionTextName();   // "CorvaneZentrikRepairforJPEG.txt"
 QString installerName();     // "CorvaneZentrikRepairforJPEG.exe"
+
+// The most the update takes of a file, whatever the server sends: only the
+// first two lines of the version text are read, and an installer beyond a
+// generous size is refused. (The signature has its own fixed size.)
+constexpr qint64 kVersionTextLimit = 64 * 1024;
+constexpr qint64 kInstallerLimit = qint64(1) << 30;
 
 // The folder the downloads go to, with a trailing "/": the program's
 // private scratch folder, created when missing.

@@ -7,6 +7,8 @@ namespace updatehooks {
 
 std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
 
+std::chrono::milliseconds downloadIdleLimit = std::chrono::seconds(60);
+
 std::function<qint64(const QElapsedTimer&)> elapsedMilliseconds = [](const QElapsedTimer& timer) {
     return timer.isValid() ? timer.elapsed() : qint64(0);
 };

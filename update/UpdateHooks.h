@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace updatehooks {
@@ -12,6 +13,9 @@ namespace updatehooks {
 // Default: QCoreApplication::quit(), which closes the main window first; the
 // window sees g_installerStarted and ends without its exit question.
 extern std::function<void()> quitApplication;
+
+// How long a request may receive nothing before it fails; default 60 s.
+extern std::chrono::milliseconds downloadIdleLimit;
 
 // Milliseconds a download timer has run; default: its own elapsed time, 0
 // while it has not been started.

@@ -27,11 +27,13 @@ namespace updatetest {
 
 // What the server answers for one path.
 struct Reply {
-    int status = 200;
+    int status = 200;           // 0: nothing is ever answered, the connection stays open
     QByteArray reason = "OK";
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
     qint64 cutAfter = -1;       // >= 0: the connection closes after this many body bytes
+    bool holdOpen = false;      // after what it sent, the connection stays open and silent
+    qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -58,6 +60,8 @@ public:
     }
     void answer(const QString& fileName, const Reply& reply) { replies["/upd/" + fileName.toUtf8()] = reply; }
     const QList<QByteArray>& requested() const { return paths; }
+    // Body bytes handed to the network so far, over all requests.
+    qint64 bodyBytesSent = 0;
 
 private:
     void serve(QTcpSocket* socket)
@@ -71,17 +75,48 @@ private:
             const QByteArray path = request.split(' ').value(1);
             paths.append(path);
             Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
+            if (reply.status == 0)
+                return;
+            const qint64 length = reply.generated > 0 ? reply.generated : reply.body.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             if (reply.statesLength)
-                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                head += "Content-Length: " + QByteArray::number(length) + "\r\n";
             head += "Connection: close\r\n\r\n";
+            if (reply.generated > 0) {
+                socket->write(head);
+                stream(socket, reply.generated);
+                return;
+            }
             const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
             socket->write(head + body);
+            bodyBytesSent += body.size();
+            if (reply.holdOpen)
+                return;
             // A cut reply is closed like a whole one, before its stated
             // length: a reset instead could reach the client before the
             // bytes sent ahead of it and make the break land anywhere.
             socket->disconnectFromHost();
         });
+    }
+
+    // Sends size bytes a piece at a time, each once the client has taken
+    // the one before, so a client that stops reading stops the server.
+    void stream(QTcpSocket* socket, qint64 size)
+    {
+        auto left = std::make_shared<qint64>(size);
+        const auto more = [this, socket, left] {
+            static const QByteArray piece(1 << 20, 'x');
+            while (*left > 0 && socket->bytesToWrite() < piece.size()) {
+                const qint64 n = qMin(*left, qint64(piece.size()));
+                socket->write(piece.constData(), n);
+                *left -= n;
+                bodyBytesSent += n;
+            }
+            if (*left == 0 && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     std::unique_ptr<QTcpServer> server;
@@ -142,13 +177,20 @@ public:
         qputenv("XDG_CONFIG_HOME", savedHome);
         qputenv("XDG_CONFIG_DIRS", savedDirs);
     }
-    void set(const QString& name, const QString& value)
+    void set(const QString& name, const QString& value) { write(systemFile(), name, value); }
+    void setForUser(const QString& name, const QString& value)
     {
-        QSettings file(root.path() + "/system/Corvane Data Recovery/Halvora JPEG Repair.conf", QSettings::IniFormat);
+        write(root.path() + "/user/Corvane Data Recovery/Halvora JPEG Repair.conf", name, value);
+    }
+    QString systemFile() const { return root.path() + "/system/Corvane Data Recovery/Halvora JPEG Repair.conf"; }
+
+private:
+    static void write(const QString& path, const QString& name, const QString& value)
+    {
+        QSettings file(path, QSettings::IniFormat);
         file.setValue(name, value);
     }
 
-private:
     QTemporaryDir root;
     QByteArray savedHome, savedDirs;
 };
@@ -188,6 +230,7 @@ inline void resetUpdateState(int* quitCalls)
     updatehooks::elapsedMilliseconds = [](const QElapsedTimer& timer) {
         return timer.isValid() ? timer.elapsed() : qint64(0);
     };
+    updatehooks::downloadIdleLimit = std::chrono::seconds(60);
 }
 
 // Nothing the tests ask for may leave this machine, whatever proxy the

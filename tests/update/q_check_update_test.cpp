@@ -5,6 +5,8 @@
 #include "update/QShowUpdate.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -12,6 +14,9 @@
 #include <QSslSocket>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <functional>
+#include <iostream>
 
 namespace {
 
@@ -201,6 +206,75 @@ TEST_F(UpdateCheckTest, HttpsWorksWithATrustedCertificateOnly)
     QSslConfiguration::setDefaultConfiguration(saved);
     ASSERT_NE(offer(), nullptr);
     EXPECT_EQ(g_newVersionText, "4.5.0.1");
+}
+
+TEST_F(UpdateCheckTest, OnlyTheStartOfALongVersionTextIsTaken)
+{
+    check("4.5.0.1\n4.5.0.0\n" + QByteArray(200000, ' '), false);
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_EQ(g_newVersionText, "4.5.0.1");
+    EXPECT_EQ(QFileInfo(g_updateTextPath).size(), 64 * 1024);
+
+    // Hundreds of megabytes: the check stops reading at the cap.
+    Reply endless;
+    endless.generated = qint64(512) << 20;
+    server.answer("CorvaneZentrikRepairforJPEG.txt", endless);
+    server.bodyBytesSent = 0;
+    runCheck(true);
+    EXPECT_EQ(QFileInfo(g_updateTextPath).size(), 64 * 1024);
+    EXPECT_LT(server.bodyBytesSent, qint64(32) << 20);
+    EXPECT_EQ(answerer.texts, QStringList{"No update available"});
+}
+
+TEST_F(UpdateCheckTest, AStalledServerEndsTheCheckQuietly)
+{
+    updatehooks::downloadIdleLimit = std::chrono::milliseconds(500);
+    Reply stalled;
+    stalled.body = "4.5.0.1\n";
+    stalled.cutAfter = 3;
+    stalled.holdOpen = true;
+    server.answer("CorvaneZentrikRepairforJPEG.txt", stalled);
+    runCheck(true);
+    EXPECT_EQ(offer(), nullptr);
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+TEST_F(UpdateCheckTest, AnUnreadableSystemWideFileTurnsTheUpdateOff)
+{
+    // Everything the update needs stands in the user's file, and the
+    // system-wide file exists but cannot be read: nothing is asked of the
+    // server the user's file names. (As root a file's mode does not stop
+    // reading; a folder in its place does.)
+    Reply reply;
+    reply.body = "4.5.0.1\n";
+    server.answer("CorvaneZentrikRepairforJPEG.txt", reply);
+    settings.setForUser("UpdateLink", server.base());
+    settings.setForUser("Version", "4.5.0.0");
+    struct Case {
+        const char* what;
+        std::function<bool()> makeUnreadable;
+    };
+    const QString system = settings.systemFile();
+    const Case cases[] = {
+        {"a file without read permission", [&] {
+             return QFile::setPermissions(system, QFileDevice::WriteOwner) && !QFile(system).open(QIODevice::ReadOnly);
+         }},
+        {"a folder in the file's place", [&] { return QFile::remove(system) && QDir().mkdir(system); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.makeUnreadable()) {
+            std::cout << "skipped: " << c.what << " (the test runs as root)\n";
+            continue;
+        }
+        g_reportNoUpdate = true;
+        checker = new QCheckUpdate(&window);
+        QTest::qWait(500);
+        EXPECT_TRUE(server.requested().isEmpty());
+        EXPECT_EQ(offer(), nullptr);
+        EXPECT_TRUE(answerer.texts.isEmpty());
+    }
 }
 
 TEST_F(UpdateCheckTest, DeletingTheCheckerClearsTheWindowsPointer)

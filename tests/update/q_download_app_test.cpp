@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 using namespace updatetest;
@@ -142,21 +144,29 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 {
     struct Case {
         const char* what;
-        QByteArray signature;   // empty: the server has none
+        QByteArray signature;   // null: the server has none
         bool keySet;
         const char* reason;
+        bool statesLength = true;
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), true, "the signature is wrong"},
         {"signature of other bytes", signer->sign(work.path(), installer + "#"), true, "the signature is wrong"},
         {"no signature on the server", QByteArray(), true, "the signature is missing"},
-        {"an error page for a signature", QByteArray(200, 'x'), true, "the signature is missing"},
+        {"an empty signature", QByteArray(""), true, "the signature is missing"},
+        {"a cut signature", signer->sign(work.path(), installer).left(40), true, "the signature is wrong"},
+        {"an error page for a signature", QByteArray(200, 'x'), true, "the signature is wrong"},
+        {"an overlong signature, its length unstated", QByteArray(200, 'x'), true, "the signature is wrong", false},
         {"no key in the settings", signer->sign(work.path(), installer), false, "no update key is set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         serveInstaller(installer, c.signature);
-        if (c.signature.isEmpty())
+        Reply sig;
+        sig.body = c.signature;
+        sig.statesLength = c.statesLength;
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+        if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
         settings.set("UpdatePublicKey", c.keySet ? QString::fromLatin1(signer->publicKeyPem) : QString());
         QDownloadApp* dialog = download();
@@ -173,7 +183,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 
 TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAndRemovesThePartialFile)
 {
-    serveInstaller(Reply{404, "Not Found", "gone", true, -1});
+    // A long error page goes on arriving behind the message box.
+    serveInstaller(Reply{404, "Not Found", QByteArray(300000, 'g'), true, -1});
     QDownloadApp* dialog = download();
     expectFailedDownload(dialog, "Failed: Not Found");
     EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: Not Found");
@@ -207,6 +218,108 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
         << dialog->TimeElapsedLabel->text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
     QFile::remove(g_updateExePath);
+}
+
+// An installer that says it is larger than the cap is refused before its body
+// is read. (A body that grows past a cap without saying so is cut the same
+// way; the overlong signatures above show it, at a size a test can send.)
+TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
+{
+    Reply huge;
+    huge.generated = (qint64(1) << 30) + 1;
+    serveInstaller(huge);
+    server.bodyBytesSent = 0;
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: the installer is larger than 1024 MB");
+    EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
+    EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+    EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
+{
+    // Closed while the installer arrives, by Escape or by a close; then
+    // while its signature is awaited.
+    struct Case {
+        const char* what;
+        bool duringSignature;
+        bool byEscape;
+    };
+    const Case cases[] = {
+        {"Escape during the installer", false, true},
+        {"closed during the installer", false, false},
+        {"Escape during the signature", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply exe;
+        Reply sig;
+        if (c.duringSignature) {
+            exe.body = installer;
+            sig.body = signer->sign(work.path(), installer);
+            sig.cutAfter = 10;
+            sig.holdOpen = true;
+        } else {
+            exe.generated = qint64(512) << 20;
+        }
+        server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+        server.bodyBytesSent = 0;
+
+        g_updateAvailable = true;
+        g_newVersionText = "4.5.0.1";
+        offer = new QShowUpdate(&window);
+        offer->setVisible(true);
+        offer->UpdateButton->click();
+        QDownloadApp* dialog = offer->findChild<QDownloadApp*>();
+        if (c.duringSignature) {
+            ASSERT_TRUE(QTest::qWaitFor([this] {
+                return server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig");
+            }, 10000));
+            QTest::qWait(100);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return server.bodyBytesSent > (4 << 20); }, 10000));
+        }
+        if (c.byEscape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+        const QList<HttpClient*> clients = dialog->findChildren<HttpClient*>();
+        ASSERT_TRUE(QTest::qWaitFor([&clients] {
+            return std::none_of(clients.begin(), clients.end(), [](HttpClient* client) { return client->isRunning(); });
+        }, 10000));
+        QTest::qWait(200);
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
+        if (!c.duringSignature) {
+            EXPECT_LT(server.bodyBytesSent, qint64(256) << 20) << "the download went on after the close";
+        }
+        EXPECT_EQ(quitCalls, 0);
+    }
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
+{
+    updatehooks::downloadIdleLimit = std::chrono::seconds(1);
+    Reply stalled;
+    stalled.body = installer;
+    stalled.cutAfter = 10;   // the header and a few bytes, then silence
+    stalled.holdOpen = true;
+    serveInstaller(stalled);
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: nothing received for 1 seconds");
+    EXPECT_EQ(quitCalls, 0);
+
+    // The same silence before the header.
+    Reply silent;
+    silent.status = 0;
+    serveInstaller(silent);
+    dialog = download();
+    expectFailedDownload(dialog, "Failed: nothing received for 1 seconds");
 }
 
 TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
