@@ -1,8 +1,8 @@
 // Names and places of the files the update fetches.
 #include "update/UpdateFiles.h"
 
-#include "engine/RepairSteps.h"
 #include "platform/ProductSettings.h"
+#include "platform/TempFolder.h"
 
 #include <QDir>
 
@@ -20,8 +20,11 @@ QString installerName()
 
 QString downloadFolder()
 {
-    repairsteps::makeScratchFolder();
-    return repairsteps::scratchFolder() + QLatin1Char('/');
+    // Not the engine's scratch folder: a repair pass wipes that after every
+    // file, and would take a version text or an installer arriving meanwhile.
+    const QString folder = platform::systemTempFolder() + QStringLiteral("/Update");
+    QDir().mkdir(folder);
+    return folder + QLatin1Char('/');
 }
 
 QUrl updateAddress(const QString& fileName)

@@ -16,8 +16,9 @@ QString installerName();     // "CorvaneZentrikRepairforJPEG.exe"
 constexpr qint64 kVersionTextLimit = 64 * 1024;
 constexpr qint64 kInstallerLimit = qint64(1) << 30;
 
-// The folder the downloads go to, with a trailing "/": the program's
-// private scratch folder, created when missing.
+// The folder the downloads go to, with a trailing "/": a folder of the
+// update's own ("Update") in this running copy's private folder, created
+// when missing.
 QString downloadFolder();
 
 // The address of a file on the update server: the "UpdateLink" setting

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace updatetest {
 
@@ -33,6 +35,7 @@ struct Reply {
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
     qint64 cutAfter = -1;       // >= 0: the connection closes after this many body bytes
     bool holdOpen = false;      // after what it sent, the connection stays open and silent
+    qint64 pauseAfter = -1;     // >= 0: this many body bytes, then the rest once resume() is called
     qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
 };
 
@@ -60,6 +63,18 @@ public:
     }
     void answer(const QString& fileName, const Reply& reply) { replies["/upd/" + fileName.toUtf8()] = reply; }
     const QList<QByteArray>& requested() const { return paths; }
+    bool hasPaused() const { return !paused.isEmpty(); }
+    // Sends the rest of every paused reply and ends it.
+    void resume()
+    {
+        for (const auto& [socket, rest] : std::as_const(paused)) {
+            if (!socket)
+                continue;
+            socket->write(rest);
+            socket->disconnectFromHost();
+        }
+        paused.clear();
+    }
     // Body bytes handed to the network so far, over all requests.
     qint64 bodyBytesSent = 0;
 
@@ -85,6 +100,11 @@ private:
             if (reply.generated > 0) {
                 socket->write(head);
                 stream(socket, reply.generated);
+                return;
+            }
+            if (reply.pauseAfter >= 0) {
+                socket->write(head + reply.body.left(reply.pauseAfter));
+                paused.append({socket, reply.body.mid(reply.pauseAfter)});
                 return;
             }
             const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
@@ -120,6 +140,7 @@ private:
     }
 
     std::unique_ptr<QTcpServer> server;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> paused;
     QMap<QByteArray, Reply> replies;
     QList<QByteArray> paths;
 };

@@ -1,5 +1,7 @@
 // The update check against a local server and the update-available dialog.
 #include "tests/update/UpdateTestSupport.h"
+#include "devsupport/RepairSource.h"
+#include "devsupport/RunState.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QShowUpdate.h"
@@ -275,6 +277,29 @@ TEST_F(UpdateCheckTest, AnUnreadableSystemWideFileTurnsTheUpdateOff)
         EXPECT_EQ(offer(), nullptr);
         EXPECT_TRUE(answerer.texts.isEmpty());
     }
+}
+
+TEST_F(UpdateCheckTest, AReplyLandingDuringARepairPassIsStillOffered)
+{
+    // Half the version text is in when the pass repairs a photo (and wipes
+    // its scratch folder); then the rest arrives.
+    Reply reply;
+    reply.body = "4.5.0.1\n";
+    reply.pauseAfter = 4;
+    server.answer("CorvaneZentrikRepairforJPEG.txt", reply);
+    g_reportNoUpdate = false;
+    checker = new QCheckUpdate(&window);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
+    QTest::qWait(100);
+    QTemporaryDir work;
+    devsupport::startRepairPass();
+    devsupport::repairSource(testsupport::fixturePath("exif-js__DSCN0614_small.jpg"), work.path() + "/");
+    EXPECT_FALSE(globalState.resultNames.isEmpty());
+    devsupport::startRepairPass();
+    server.resume();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offer() != nullptr; }, 10000));
+    EXPECT_EQ(g_newVersionText, "4.5.0.1");
+    EXPECT_TRUE(QFile::exists(g_updateTextPath));
 }
 
 TEST_F(UpdateCheckTest, DeletingTheCheckerClearsTheWindowsPointer)
