@@ -65,16 +65,20 @@ protected:
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
     }
 
-    // A download dialog as the Update button makes it; returns once the
-    // installer request has finished.
-    QDownloadApp* download()
+    // A download dialog as the Update button makes it, its download started.
+    QDownloadApp* startDownload()
     {
         g_updateAvailable = true;
         g_newVersionText = "4.5.0.1";
         offer = new QShowUpdate(&window);
         offer->setVisible(true);
         offer->UpdateButton->click();
-        QDownloadApp* dialog = offer->findChild<QDownloadApp*>();
+        return offer->findChild<QDownloadApp*>();
+    }
+    // The same, returned once the installer request has finished.
+    QDownloadApp* download()
+    {
+        QDownloadApp* dialog = startDownload();
         QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
         EXPECT_TRUE(finished.wait(10000));
         return dialog;
@@ -266,13 +270,7 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
         server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         server.bodyBytesSent = 0;
-
-        g_updateAvailable = true;
-        g_newVersionText = "4.5.0.1";
-        offer = new QShowUpdate(&window);
-        offer->setVisible(true);
-        offer->UpdateButton->click();
-        QDownloadApp* dialog = offer->findChild<QDownloadApp*>();
+        QDownloadApp* dialog = startDownload();
         if (c.duringSignature) {
             ASSERT_TRUE(QTest::qWaitFor([this] {
                 return server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig");
