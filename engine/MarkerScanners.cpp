@@ -234,6 +234,31 @@ void endUnfinishedStreams(SegmentRecord* head)
     }
 }
 
+// An image's stream does not end inside its own header's APP segments: an
+// FF D9 there is a thumbnail's, found when the stream's search had no end
+// behind its hops (it hops APP1, APP2 and APP13 only, and a photo cut short
+// has no end marker). Such a stream, and one that found no end at all, ends
+// at the first FF D9 behind its header or, with none, runs to the end of the
+// file, as a viewer shows a photo cut short.
+void endBehindOwnHeader(ScanSession& session, SegmentRecord* record, int64_t soi,
+    const std::vector<Container>& header, int64_t end)
+{
+    if (record == nullptr || record->offset != soi + 2 || record->streamStart.empty() || record->startAt(0) != soi)
+        return;
+    const int64_t length = record->lengthAt(0);
+    if (length > 0 && containerHolding(header, soi + length - 2) == nullptr)
+        return;
+    const int64_t headerEnd = header.empty() ? soi + 2 : std::max(soi + 2, header.back().behind);
+    const int64_t eoi = session.nextEnd(headerEnd, end);
+    const int64_t newLength = eoi >= 0 ? eoi + 2 - soi : end - soi;
+    if (newLength <= 0)
+        return;
+    if (length <= 0)
+        ++record->soiMarkers; // the stream's end, now found
+    record->streamLength[0] = newLength;
+    globalState.embeddedJpegFound = 1;
+}
+
 } // namespace
 
 void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t startOffset)
@@ -274,6 +299,8 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
                 segments = appSegmentsOf(session.search, p, end);
             reader.read(p, head, int(sizeof head));
             RecordSegment(g.segmentHead, g.segmentTail, head, p);
+            if (inside == nullptr)
+                endBehindOwnHeader(session, g.segmentTail, p, segments, end);
             p += 3;
         } else {
             ++p;

@@ -132,6 +132,12 @@ void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, 
     }
 }
 
+int64_t ScanSession::nextEnd(int64_t from, int64_t last)
+{
+    useLast(last);
+    return ends_.next(search, from, last, isEoi);
+}
+
 void ScanSession::firstStreamSkippingApp(SegmentRecord& record, int64_t from, int64_t last)
 {
     // Until a stream opens; normally the record's own FF D8 opens it at once.

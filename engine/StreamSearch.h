@@ -90,6 +90,8 @@ public:
     // (plain follower rule), counted in SegmentRecord::soiMarkers.
     void fileSearch(SegmentRecord& record, int64_t from, int64_t last, StreamSearchExtent extent,
         AppSegments appSegments);
+    // The first FF D9 at or after from, up to last; -1 when there is none.
+    int64_t nextEnd(int64_t from, int64_t last);
 
 private:
     void useLast(int64_t last);

@@ -475,6 +475,50 @@ TEST_F(RepairFile, SoundLayoutsComeOutWithTheSourcesPixels)
     }
 }
 
+// Photos whose thumbnails sit in their own APP segments are one image, cut
+// short or not: the main image comes out with every thumbnail. Cut behind its
+// thumbnails, a photo's main image decodes as far as its scan data goes.
+TEST_F(RepairFile, ThumbnailsInTheirOwnSegmentsLeaveTheMainImageWhole)
+{
+    const QByteArray twoThumbnails = readFile(testsupport::fixturePath("exif-js__DSCN0614_small.jpg"));
+    const QByteArray oneThumbnail = readFile(testsupport::fixturePath("exif-parser__starfish.jpg"));
+    const QByteArray thumb = encodeJpeg(40, 30, 75);
+    // A JFXX thumbnail, a FlashPix one, and a multi-picture segment holding a
+    // start of image whose stream never ends there.
+    const QByteArray jfxx = Bytes().segment(0xE0, QByteArray("JFXX\0\x10", 6) + thumb);
+    const QByteArray mpf = Bytes().segment(0xE2, QByteArray("MPF\0MM\0*", 8) + testsupport::repeated(0x33, 12)
+        + Bytes().marker(0xD8).raw({0xFF, 0xDB, 0x00, 0x43}).fill(0x44, 40).data());
+    const QByteArray streams = withSegments(encodeJpeg(320, 240), {jfxx, appSegment(0xE2, {thumb}), mpf});
+    auto cut = [](const QByteArray& photo, double share) { return photo.left(qsizetype(photo.size() * share)); };
+    struct CutCase {
+        const char* name;
+        QByteArray source;
+        QList<QSize> sizes; // main image, thumbnails
+    };
+    const CutCase cases[] = {
+        {"two.jpg", twoThumbnails.chopped(2), {QSize(400, 300), QSize(160, 120), QSize(160, 120)}},
+        {"two90.jpg", cut(twoThumbnails, 0.9), {QSize(400, 300), QSize(160, 120), QSize(160, 120)}},
+        {"one.jpg", oneThumbnail.chopped(2), {QSize(1278, 720), QSize(320, 192)}},
+        {"streams.jpg", streams, {QSize(320, 240), QSize(40, 30), QSize(40, 30)}},
+        {"streams-cut.jpg", streams.chopped(2), {QSize(320, 240), QSize(40, 30), QSize(40, 30)}},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(sources + c.name, c.source));
+        repair(c.name);
+        const QStringList results = globalState.resultNames;
+        ASSERT_EQ(results.size(), c.sizes.size()) << results.join(" | ").toStdString();
+        EXPECT_EQ(results[0], "/" + QString::fromLatin1(c.name));
+        EXPECT_EQ(statuses(), QList<uint16_t>(c.sizes.size(), StatusRepaired));
+        for (int i = 0; i < results.size(); ++i)
+            EXPECT_EQ(QImage(resultPath(work, results[i], i == 0)).size(), c.sizes[i]) << i;
+        globalState.invalidFileCount = 0;
+        enginelist::free(globalState.resultHead, globalState.resultCursor);
+    }
+    // Whole, the photo holding the streams decodes to its own pixels.
+    EXPECT_EQ(QImage(work + "streams.jpg"), QImage::fromData(streams));
+}
+
 TEST_F(RepairFile, DeletedSourceGivesNothingAndResetsTheEngine)
 {
     ASSERT_TRUE(writeFile(sources + "gone.jpg", encodeJpeg(32, 24)));
