@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -228,11 +229,15 @@ public:
                 return;
             titles.append(box->windowTitle());
             texts.append(box->text());
+            if (beforeAnswer)
+                beforeAnswer();
             box->accept();
         });
         timer.start(10);
     }
     QStringList titles, texts;
+    // Runs while a box is open, just before it is answered.
+    std::function<void()> beforeAnswer;
 
 private:
     QTimer timer;

@@ -188,8 +188,16 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAndRemovesThePartialFile)
 {
     // A long error page goes on arriving behind the message box.
-    serveInstaller(Reply{404, "Not Found", QByteArray(300000, 'g'), true, -1});
+    Reply refused{404, "Not Found", QByteArray(), false, -1};
+    refused.generated = 64 << 20;
+    serveInstaller(refused);
+    QString elapsedBehindBox;
+    answerer.beforeAnswer = [&] {
+        QTest::qWait(300);
+        elapsedBehindBox = offer->findChild<QDownloadApp*>()->TimeElapsedLabel->text();
+    };
     QDownloadApp* dialog = download();
+    EXPECT_EQ(elapsedBehindBox, " ");
     expectFailedDownload(dialog, "Failed: Not Found");
     EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: Not Found");
     EXPECT_EQ(answerer.texts, QStringList{"Failed: Not Found"});
