@@ -1,37 +1,12 @@
-// The naming rules of the save steps and the conflict dialogs: thumbnail
-// names, their folder, "Copy(n)_" names and the first free one.
+// The "Copy(n)_" names of the save steps and the conflict dialogs, and the
+// first free one.
 
 #include "engine/ConflictNames.h"
-
-#include <QFile>
-#include <QRegularExpression>
 
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace conflictnames {
-
-bool isThumbnailName(const QString& name)
-{
-    static const QRegularExpression marker(QStringLiteral("_\\[T[0-9]+\\]"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return name.contains(marker);
-}
-
-QString thumbnailFolder(const QString& folder)
-{
-    return folder + QStringLiteral("Thumbnail Repaired/");
-}
-
-QString folderFor(const QString& destFolder, const QString& name)
-{
-    return isThumbnailName(name) ? thumbnailFolder(destFolder) : destFolder;
-}
-
-QString pathFor(const QString& destFolder, const QString& name)
-{
-    return folderFor(destFolder, name) + name;
-}
 
 QString copyName(int n, const QString& name)
 {

@@ -2,23 +2,9 @@
 
 #include <QString>
 
-// Naming rules shared by the save steps and the two conflict dialogs.
+// The "Copy(n)_" names the save steps and the two conflict dialogs propose,
+// and when a name is free.
 namespace conflictnames {
-
-// A thumbnail's name carries "_[T" + its number + "]" (any number, any letter
-// case); such a file lives in the "Thumbnail Repaired/" subfolder. Every place
-// that lists, resolves, saves or names results asks this one rule.
-bool isThumbnailName(const QString& name);
-
-// The "Thumbnail Repaired/" subfolder of folder.
-QString thumbnailFolder(const QString& folder);
-
-// The folder of destFolder a result called name goes to: the "Thumbnail
-// Repaired/" subfolder for a thumbnail, destFolder itself otherwise.
-QString folderFor(const QString& destFolder, const QString& name);
-
-// Where a result called name stands in destFolder: folderFor() + name.
-QString pathFor(const QString& destFolder, const QString& name);
 
 // "Copy(n)_" followed by name.
 QString copyName(int n, const QString& name);

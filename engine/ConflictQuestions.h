@@ -16,7 +16,7 @@ public:
     // the new destFolderName), overwriteFolder or cancelled, or none of them.
     virtual void AskFolderConflict() = 0;
 
-    // The file globalState.destFilePath exists in destFolder. The answer
+    // The file globalState.destFilePath exists in destFileFolder. The answer
     // clears the six file answers, then sets one of overwriteFile, renameFile
     // (with renameFileName), skipFile, overwriteAllFiles, renameAllFiles or
     // skipAllFiles (with skipFile), or none of them.

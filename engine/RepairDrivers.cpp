@@ -9,7 +9,7 @@
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
-#include "engine/OutputNames.h"
+#include "engine/ThumbnailNames.h"
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
 #include "engine/TableMatching.h"
@@ -275,9 +275,9 @@ void SaveFile::RepairWithEmbeddedStream()
     // A file can hold thousands of streams; a stop request ends the passes,
     // so the user is never held until every one of them is worked through.
     for (int pass = 0; thumbnailCount > 0 && pass < thumbnailRecords.size() && g.stopRequested == 0; ++pass) {
-        g.thumbName1 = outputnames::thumbnailName(g.sourceName, namesBuilt);
-        g.thumbPath1 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName1;
-        g.thumbnailFolder = outputnames::thumbnailFolder(g.workFolder);
+        g.thumbName1 = thumbnailnames::name(g.sourceName, namesBuilt);
+        g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
+        g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
         if (pass == 0)
             QDir().mkdir(g.thumbnailFolder);
 

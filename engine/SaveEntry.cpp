@@ -6,7 +6,7 @@
 
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
-#include "engine/OutputNames.h"
+#include "engine/ThumbnailNames.h"
 
 #include <QDir>
 
@@ -52,14 +52,14 @@ void SaveFile::SaveRepaired()
         namesBuilt = 1;
         if (g.thumbnailOption == 2 && g.embeddedJpegFound == 1) {
             namesBuilt = 2;
-            g.thumbName1 = outputnames::thumbnailName(g.sourceName, 1);
-            g.thumbPath1 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName1;
+            g.thumbName1 = thumbnailnames::name(g.sourceName, 1);
+            g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
             if (thumbnailCount == 2) {
                 namesBuilt = 3;
-                g.thumbName2 = outputnames::thumbnailName(g.sourceName, 2);
-                g.thumbPath2 = outputnames::thumbnailFolder(g.workFolder) + g.thumbName2;
+                g.thumbName2 = thumbnailnames::name(g.sourceName, 2);
+                g.thumbPath2 = thumbnailnames::workPath(g.workFolder, g.thumbName2);
             }
-            g.thumbnailFolder = outputnames::thumbnailFolder(g.workFolder);
+            g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
             QDir().mkdir(g.thumbnailFolder);
         }
     }

@@ -75,6 +75,9 @@ QString SaveFile::ResolveSavePath(const char* target)
     const QString targetPath = QString::fromLocal8Bit(target);
     if (!QFileInfo::exists(targetPath))
         return targetPath;
+    // A new name stays in the target's own folder: the caller knows whether
+    // it saves a thumbnail, the name does not tell.
+    g.destFileFolder = targetPath.left(targetPath.lastIndexOf(QLatin1Char('/')) + 1);
 
     if (g.overwriteAllFiles != 1 && g.renameAllFiles != 1) {
         if (g.skipAllFiles == 1)
@@ -88,14 +91,12 @@ QString SaveFile::ResolveSavePath(const char* target)
     if (g.renameFile == 1) {
         const QString name = withJpegSuffix(g.renameFileName);
         g.destFilePath = name;
-        result = conflictnames::pathFor(g.destFolder, name);
+        result = g.destFileFolder + name;
     }
     if (g.renameAllFiles == 1) {
-        const QString base = g.destFilePath;
-        const QString folder = conflictnames::folderFor(g.destFolder, base);
-        const QString name = conflictnames::firstFreeFileName(folder, base, targetPath);
+        const QString name = conflictnames::firstFreeFileName(g.destFileFolder, g.destFilePath, targetPath);
         g.destFilePath = name;
-        result = folder + name;
+        result = g.destFileFolder + name;
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -22,6 +23,18 @@ bool openLocalPath(const QString& path)
     if (testOpener())
         return testOpener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+OpenOutcome openExistingLocalPath(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return OpenOutcome::Missing;
+    return openLocalPath(path) ? OpenOutcome::Opened : OpenOutcome::NoProgram;
+}
+
+QString pathForMessage(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
 void setUrlOpenerForTest(UrlOpener opener)

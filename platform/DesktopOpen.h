@@ -13,6 +13,20 @@ namespace platform {
 // started for it.
 bool openLocalPath(const QString& path);
 
+// What became of a request to show a local folder or document.
+enum class OpenOutcome {
+    Opened,    // handed to the desktop
+    Missing,   // nothing at the path; the desktop was not asked
+    NoProgram, // the desktop had nothing to open it with
+};
+
+// openLocalPath() for a path that must exist.
+[[nodiscard]] OpenOutcome openExistingLocalPath(const QString& path);
+
+// The path as a message to the user names it: clean, in the system's
+// separators.
+QString pathForMessage(const QString& path);
+
 // Tests replace the desktop with their own opener; an empty one restores it.
 using UrlOpener = std::function<bool(const QUrl&)>;
 void setUrlOpenerForTest(UrlOpener opener);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace platform {
 
@@ -31,16 +30,19 @@ QString helpPagePath(const QString& helpFolder, int context)
 QString showHelp(const QString& helpFolder, int context)
 {
     const QString page = helpPagePath(helpFolder, context);
-    const QString shownPath = QDir::toNativeSeparators(QDir::cleanPath(page));
-    if (!QFileInfo(page).isFile())
+    switch (openExistingLocalPath(page)) {
+    case OpenOutcome::Opened:
+        return QString();
+    case OpenOutcome::Missing:
         return QCoreApplication::translate("HelpViewer", "The help page could not be found:\n%1\n\n"
                                                          "Please reinstall Halvora JPEG Repair.")
-            .arg(shownPath);
-    if (!openLocalPath(page))
-        return QCoreApplication::translate("HelpViewer", "No program was found to show the help.\n"
-                                                         "Open this page in a web browser:\n%1")
-            .arg(shownPath);
-    return QString();
+            .arg(pathForMessage(page));
+    case OpenOutcome::NoProgram:
+        break;
+    }
+    return QCoreApplication::translate("HelpViewer", "No program was found to show the help.\n"
+                                                     "Open this page in a web browser:\n%1")
+        .arg(pathForMessage(page));
 }
 
 } // namespace platform

@@ -13,8 +13,8 @@
 #   app       everything
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
 # tests/support/ -> engine, tests/resources/ -> app) and may include tests/;
-# benchmarks and fuzz targets stand on the engine and may include their own
-# folder (bench/, fuzz/). devsupport/ holds what tests, benchmarks and fuzz
+# benchmarks and fuzz targets stand on the engine (the window's benchmarks,
+# bench/window/, on ui) and may include their own folder (bench/, fuzz/). devsupport/ holds what tests, benchmarks and fuzz
 # targets share: it stands on the engine too, and only those three include
 # it. tests/fixtures/ holds data, not sources.
 
@@ -65,6 +65,9 @@ foreach(source ${sources})
         set(layer app) # tests/resources/ and the like stand on the whole program
       endif()
     endif()
+  elseif(source MATCHES "^bench/window/")
+    set(own_tree bench)
+    set(layer ui)
   elseif(source MATCHES "^(bench|devsupport|fuzz)/")
     set(own_tree ${CMAKE_MATCH_1})
     set(layer engine)

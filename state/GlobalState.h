@@ -107,6 +107,9 @@ struct GlobalState {
     QString destFolder;
     QString destFolderName;
     QString destFilePath;
+    // The folder destFilePath stands in: destFolder, or its thumbnail folder
+    // for a thumbnail. The save steps set it before they ask about the file.
+    QString destFileFolder;
     uint16_t savedCount = 0;
 
     // Conflict answers: the conflict answerer (the two dialogs) writes them;

@@ -1,9 +1,9 @@
 #include "ui/AboutDlg.h"
 
 #include "state/GlobalState.h"
-#include "platform/DesktopOpen.h"
 #include "platform/ProductSettings.h"
 #include "platform/SystemInfo.h"
+#include "ui/WindowMessages.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -67,5 +67,7 @@ void AboutDlg::showSupportLink()
 
 void AboutDlg::OpenLicense()
 {
-    platform::openLocalPath(globalState.appDirPath + QStringLiteral("/Eula.pdf"));
+    windowmessages::openOrExplain(globalState.appDirPath + QStringLiteral("/Eula.pdf"),
+        tr("The user license could not be found:\n%1\n\nPlease reinstall Halvora JPEG Repair."),
+        tr("No program was found to show the user license.\nOpen this document yourself:\n%1"));
 }

@@ -30,9 +30,12 @@ AlreadyExistFileDlg::~AlreadyExistFileDlg()
 void AlreadyExistFileDlg::initConflictDialog()
 {
     const QString& name = globalState.destFilePath;
-    const QString folder = conflictnames::folderFor(globalState.destFolder, name);
+    const QString& folder = globalState.destFileFolder;
     ui->FileNameText->setText(name);
     ui->RenameFileText->setText(conflictnames::firstFreeFileName(folder, name, folder + name));
+    // A long name shows its start, where "Copy(n)_" tells the names apart.
+    ui->FileNameText->setCursorPosition(0);
+    ui->RenameFileText->setCursorPosition(0);
 
     // With a single result in the pass there is no "later file" to answer for.
     const bool oneResult = globalState.resultCount == 1;

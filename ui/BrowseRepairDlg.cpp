@@ -1,5 +1,7 @@
 #include "ui/BrowseRepairDlg.h"
 
+#include "ui/DisabledLook.h"
+
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -31,6 +33,12 @@ BrowseRepairDlg::BrowseRepairDlg(QWidget* parent)
         "QPushButton:enabled {border-image: url(:/images/Add file 1.png);}"
         "QPushButton:hover { border-image: url(:/images/Add file 2.png)}"
         "QPushButton:pressed { border-image: url(:/images/Add file 3.png);}"));
+
+    // The picture buttons the window disables; the update buttons have a
+    // disabled picture of their own.
+    for (QPushButton* button : {StartRepairFilesBtnN, RemovFileBtnN, SaveRepairBtn, BackBtn, StopRepairProcessBtn,
+             AbutBtn_2, HelpBtn_2})
+        disabledlook::dimWhenDisabled(button);
 
     checkBox1_2->setStyleSheet(QLatin1String(kCheckBoxIndicators));
     ThumbChkbx->setStyleSheet(QLatin1String(kCheckBoxIndicators));

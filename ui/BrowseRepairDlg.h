@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 
 class QCloseEvent;
 class QGraphicsScene;
+class QMessageBox;
 class QMouseEvent;
 class QPushButton;
 class QTreeWidgetItem;
@@ -96,6 +99,9 @@ public slots:
     void OnThumbChbox();
     void OnSelectAllLable();
     void OnCompletionMsgBox();
+    // Escape would reject the dialog past its close handling; every way of
+    // closing the window goes through closeEvent.
+    void reject() override;
 
 private slots:
     void SwitchToOriginalState();
@@ -122,6 +128,9 @@ private:
     int nNextFileID = 0;
     int nFilesToRepair = 0;
     QStringList lstQueuedSources;
+    // The path of every file-list row, case-folded: the duplicate check
+    // looks here instead of walking the list.
+    QSet<QString> listedPathsFolded;
     // The preview's scene; a new row click replaces it.
     QGraphicsScene* previewScene = nullptr;
     // Rows the running pass has taken up (reached their resolution). A stop
@@ -133,6 +142,11 @@ private:
     // Checked rows whose image the last copy run could not write; the save
     // pass names them to the user.
     QStringList lstRowsNotSaved;
+    // The stop question while it is open; the end of the pass closes it.
+    QPointer<QMessageBox> openStopQuestion;
+
+    // A save's closing message in the window's message box.
+    void showSaveMessage(const QString& text);
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

@@ -1,9 +1,10 @@
 // The repair page's select-all and "Show Thumbnail" boxes, the slots that
 // enable them when a pass ends, and the two page menus.
 
-#include "engine/ConflictNames.h"
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 
 #include <initializer_list>
@@ -50,7 +51,7 @@ void BrowseRepairDlg::OnSaveCheckBoxbtnClicked(bool state)
     if (checkBox1_2->isTristate())
         checkBox1_2->setTristate(false);
     treerows::forEach(pRepairList, [this, state](QTreeWidgetItem* row) {
-        row->setCheckState(0, state ? Qt::Checked : Qt::Unchecked);
+        row->setCheckState(listcolumns::kChecked, state ? Qt::Checked : Qt::Unchecked);
         SaveRepairBtn->setEnabled(state);
     });
 }
@@ -61,9 +62,9 @@ void BrowseRepairDlg::OnThumbnailHideChkBox(bool checked)
     ShowLabl->setEnabled(true);
     treerows::forEach(pRepairList, [checked](QTreeWidgetItem* row) {
         if (!checked) {
-            if (conflictnames::isThumbnailName(row->text(0)))
+            if (repairrows::isThumbnail(row))
                 row->setHidden(true);
-        } else if (!row->text(3).isEmpty()) {
+        } else if (!row->text(repairlist::Resolution).isEmpty()) {
             // A source row that a stop hid has no resolution and stays hidden.
             row->setHidden(false);
         }

@@ -69,6 +69,11 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void BrowseRepairDlg::reject()
+{
+    close();
+}
+
 void BrowseRepairDlg::OnHelp()
 {
     const GlobalState& g = globalState;

@@ -4,30 +4,19 @@
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
+#include "ui/ListColumns.h"
 #include "ui/ListLook.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
-
-enum FileListColumn {
-    ColName,
-    ColPath,
-    ColSize,
-    ColFileId,
-    ColParentId,
-    ColStatus,
-    ColTemporaryPath,
-    ColModified,
-    ColCreated,
-    FileListColumns
-};
 
 const char* const kDateFormat = "ddd MMM dd yyyy hh:mm:ss";
 
@@ -41,20 +30,20 @@ bool hasJpegSuffix(const QString& fileName)
 
 void setUpFileList(QTreeWidget* list)
 {
-    list->setColumnCount(FileListColumns);
+    list->setColumnCount(filelist::ColumnCount);
     list->setGeometry(24, 226, 750, 250);
     list->setHeaderLabels({BrowseRepairDlg::tr("  File Name"), BrowseRepairDlg::tr("  Path"),
         BrowseRepairDlg::tr(" Size(KB)"), BrowseRepairDlg::tr("FileID"), BrowseRepairDlg::tr("ParentID"),
         BrowseRepairDlg::tr("Status"), BrowseRepairDlg::tr("TemporaryPath"), BrowseRepairDlg::tr("Modified date"),
         BrowseRepairDlg::tr("Created date")});
     listlook::setUpFrame(list);
-    for (int column : {ColFileId, ColParentId, ColStatus, ColTemporaryPath})
+    for (int column : {filelist::FileId, filelist::ParentId, filelist::Status, filelist::TemporaryPath})
         list->setColumnHidden(column, true);
-    list->setColumnWidth(ColName, 150);
-    list->setColumnWidth(ColPath, 150);
-    list->setColumnWidth(ColSize, 70);
-    list->setColumnWidth(ColModified, 165);
-    list->setColumnWidth(ColCreated, 165);
+    list->setColumnWidth(filelist::Name, 150);
+    list->setColumnWidth(filelist::Path, 150);
+    list->setColumnWidth(filelist::Size, 70);
+    list->setColumnWidth(filelist::Modified, 165);
+    list->setColumnWidth(filelist::Created, 165);
     list->setFont(listlook::font(false));
 }
 
@@ -85,10 +74,19 @@ void BrowseRepairDlg::AddFilesProcess()
     }
     pFileList->setStyleSheet(QLatin1String(listlook::kIndicators));
 
-    // The window keeps painting between two paths, so another add may
-    // replace the list meanwhile: the loop goes on over whatever it holds.
+    // The window keeps painting while the paths are added, so another add
+    // may replace the list meanwhile: the loop goes on over whatever it
+    // holds. It paints a few times a second, not after every path: each
+    // paint lays out the whole list, which would make a large add quadratic.
+    const QFont bold = listlook::font(true);
+    const QFont normal = listlook::font(false);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     for (int i = 0; i < lstSelectedFiles.size(); ++i) {
-        QCoreApplication::processEvents();
+        if (i == 0 || sincePaint.hasExpired(50)) {
+            QCoreApplication::processEvents();
+            sincePaint.restart();
+        }
         if (i >= lstSelectedFiles.size())
             break;
         const QString path = lstSelectedFiles.at(i);
@@ -98,23 +96,26 @@ void BrowseRepairDlg::AddFilesProcess()
         if (!hasJpegSuffix(info.fileName()) || info.isDir())
             continue;
 
-        auto* row = new QTreeWidgetItem(pFileList);
-        row->setText(ColName, info.fileName());
-        row->setText(ColPath, path);
-        row->setText(ColSize, formatSizeKb(info.size()));
-        row->setTextAlignment(ColSize, Qt::AlignRight);
-        row->setText(ColFileId, QString::number(nNextFileID));
-        row->setText(ColParentId, QStringLiteral("1"));
-        row->setText(ColStatus, QString::number(info.size()));
-        row->setText(ColTemporaryPath, path);
-        row->setText(ColModified, info.lastModified().toString(QLatin1String(kDateFormat)));
-        row->setText(ColCreated, info.birthTime().toString(QLatin1String(kDateFormat)));
-        row->setCheckState(ColName, Qt::Checked);
-        for (int column : {ColName, ColSize, ColFileId, ColParentId, ColStatus, ColTemporaryPath})
+        // Filled before it joins the list, so the list hears of it once.
+        auto* row = new QTreeWidgetItem;
+        row->setText(filelist::Name, info.fileName());
+        row->setText(filelist::Path, path);
+        listedPathsFolded.insert(path.toCaseFolded());
+        row->setText(filelist::Size, formatSizeKb(info.size()));
+        row->setTextAlignment(filelist::Size, Qt::AlignRight);
+        row->setText(filelist::FileId, QString::number(nNextFileID));
+        row->setText(filelist::ParentId, QStringLiteral("1"));
+        row->setText(filelist::Status, QString::number(info.size()));
+        row->setText(filelist::TemporaryPath, path);
+        row->setText(filelist::Modified, info.lastModified().toString(QLatin1String(kDateFormat)));
+        row->setText(filelist::Created, info.birthTime().toString(QLatin1String(kDateFormat)));
+        row->setCheckState(filelist::Name, Qt::Checked);
+        for (int column : {filelist::Name, filelist::Size, filelist::FileId, filelist::ParentId, filelist::Status, filelist::TemporaryPath})
             row->setSizeHint(column, QSize(18, 18));
-        row->setFont(ColName, listlook::font(true));
-        for (int column = ColPath; column <= ColTemporaryPath; ++column)
-            row->setFont(column, listlook::font(false));
+        row->setFont(filelist::Name, bold);
+        for (int column = filelist::Path; column <= filelist::TemporaryPath; ++column)
+            row->setFont(column, normal);
+        pFileList->addTopLevelItem(row);
         pFileList->setIconSize(QSize(16, 16));
         ++nNextFileID;
         ++nFilesAdded;
@@ -122,8 +123,8 @@ void BrowseRepairDlg::AddFilesProcess()
 
     // Wider fonts than the one the widths were made for must not clip the
     // modification time.
-    pFileList->resizeColumnToContents(ColModified);
-    pFileList->setColumnWidth(ColModified, std::max(165, pFileList->columnWidth(ColModified)));
+    pFileList->resizeColumnToContents(filelist::Modified);
+    pFileList->setColumnWidth(filelist::Modified, std::max(165, pFileList->columnWidth(filelist::Modified)));
 
     AddFilesBtnN->show();
     Add_FilesmainString->hide();
@@ -137,25 +138,24 @@ void BrowseRepairDlg::AddFilesProcess()
 
     bool allChecked = true;
     treerows::forEach(pFileList, [&allChecked](QTreeWidgetItem* row) {
-        allChecked = allChecked && row->checkState(0) == Qt::Checked;
+        allChecked = allChecked && row->checkState(listcolumns::kChecked) == Qt::Checked;
     });
     checkBox1->setCheckState(allChecked ? Qt::Checked : Qt::PartiallyChecked);
     globalState.filesAdded = 1;
 }
 
+// The same path in any letter case is refused: the set holds every listed
+// row's path case-folded, so a check does not walk the list.
 bool BrowseRepairDlg::isFileAlreadyAdded(QString path)
 {
-    for (int i = 0; i < pFileList->topLevelItemCount(); ++i) {
-        if (pFileList->topLevelItem(i)->text(ColPath).compare(path, Qt::CaseInsensitive) != 0)
-            continue;
-        QMessageBox box;
-        windowmessages::setUp(box, QFileInfo(path).fileName() + QStringLiteral("\n") + tr("File name already added to list."),
-            QStringLiteral(":/images/info.png"));
-        box.setStandardButtons(QMessageBox::Ok);
-        windowmessages::run(box);
-        return true;
-    }
-    return false;
+    if (!listedPathsFolded.contains(path.toCaseFolded()))
+        return false;
+    QMessageBox box;
+    windowmessages::setUp(box, QFileInfo(path).fileName() + QStringLiteral("\n") + tr("File name already added to list."),
+        QStringLiteral(":/images/info.png"));
+    box.setStandardButtons(QMessageBox::Ok);
+    windowmessages::run(box);
+    return true;
 }
 
 // A count of KB, rounded down to the largest whole unit that fits: 5.5 MiB
@@ -176,14 +176,17 @@ void BrowseRepairDlg::RemoveFrmListProcess()
 {
     for (int i = 0; i < pFileList->topLevelItemCount();) {
         QTreeWidgetItem* row = pFileList->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked) {
+        if (row->checkState(listcolumns::kChecked) == Qt::Checked) {
+            listedPathsFolded.remove(row->text(filelist::Path).toCaseFolded());
             delete pFileList->takeTopLevelItem(i);
         } else {
             for (int c = 0; c < row->childCount();) {
-                if (row->child(c)->checkState(0) == Qt::Checked)
+                if (row->child(c)->checkState(listcolumns::kChecked) == Qt::Checked) {
+                    listedPathsFolded.remove(row->child(c)->text(filelist::Path).toCaseFolded());
                     delete row->takeChild(c);
-                else
+                } else {
                     ++c;
+                }
             }
             ++i;
         }

@@ -1,10 +1,10 @@
 // A click on a repair-list row: the select-all box and the save button
 // follow the rows' check boxes, and the row's repaired image is previewed.
 
-#include "engine/ConflictNames.h"
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ImageProbe.h"
+#include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 
 #include <QGraphicsPixmapItem>
@@ -19,8 +19,7 @@ void BrowseRepairDlg::OnItemClicked(QTreeWidgetItem* pItem, int)
     const QString& workFolder = globalState.workFolder;
     if (workFolder.isEmpty() || pItem == nullptr)
         return;
-    const QString name = pItem->text(0);
-    const QString path = conflictnames::pathFor(workFolder, name);
+    const QString path = repairrows::imagePath(workFolder, pItem);
 
     const QRectF area(0, 0, 407, 290);
     QImage image = imageprobe::loadToFit(path, area.size().toSize());

@@ -6,14 +6,11 @@
 #include "engine/TempFolderWiper.h"
 #include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/ListColumns.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
 #include <QDebug>
-
-namespace {
-enum RepairListColumn { ColName, ColType, ColSourcePath, ColResolution };
-} // namespace
 
 void BrowseRepairDlg::DisplaySavedItems()
 {
@@ -79,6 +76,10 @@ void BrowseRepairDlg::SwitchToOriginalState()
 
 void BrowseRepairDlg::OnCompletionMsgBox()
 {
+    // The pass has ended: a stop question still open no longer asks about
+    // anything, and the end message must not open on top of it.
+    if (openStopQuestion != nullptr)
+        openStopQuestion->button(QMessageBox::No)->click();
     QMessageBox box;
     windowmessages::setUp(box,
         tr("Halvora JPEG Repair lists all extractable\nthumbnails as 'filename_Tx'.Thumbnails are\nsmall sized images "
@@ -97,7 +98,11 @@ void BrowseRepairDlg::StopProcess()
     QMessageBox box;
     windowmessages::setUp(box, tr("Do you want to abort the running process?"), QStringLiteral(":/images/question.png"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    if (windowmessages::run(box) != QMessageBox::Yes)
+    openStopQuestion = &box;
+    const int answer = windowmessages::run(box);
+    openStopQuestion = nullptr;
+    // A pass that ended while the question was open has nothing left to stop.
+    if (answer != QMessageBox::Yes || !repairThread.isRunning())
         return;
 
     GlobalState& g = globalState;
@@ -113,14 +118,14 @@ void BrowseRepairDlg::StopProcess()
     }
 
     treerows::forEach(pRepairList, [this](QTreeWidgetItem* row) {
-        const QString type = row->text(ColType);
+        const QString type = row->text(repairlist::Type);
         if (type == tr("Original File") || type == tr("Thumbnail"))
-            row->setCheckState(ColName, Qt::Checked);
+            row->setCheckState(listcolumns::kChecked, Qt::Checked);
         // A source the pass had not taken up yet has no resolution. A row it
         // did take up may still wait for its resolution in the queue: the
         // pass's own count tells them apart.
         const bool takenUp = row->parent() != nullptr || pRepairList->indexOfTopLevelItem(row) < nRowsTakenUp;
-        if (type == tr("Original File") && row->text(ColResolution).isEmpty() && !takenUp)
+        if (type == tr("Original File") && row->text(repairlist::Resolution).isEmpty() && !takenUp)
             row->setHidden(true);
     });
     checkBox1_2->setEnabled(true);

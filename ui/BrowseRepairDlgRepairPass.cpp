@@ -1,16 +1,17 @@
 // The repair pass: queueing the checked files, starting the worker thread,
 // the pass itself (worker thread) and the row slots that apply its results.
 
-#include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
+#include "engine/ThumbnailNames.h"
 #include "engine/jpg_repair.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ImageProbe.h"
+#include "ui/ListColumns.h"
 #include "ui/ListLook.h"
 #include "ui/TreeRows.h"
 
@@ -18,8 +19,6 @@
 #include <QFileInfo>
 
 namespace {
-
-enum RepairListColumn { ColName, ColType, ColSourcePath, ColResolution, RepairListColumns };
 
 // The name of the first queued file's folder: the characters between the
 // path's last "/" and the one before it, never looking at the first
@@ -40,17 +39,17 @@ QString workFolderBase(const QString& path)
 
 void setUpRepairList(QTreeWidget* list)
 {
-    list->setColumnCount(RepairListColumns);
+    list->setColumnCount(repairlist::ColumnCount);
     list->setGeometry(22, 150, 343, 290);
     list->setHeaderLabels({BrowseRepairDlg::tr("  List of JPEG Files"), BrowseRepairDlg::tr("  Type"), QString(),
         BrowseRepairDlg::tr(" Resolution")});
     listlook::setUpFrame(list);
-    list->setColumnHidden(ColSourcePath, true);
+    list->setColumnHidden(repairlist::SourcePath, true);
     // The names get what the type needs less; the resolution takes the
     // rest, so a vertical scroll bar never brings a horizontal one.
-    list->setColumnWidth(ColName, 165);
-    list->setColumnWidth(ColType, 82);
-    list->setColumnWidth(ColResolution, 76);
+    list->setColumnWidth(repairlist::Name, 165);
+    list->setColumnWidth(repairlist::Type, 82);
+    list->setColumnWidth(repairlist::Resolution, 76);
     list->setFont(listlook::font(false));
     list->setStyleSheet(QLatin1String(listlook::kIndicators));
 }
@@ -67,18 +66,18 @@ void BrowseRepairDlg::OnSaveWindow()
     nFilesToRepair = 0;
     lstQueuedSources.clear();
     treerows::forEach(pFileList, [&](QTreeWidgetItem* fileRow) {
-        if (fileRow->checkState(0) != Qt::Checked)
+        if (fileRow->checkState(listcolumns::kChecked) != Qt::Checked)
             return;
         auto* row = new QTreeWidgetItem(pRepairList);
-        row->setText(ColName, fileRow->text(0));
-        row->setText(ColType, tr("Original File"));
-        row->setText(ColSourcePath, fileRow->text(1));
-        row->setCheckState(ColName, Qt::Checked);
-        for (int column = 0; column < RepairListColumns; ++column) {
+        row->setText(repairlist::Name, fileRow->text(filelist::Name));
+        row->setText(repairlist::Type, tr("Original File"));
+        row->setText(repairlist::SourcePath, fileRow->text(filelist::Path));
+        row->setCheckState(listcolumns::kChecked, Qt::Checked);
+        for (int column = 0; column < repairlist::ColumnCount; ++column) {
             row->setSizeHint(column, hint);
-            row->setFont(column, column == ColName ? bold : normal);
+            row->setFont(column, column == repairlist::Name ? bold : normal);
         }
-        lstQueuedSources.append(fileRow->text(1));
+        lstQueuedSources.append(fileRow->text(filelist::Path));
         ++nFilesToRepair;
     });
 
@@ -181,7 +180,7 @@ void BrowseRepairDlg::repairCheckedFiles()
         const QStringList names = g.resultNames;
         for (int i = 1; i < names.size(); ++i) {
             emit AddThumbnailRow(row, QString(names.at(i)).remove(QLatin1Char('/')),
-                imageprobe::resolutionText(conflictnames::pathFor(g.workFolder, names.at(i))));
+                imageprobe::resolutionText(thumbnailnames::workPath(g.workFolder, names.at(i))));
         }
 
         const bool invalid = g.invalidFileCount != 0;
@@ -207,7 +206,7 @@ void BrowseRepairDlg::repairCheckedFiles()
 void BrowseRepairDlg::OnSetRowResolution(int row, QString resolution)
 {
     if (QTreeWidgetItem* source = pRepairList->topLevelItem(row))
-        source->setText(ColResolution, resolution);
+        source->setText(repairlist::Resolution, resolution);
 }
 
 void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolution)
@@ -216,10 +215,10 @@ void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolutio
     if (source == nullptr)
         return;
     auto* thumbnail = new QTreeWidgetItem(source);
-    thumbnail->setCheckState(ColName, Qt::Unchecked);
-    thumbnail->setText(ColName, name);
-    thumbnail->setText(ColType, tr("Thumbnail"));
-    thumbnail->setText(ColResolution, resolution);
+    thumbnail->setCheckState(listcolumns::kChecked, Qt::Unchecked);
+    thumbnail->setText(repairlist::Name, name);
+    thumbnail->setText(repairlist::Type, tr("Thumbnail"));
+    thumbnail->setText(repairlist::Resolution, resolution);
     source->setExpanded(true);
 }
 
@@ -228,18 +227,18 @@ void BrowseRepairDlg::OnFinishRepairRow(int row, bool invalidFile)
     QTreeWidgetItem* source = pRepairList->topLevelItem(row);
     if (source == nullptr)
         return;
-    source->setCheckState(ColName, Qt::Unchecked);
+    source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
     if (invalidFile)
-        source->setText(ColType, tr("invalid File"));
+        source->setText(repairlist::Type, tr("invalid File"));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()
 {
     bool listed = false;
     treerows::forEach(pRepairList, [&listed](QTreeWidgetItem* row) {
-        const QString type = row->text(ColType);
+        const QString type = row->text(repairlist::Type);
         if (type == tr("Original File") || type == tr("Thumbnail")) {
-            row->setCheckState(ColName, Qt::Checked);
+            row->setCheckState(listcolumns::kChecked, Qt::Checked);
             listed = true;
         }
     });

@@ -1,14 +1,17 @@
 // The save pass: the folder chooser, the destination folder and its
 // conflicts, the copies out of the work folder and the finished dialog.
 
-#include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
+#include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
+#include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "ui/SavingFinishDlg.h"
+#include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
 #include <QDir>
@@ -30,27 +33,35 @@ void BrowseRepairDlg::SaveImage()
     g.savedCount = 0;
 
     prepareDestinationFolder();
-    if (g.cancelled == 1)
+    if (g.cancelled == 1) {
+        showSaveMessage(tr("Saving was cancelled."));
         return;
+    }
     if (g.renameFolder == 1)
         g.chosenFolder += QLatin1Char('/') + g.destFolderName;
 
     saveRepairedFiles();
 
-    // A copy that could not be written is never passed off as saved.
+    // Only what was written counts as saved: a skipped file or one left as
+    // it was is not, and a copy that could not be written is named.
     if (!lstRowsNotSaved.isEmpty()) {
-        QMessageBox box;
-        windowmessages::setUp(box,
-            tr("These images could not be saved; nothing already in the folder was changed:") + QLatin1Char('\n')
-                + lstRowsNotSaved.join(QLatin1Char('\n')),
-            QStringLiteral(":/images/info.png"));
-        box.setStandardButtons(QMessageBox::Ok);
-        windowmessages::run(box);
+        showSaveMessage(tr("These images could not be saved; nothing already in the folder was changed:")
+            + QLatin1Char('\n') + lstRowsNotSaved.join(QLatin1Char('\n')));
     }
     if (g.savedCount != 0) {
         SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
         finished.exec();
+    } else if (lstRowsNotSaved.isEmpty()) {
+        showSaveMessage(tr("No image was saved."));
     }
+}
+
+void BrowseRepairDlg::showSaveMessage(const QString& text)
+{
+    QMessageBox box;
+    windowmessages::setUp(box, text, QStringLiteral(":/images/info.png"));
+    box.setStandardButtons(QMessageBox::Ok);
+    windowmessages::run(box);
 }
 
 int BrowseRepairDlg::prepareDestinationFolder()
@@ -77,47 +88,45 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         g.destFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
     QDir().mkdir(g.destFolder);
     const QString saveFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
-    const QString thumbnailFolder = conflictnames::thumbnailFolder(saveFolder);
+    const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
     if (!QFileInfo(thumbnailFolder).isDir())
         QDir().mkdir(thumbnailFolder);
 
     lstRowsNotSaved.clear();
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
-        if (row->checkState(0) != Qt::Checked || row->isHidden())
+        if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
             continue;
-        const QString name = row->text(0);
-        const QString source = conflictnames::pathFor(sourceFolder, name);
-        QString target = conflictnames::pathFor(saveFolder, name);
+        const QString name = row->text(repairlist::Name);
+        const QString source = repairrows::imagePath(sourceFolder, row);
+        QString target = repairrows::imagePath(saveFolder, row);
 
         bool replace = false;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
             if (QFileInfo::exists(target))
-                target = save.ResolveSavePath(conflictnames::pathFor(g.destFolder, name).toLocal8Bit().constData());
+                target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
             replace = g.overwriteFile == 1 || g.overwriteAllFiles == 1;
         }
 
-        // An empty target is a skipped file: handled, nothing written.
-        bool handled = true;
-        if (!target.isEmpty()) {
-            const savecopy::Outcome outcome = savecopy::copyRepaired(source, target, replace);
-            handled = outcome == savecopy::Outcome::Saved || outcome == savecopy::Outcome::Kept;
-        }
-        row->setCheckState(0, Qt::Unchecked);
-        if (handled)
+        // An empty target is a skipped file, and a target kept as it was
+        // (no answer to replace it) is one too: neither saved nor failed.
+        const savecopy::Outcome outcome =
+            target.isEmpty() ? savecopy::Outcome::Kept : savecopy::copyRepaired(source, target, replace);
+        row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
+        if (outcome == savecopy::Outcome::Saved)
             ++g.savedCount;
-        else
+        else if (outcome != savecopy::Outcome::Kept)
             lstRowsNotSaved << name;
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
 
     SaveRepairBtn->setVisible(true);
     SaveRepairBtn->setEnabled(false);
-    for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
-        if ((*it)->checkState(0) == Qt::Checked)
-            (*it)->setCheckState(0, Qt::Unchecked);
-    }
+    treerows::forEach(pRepairList, [](QTreeWidgetItem* row) {
+        if (row->checkState(listcolumns::kChecked) == Qt::Checked)
+            row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
+    });
     g.overwriteFolder = 0;
     return 1;
 }

@@ -38,6 +38,9 @@ void FolderExist::initConflictDialog()
             break;
     }
     ui->RenameToText->setText(proposal);
+    // A long name shows its start, where the names differ, not its end.
+    ui->FolderNameTxt->setCursorPosition(0);
+    ui->RenameToText->setCursorPosition(0);
 }
 
 void FolderExist::RenameProc()

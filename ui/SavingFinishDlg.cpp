@@ -1,6 +1,6 @@
 #include "ui/SavingFinishDlg.h"
 
-#include "platform/DesktopOpen.h"
+#include "ui/WindowMessages.h"
 
 #include <QMouseEvent>
 
@@ -20,8 +20,10 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, QString destPath)
 
 void SavingFinishDlg::ShowDestPath()
 {
-    // A folder that has gone meanwhile opens nothing; the window stays.
-    platform::openLocalPath(strDestPath);
+    // The window stays whatever happens; a folder that has gone meanwhile,
+    // or no program to show it, is said, not passed over in silence.
+    windowmessages::openOrExplain(strDestPath, tr("The folder could not be found:\n%1"),
+        tr("No program was found to open the folder.\nOpen it in your file manager:\n%1"));
 }
 
 void SavingFinishDlg::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #include "ui/TreeRows.h"
 
+#include "ui/ListColumns.h"
+
 #include <QTreeWidgetItemIterator>
 
 namespace treerows {
@@ -12,13 +14,13 @@ void forEach(QTreeWidget* list, const std::function<void(QTreeWidgetItem*)>& vis
 
 void setAll(QTreeWidget* list, Qt::CheckState state)
 {
-    forEach(list, [state](QTreeWidgetItem* row) { row->setCheckState(0, state); });
+    forEach(list, [state](QTreeWidgetItem* row) { row->setCheckState(listcolumns::kChecked, state); });
 }
 
 bool anyChecked(QTreeWidget* list)
 {
     bool found = false;
-    forEach(list, [&found](QTreeWidgetItem* row) { found = found || row->checkState(0) == Qt::Checked; });
+    forEach(list, [&found](QTreeWidgetItem* row) { found = found || row->checkState(listcolumns::kChecked) == Qt::Checked; });
     return found;
 }
 
@@ -26,8 +28,8 @@ Qt::CheckState followRowClick(QTreeWidget* list, QTreeWidgetItem* clicked, QChec
 {
     int checked = 0;
     int others = 0;
-    if (clicked != nullptr && clicked->checkState(0) != Qt::PartiallyChecked) {
-        forEach(list, [&](QTreeWidgetItem* row) { (row->checkState(0) == Qt::Checked ? checked : others) += 1; });
+    if (clicked != nullptr && clicked->checkState(listcolumns::kChecked) != Qt::PartiallyChecked) {
+        forEach(list, [&](QTreeWidgetItem* row) { (row->checkState(listcolumns::kChecked) == Qt::Checked ? checked : others) += 1; });
     }
     selectAll->setTristate(true);
     Qt::CheckState state = Qt::Checked;

@@ -12,10 +12,10 @@ namespace treerows {
 
 void forEach(QTreeWidget* list, const std::function<void(QTreeWidgetItem*)>& visit);
 
-// Sets column 0 of every row to state.
+// Sets every row's check box to state.
 void setAll(QTreeWidget* list, Qt::CheckState state);
 
-// True when any row's column 0 is Checked.
+// True when any row is Checked.
 bool anyChecked(QTreeWidget* list);
 
 // After a click on a row: the select-all box becomes tri-state and shows

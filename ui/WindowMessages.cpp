@@ -1,5 +1,7 @@
 #include "ui/WindowMessages.h"
 
+#include "platform/DesktopOpen.h"
+
 #include <QPixmap>
 
 namespace windowmessages {
@@ -25,6 +27,17 @@ int run(QMessageBox& box)
     if (testAnswer())
         return testAnswer()(box);
     return box.exec();
+}
+
+void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText)
+{
+    const platform::OpenOutcome outcome = platform::openExistingLocalPath(path);
+    if (outcome == platform::OpenOutcome::Opened)
+        return;
+    const QString text = outcome == platform::OpenOutcome::Missing ? missingText : noProgramText;
+    QMessageBox box;
+    setUp(box, text.arg(platform::pathForMessage(path)), QStringLiteral(":/images/info.png"));
+    run(box);
 }
 
 void setTestAnswer(TestAnswer answer)

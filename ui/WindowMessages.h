@@ -17,6 +17,11 @@ void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
 // Runs the box modally and returns the standard button that closed it.
 int run(QMessageBox& box);
 
+// Opens a local folder or document with the desktop. When it is missing, or
+// the desktop has nothing to open it with, an information box says so with
+// missingText or noProgramText, whose %1 becomes the path.
+void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText);
+
 // While set, run() shows nothing and returns what the hook answers.
 using TestAnswer = std::function<int(QMessageBox&)>;
 void setTestAnswer(TestAnswer answer);

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdio>
 #include <functional>
@@ -161,6 +162,11 @@ void run(const QStringList& photos)
     window.AddFilesProcess();
     pause(500);
     shot(QStringLiteral("file-list"));
+    // Nothing checked: repair and remove are disabled, and look it.
+    child<QCheckBox>(window, "checkBox1")->click();
+    pause(300);
+    shot(QStringLiteral("file-list-none-checked"));
+    child<QCheckBox>(window, "checkBox1")->click();
 
     if (step("pass") || step("save"))
         repairAndSave(window);
@@ -235,6 +241,28 @@ void repairAndSave(BrowseRepairDlg& window)
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     pause(300);
+    // After a save the save button is disabled, and looks it.
+    shot(QStringLiteral("repair-page-after-save"));
+
+    // A third save that skips every file writes nothing and says so; a
+    // fourth cancelled at the folder question says that.
+    expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
+        {"AlreadyExistFileDlg", QString(), press(QStringLiteral("SkipAllBtn"))},
+        {"QMessageBox", QStringLiteral("nothing-saved"), pressStandard(QMessageBox::Ok)}};
+    checkAll(window);
+    // Files that could not be repaired have nothing to save, and would be
+    // named as such.
+    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+        if ((*it)->text(1) == QStringLiteral("invalid File"))
+            (*it)->setCheckState(0, Qt::Unchecked);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    expected = {{"FolderExist", QString(), press(QStringLiteral("CancelBtn"))},
+        {"QMessageBox", QStringLiteral("saving-cancelled"), pressStandard(QMessageBox::Ok)}};
+    checkAll(window);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    pause(300);
 }
 
 void about(BrowseRepairDlg& window)
@@ -242,8 +270,15 @@ void about(BrowseRepairDlg& window)
     child<QPushButton>(window, "AbutBtn_2")->click();
     pause(900);
     shot(QStringLiteral("about"));
-    if (auto* about = window.findChild<AboutDlg*>())
+    if (auto* about = window.findChild<AboutDlg*>()) {
+        // A licence that is not there: the message names it.
+        const QString installed = globalState.appDirPath;
+        globalState.appDirPath = outFolder + QStringLiteral("/not installed");
+        expected = {{"QMessageBox", QStringLiteral("about-licence-missing"), pressStandard(QMessageBox::Ok)}};
+        about->LicenseButton->click();
+        globalState.appDirPath = installed;
         about->close();
+    }
 }
 
 void update(BrowseRepairDlg& window)

@@ -22,6 +22,8 @@ if [ ! -f "$OUT/photos/Holiday big 1.jpg" ]; then
 fi
 for i in $(seq 2 30); do cp "$OUT/photos/Holiday big 1.jpg" "$OUT/photos/Holiday big $i.jpg"; done
 cp "$F/exif-js__DSCN0614_small.jpg" "$OUT/photos/DSCN0614.jpg"
+# A long name, listed first, for the conflict dialogs' name fields.
+cp "$F/exif-js__DSCN0614_small.jpg" "$OUT/photos/A family holiday on the coast of Brittany, summer 2024, day 3.jpg"
 cp "$F/jhead__xp-stuff2.jpg" "$OUT/photos/xp-stuff2.jpg"
 cp "$F/pillow__truncated_jpeg.jpg" "$OUT/photos/truncated.jpg"
 cp "$F/python3-skimage__truncated.jpg" "$OUT/photos/broken header.jpg"

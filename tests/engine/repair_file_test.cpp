@@ -4,7 +4,7 @@
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "engine/DecodeCheck.h"
-#include "engine/OutputNames.h"
+#include "engine/ThumbnailNames.h"
 #include "engine/SaveFile.h"
 #include "state/RepairResult.h"
 #include "state/SegmentRecord.h"
@@ -625,7 +625,7 @@ TEST_F(RepairFile, HundredAndFiftyMegapixelPhotoIsRepairedAndSaved)
     QFile::remove(work + "large.jpg");
 }
 
-TEST(OutputNames, ThumbnailNamesFollowTheSourceEnding)
+TEST(ThumbnailNames, ThumbnailNamesFollowTheSourceEnding)
 {
     const QList<QPair<QString, QString>> cases = {
         {"/photo.jpg", "/photo_[T1].jpg"},   {"/photo.JPEG", "/photo_[T1].jpeg"},
@@ -633,8 +633,8 @@ TEST(OutputNames, ThumbnailNamesFollowTheSourceEnding)
         {"/photo.JpEg", "/photo._[T1].jpg"}, {"/a", "_[T1].jpg"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(outputnames::thumbnailName(c.first, 1), c.second) << c.first.toStdString();
-    EXPECT_EQ(outputnames::thumbnailName("/photo.jpg", 3), QStringLiteral("/photo_[T3].jpg"));
+        EXPECT_EQ(thumbnailnames::name(c.first, 1), c.second) << c.first.toStdString();
+    EXPECT_EQ(thumbnailnames::name("/photo.jpg", 3), QStringLiteral("/photo_[T3].jpg"));
 }
 
 } // namespace

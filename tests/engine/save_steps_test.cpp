@@ -156,24 +156,31 @@ TEST_F(ResolveSavePath, EachAnswerGivesItsPath)
 
 TEST_F(ResolveSavePath, TypedNamesGetJpegSuffixAndTheirFolder)
 {
+    // folder: where the save puts the file; the names never decide it.
     struct Case {
+        QString name;
+        QString folder;
         QString typed;
         QString result;
     };
     const QList<Case> cases = {
-        {"photo", "photo.jpg"},
-        {"photo.JPEG", "photo.JPEG"},
-        {"photo.jpg", "photo.jpg"},
-        {"photo.jpeg", "photo.jpeg"},
-        {"photo.JPG", "photo.JPG"},
-        {"photo.Jpg", "photo.Jpg.jpg"},
-        {"photo.", "photo..jpg"},
-        {".jpg", ".jpg.jpg"},
-        {"photojpg", "photojpg.jpg"},
-        {"", ".jpg"},
-        {"photo_[t2].jpg", "Thumbnail Repaired/photo_[t2].jpg"},
-        {"other.jpg", "other.jpg"}, // a thumbnail renamed without its marker
+        {"a.jpg", "", "photo", "photo.jpg"},
+        {"a.jpg", "", "photo.JPEG", "photo.JPEG"},
+        {"a.jpg", "", "photo.jpg", "photo.jpg"},
+        {"a.jpg", "", "photo.jpeg", "photo.jpeg"},
+        {"a.jpg", "", "photo.JPG", "photo.JPG"},
+        {"a.jpg", "", "photo.Jpg", "photo.Jpg.jpg"},
+        {"a.jpg", "", "photo.", "photo..jpg"},
+        {"a.jpg", "", ".jpg", ".jpg.jpg"},
+        {"a.jpg", "", "photojpg", "photojpg.jpg"},
+        {"a.jpg", "", "", ".jpg"},
+        {"a_[T1].jpg", "Thumbnail Repaired/", "photo_[t2].jpg", "Thumbnail Repaired/photo_[t2].jpg"},
+        {"a_[T1].jpg", "Thumbnail Repaired/", "other.jpg", "Thumbnail Repaired/other.jpg"},
+        // A photo whose own name carries the marker stays beside the others.
+        {"b_[T1].jpg", "", "Copy(1)_b_[T1].jpg", "Copy(1)_b_[T1].jpg"},
     };
+    put("a.jpg");
+    put("b_[T1].jpg");
     put("Thumbnail Repaired/a_[T1].jpg");
     ScriptedAnswers answers;
     for (const Case& c : cases) {
@@ -181,7 +188,7 @@ TEST_F(ResolveSavePath, TypedNamesGetJpegSuffixAndTheirFolder)
             g.renameFile = 1;
             g.renameFileName = c.typed;
         };
-        const QString result = resolve(QStringLiteral("a_[T1].jpg"), QStringLiteral("Thumbnail Repaired/"));
+        const QString result = resolve(c.name, c.folder);
         EXPECT_EQ(result, dest + c.result) << c.typed.toStdString();
         EXPECT_EQ(globalState.destFilePath, c.result.section('/', -1));
     }

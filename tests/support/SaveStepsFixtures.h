@@ -64,6 +64,7 @@ protected:
     {
         dest = path;
         globalState.destFolder = dest;
+        globalState.destFileFolder = dest;
         QDir().mkpath(dest + "Thumbnail Repaired");
     }
     void put(const QString& relative) { ASSERT_TRUE(writeFile(dest + relative, "jpeg")); }

@@ -8,6 +8,8 @@
 #include "ui/AboutDlg.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSysInfo>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -87,11 +89,29 @@ TEST_F(About, MissingSupportValuesLeaveTheirPartEmpty)
 TEST_F(About, LicenceButtonOpensTheDocumentBesideTheProgram)
 {
     globalState.appDirPath = config.path() + "/Halvora JPEG Repair #2";
+    ASSERT_TRUE(QDir().mkpath(globalState.appDirPath));
+    ASSERT_TRUE(testsupport::writeFile(globalState.appDirPath + "/Eula.pdf", "%PDF-1.4"));
     AboutDlg box(nullptr);
     box.LicenseButton->click();
-    globalState.appDirPath.clear();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), QUrl::fromLocalFile(config.path() + "/Halvora JPEG Repair #2/Eula.pdf"));
+    EXPECT_TRUE(shown.isEmpty());
+
+    // No program for it: a message names the document, as the help does.
+    platform::setUrlOpenerForTest([](const QUrl&) { return false; });
+    box.LicenseButton->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith("No program was found to show the user license.")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith(QDir::toNativeSeparators(globalState.appDirPath + "/Eula.pdf")));
+
+    // Missing: never handed over, and named.
+    shown.clear();
+    ASSERT_TRUE(QFile::remove(globalState.appDirPath + "/Eula.pdf"));
+    box.LicenseButton->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith("The user license could not be found:\n")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QDir::toNativeSeparators(globalState.appDirPath + "/Eula.pdf")));
+    globalState.appDirPath.clear();
 }
 
 TEST_F(About, EveryClickOpensANewModalBoxAndCloseOnlyHidesIt)

@@ -54,24 +54,23 @@ TEST_F(FileConflict, FormShowsNameProposalAndAllButtonsByResultCount)
 TEST_F(FileConflict, ProposalProbesTheRightFolder)
 {
     struct Case {
+        QString folder; // where the save puts the file, below the destination
         QStringList present;
         QString name;
         QString proposal;
     };
     const QList<Case> cases = {
-        {{"a.jpg"}, "a.jpg", "Copy(1)_a.jpg"},
-        {{"a.jpg", "Copy(1)_a.jpg", "Copy(2)_a.jpg"}, "a.jpg", "Copy(3)_a.jpg"},
-        {{}, "a.jpg", "a.jpg"},
-        // Thumbnails are looked for in "Thumbnail Repaired/", letter case ignored.
-        {{"Thumbnail Repaired/a_[t1].jpg"}, "a_[t1].jpg", "Copy(1)_a_[t1].jpg"},
-        {{"a_[T2].jpg"}, "a_[T2].jpg", "a_[T2].jpg"},
-        // Every numbered thumbnail lives there, not only the first two.
-        {{"Thumbnail Repaired/a_[T3].jpg"}, "a_[T3].jpg", "Copy(1)_a_[T3].jpg"},
-        {{"a_[T4].jpg"}, "a_[T4].jpg", "a_[T4].jpg"},
-        {{"Thumbnail Repaired/a_[t12].jpeg"}, "a_[t12].jpeg", "Copy(1)_a_[t12].jpeg"},
-        // Without a number, or without the underscore, it is a main image.
-        {{"a_[T].jpg"}, "a_[T].jpg", "Copy(1)_a_[T].jpg"},
-        {{"a[T1].jpg"}, "a[T1].jpg", "Copy(1)_a[T1].jpg"},
+        {"", {"a.jpg"}, "a.jpg", "Copy(1)_a.jpg"},
+        {"", {"a.jpg", "Copy(1)_a.jpg", "Copy(2)_a.jpg"}, "a.jpg", "Copy(3)_a.jpg"},
+        {"", {}, "a.jpg", "a.jpg"},
+        // A thumbnail is probed in "Thumbnail Repaired/", where the save puts
+        // it; its name does not decide.
+        {"Thumbnail Repaired/", {"Thumbnail Repaired/a_[t1].jpg"}, "a_[t1].jpg", "Copy(1)_a_[t1].jpg"},
+        {"Thumbnail Repaired/", {"a_[T2].jpg"}, "a_[T2].jpg", "a_[T2].jpg"},
+        {"Thumbnail Repaired/", {"Thumbnail Repaired/a_[T3].jpg"}, "a_[T3].jpg", "Copy(1)_a_[T3].jpg"},
+        // A photo whose own name carries the marker is probed beside the others.
+        {"", {"a_[T1].jpg"}, "a_[T1].jpg", "Copy(1)_a_[T1].jpg"},
+        {"", {"Thumbnail Repaired/a_[T1].jpg"}, "a_[T1].jpg", "a_[T1].jpg"},
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
@@ -79,8 +78,9 @@ TEST_F(FileConflict, ProposalProbesTheRightFolder)
         for (const QString& p : c.present)
             put(p);
         globalState.destFilePath = c.name;
+        globalState.destFileFolder = dest + c.folder;
         AlreadyExistFileDlg dialog;
-        EXPECT_EQ(lineText(&dialog, "RenameFileText"), c.proposal) << c.name.toStdString();
+        EXPECT_EQ(lineText(&dialog, "RenameFileText"), c.proposal) << (c.folder + c.name).toStdString();
     }
 }
 

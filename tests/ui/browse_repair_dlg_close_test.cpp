@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 
@@ -85,6 +86,43 @@ TEST_F(Closing, RefusedDuringAPassAskedAfterItThenWipesAndResets)
     expectIdleRunState();
     EXPECT_EQ(globalState.renameAllFiles, 0);
     EXPECT_EQ(globalState.cancelled, 0);
+}
+
+// Escape would reject the dialog without its close handling: the window
+// vanished while the pass ran on, or wiped the results without asking.
+TEST_F(Closing, EscapeGoesThroughTheSameCloseHandling)
+{
+    BrowseRepairDlg w;
+    w.show();
+    PassHold hold(w, 1);
+    start(w, bigPhotos(3));
+    ASSERT_TRUE(hold.waitHeld());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(shown, QStringList{kRefusal});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(T::thread(w).isRunning());
+    hold.release();
+    finishPass(w);
+    const QString work = globalState.workFolder;
+    ASSERT_FALSE(filesBelow(work).isEmpty());
+
+    shown.clear();
+    exitAnswer = QMessageBox::No;
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(globalState.workFolder, work);
+    EXPECT_FALSE(filesBelow(work).isEmpty());
+    EXPECT_NE(globalState.resultHead, nullptr);
+    EXPECT_EQ(T::repairList(w)->topLevelItemCount(), 3);
+
+    shown.clear();
+    exitAnswer = QMessageBox::Yes;
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    expectIdleRunState();
 }
 
 TEST_F(Closing, ConfirmedBeforeAnyPassWipesNothingAndResets)

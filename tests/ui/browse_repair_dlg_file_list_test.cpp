@@ -2,6 +2,7 @@
 // removing files.
 
 #include "tests/ui/WindowHarness.h"
+#include "ui/TreeRows.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -87,6 +88,21 @@ TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(T::form(w).checkBox1->checkState(), Qt::PartiallyChecked);
     EXPECT_TRUE(T::form(w).StartRepairFilesBtnN->isEnabled());
+
+    // Letters outside ASCII fold too; a removed row's path may come back.
+    shown.clear();
+    const QString summer = file("Été.jpg", "x");
+    add(w, {summer, files.path() + "/éTÉ.JPG"});
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("éTÉ.JPG\nFile name already added to list.")});
+    shown.clear();
+    treerows::setAll(list, Qt::Unchecked);
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked); // A.jpg
+    T::form(w).RemovFileBtnN->click();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    add(w, {sameInOtherCase});
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(FileList, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)

@@ -3,6 +3,8 @@
 #include "tests/ui/WindowHarness.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QSignalSpy>
 
 namespace {
@@ -75,6 +77,46 @@ TEST_F(RepairPage, StopRefusedLetsThePassRunToItsEnd)
     EXPECT_EQ(completed.size(), 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(T::repairList(w)->topLevelItem(i)->text(3).isEmpty());
+}
+
+// The stop question left open while the pass ends: it closes before the end
+// message opens, and the pass counts as completed, not stopped.
+TEST_F(RepairPage, StopQuestionOpenWhenThePassEndsIsClosedFirst)
+{
+    BrowseRepairDlg w;
+    w.show();
+    PassHold hold(w, 1);
+    QSignalSpy completed(&T::thread(w), &QRepairThread::ProcessCompleted);
+    start(w, bigPhotos(2));
+    ASSERT_TRUE(hold.waitHeld());
+
+    QPointer<QMessageBox> question;
+    bool questionOpenAtEndMessage = true;
+    int questionAnswer = -1;
+    answer = [&](QMessageBox& box) {
+        if (box.text() != QStringLiteral("Do you want to abort the running process?")) {
+            questionOpenAtEndMessage = question != nullptr && question->isVisible();
+            return int(QMessageBox::Ok);
+        }
+        // The question stays open, as a user would leave it, while the pass
+        // runs to its end; a guard answers No if nothing closes it.
+        question = &box;
+        QTimer::singleShot(60000, &box, [&box] { box.button(QMessageBox::No)->click(); });
+        hold.release();
+        questionAnswer = box.exec();
+        return questionAnswer;
+    };
+    T::form(w).StopRepairProcessBtn->click();
+    finishPass(w);
+
+    ASSERT_EQ(shown.size(), 2); // the question, then the end-of-pass message
+    EXPECT_FALSE(questionOpenAtEndMessage);
+    EXPECT_EQ(questionAnswer, int(QMessageBox::No));
+    EXPECT_EQ(globalState.stopRequested, 0);
+    EXPECT_EQ(completed.size(), 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(T::repairList(w)->topLevelItem(i)->text(3).isEmpty()) << i;
+    expectPageAfterPass(w);
 }
 
 TEST_F(RepairPage, BackEmptiesTheRepairListAndWipesTheWorkFolder)

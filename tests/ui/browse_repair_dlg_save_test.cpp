@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLineEdit>
 
 namespace {
@@ -197,6 +199,7 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
         treerows::setAll(T::repairList(w), Qt::Checked);
         T::form(w).SaveRepairBtn->setEnabled(true);
         opened.clear();
+        shown.clear();
 
         auto script = save(chosen, {c.button, "OkButton"}, [](QDialog* dialog) {
             if (dialog->objectName() == "SavingFinishDlg")
@@ -206,6 +209,7 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
         EXPECT_EQ(readFile(chosen + "/Holiday_Repaired/notes.txt"), "mine");
         if (c.savedIn.isEmpty()) {
             EXPECT_EQ(script->met, QStringList({"FolderExist"}));
+            EXPECT_EQ(shown, QStringList({"Saving was cancelled."}));
             EXPECT_EQ(filesBelow(chosen), QStringList({"Holiday_Repaired/notes.txt"}));
             EXPECT_EQ(checkedRows(), 8) << "a cancelled save leaves the rows as they were";
             EXPECT_TRUE(T::form(w).SaveRepairBtn->isEnabled());
@@ -218,6 +222,31 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
         EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(chosen + "/" + c.finishedAt));
         EXPECT_EQ(checkedRows(), 0);
     }
+}
+
+// A second save into the folder of the first, the folder question closed
+// with Escape: no answer goes on into the existing folder, where every image
+// is already present and kept as it was. Nothing is written, so nothing is
+// reported as saved.
+TEST_F(SavePass, SecondSaveWithTheFolderQuestionEscapedWritesNothingAndSaysSo)
+{
+    save(root, {"OkButton"});
+    const QString saved = root + "/Holiday_Repaired/";
+    ASSERT_EQ(globalState.savedCount, 7);
+    // The first copies made unlike the repaired ones, to see none is touched.
+    for (const QString& name : kMainImages + kThumbnails)
+        ASSERT_TRUE(writeFile(saved + subfolder(name) + name, "mine"));
+    checkOnly(kMainImages + kThumbnails);
+    shown.clear();
+
+    auto script = save(root, {"", "OkButton"});
+    QTest::qWait(30);
+    EXPECT_EQ(script->met, QStringList({"FolderExist"})) << "no finished dialog";
+    EXPECT_EQ(shown, QStringList({"No image was saved."}));
+    EXPECT_EQ(globalState.savedCount, 0);
+    for (const QString& name : kMainImages + kThumbnails)
+        EXPECT_EQ(readFile(saved + subfolder(name) + name), "mine") << name.toStdString();
+    EXPECT_EQ(checkedRows(), 0);
 }
 
 // A second save into the folder of the first: "Overwrite" for the folder,
@@ -246,9 +275,12 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
                 "photo.jpg"},
             {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}},
         {{"SkipAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
+        // Escape: no answer, and a file left as it was is a skipped one.
+        {{"", ""}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileAnswers.join(",").toStdString());
+        shown.clear();
         QTemporaryDir caseRoot;
         const QString chosen = caseRoot.path();
         const QString saved = chosen + "/Holiday_Repaired/";
@@ -266,7 +298,10 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
         QStringList expectedDialogs = {"FolderExist"};
         for (int i = 0; i < c.fileAnswers.size(); ++i)
             expectedDialogs << "AlreadyExistFileDlg";
-        expectedDialogs << "SavingFinishDlg";
+        // A save that wrote nothing ends without the finished dialog.
+        if (!c.replaced.isEmpty())
+            expectedDialogs << "SavingFinishDlg";
+        QTest::qWait(30);
         EXPECT_EQ(script->met, expectedDialogs);
         EXPECT_EQ(asked, rows.mid(0, c.fileAnswers.size()));
 
@@ -280,10 +315,11 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
                 : (name == "photo.jpg" ? QByteArray("old photo") : QByteArray("old thumbnail"));
             EXPECT_EQ(readFile(saved + file), expected) << file.toStdString();
         }
-        EXPECT_EQ(globalState.savedCount, 2) << "skipped rows are handled rows";
+        EXPECT_EQ(globalState.savedCount, c.replaced.size()) << "skipped rows are not saved rows";
         EXPECT_EQ(checkedRows(), 0);
         EXPECT_EQ(globalState.overwriteFolder, 0);
-        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(shown, c.replaced.isEmpty() ? QStringList {"No image was saved."} : QStringList());
+        shown.clear();
     }
 }
 
@@ -324,6 +360,90 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains("\nphoto.jpg\nfour_[T4].jpg"));
+}
+
+// A photo whose own name carries "_[T1]" is a source row like any other: it
+// is previewed from the work folder itself, stays listed when thumbnails are
+// hidden, and is saved beside the other photos, while another photo's real
+// thumbnail of the same name goes into "Thumbnail Repaired". A second save
+// renames each in its own folder.
+class NamedLikeAThumbnail : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ConflictQuestions::Install(&dialogs);
+        platform::setUrlOpenerForTest([](const QUrl&) { return true; });
+    }
+    void TearDown() override
+    {
+        answerDialogs({});
+        ConflictQuestions::Install(nullptr);
+        platform::setUrlOpenerForTest({});
+        WindowTest::TearDown();
+    }
+    ConflictDialogs dialogs;
+};
+
+TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
+{
+    const QString trip = folder("Trip");
+    ASSERT_TRUE(writeFile(trip + "IMG.jpg", withSegments(encodeJpeg(320, 240), {appSegment(0xE1, {encodeJpeg(16, 12, 80)})})));
+    ASSERT_TRUE(writeFile(trip + "IMG_[T1].jpg", encodeJpeg(300, 200)));
+    BrowseRepairDlg w;
+    w.show();
+    start(w, {trip + "IMG.jpg", trip + "IMG_[T1].jpg"});
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* thumbnail = list->topLevelItem(0)->child(0);
+    QTreeWidgetItem* source = list->topLevelItem(1);
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_EQ(thumbnail->text(0), "IMG_[T1].jpg");
+    ASSERT_EQ(source->text(0), "IMG_[T1].jpg");
+    EXPECT_EQ(source->text(1), "Original File");
+    const QString work = globalState.workFolder;
+    const QByteArray sourceImage = readFile(work + "IMG_[T1].jpg");
+    const QByteArray thumbnailImage = readFile(work + "Thumbnail Repaired/IMG_[T1].jpg");
+    ASSERT_FALSE(sourceImage.isEmpty());
+    ASSERT_FALSE(thumbnailImage.isEmpty());
+
+    Ui::Q_Dialog& f = T::form(w);
+    const auto previewed = [&](QTreeWidgetItem* row) {
+        emit list->itemClicked(row, 0);
+        for (QGraphicsItem* item : f.graphicsView->scene()->items())
+            if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+                return picture->pixmap().size();
+        return QSize();
+    };
+    EXPECT_EQ(previewed(source), QSize(407, 271)) << "the 300 by 200 photo, not a placeholder";
+    EXPECT_EQ(previewed(thumbnail), QSize(386, 290)) << "the 16 by 12 thumbnail";
+
+    f.ThumbChkbx->click();
+    EXPECT_TRUE(thumbnail->isHidden());
+    EXPECT_FALSE(source->isHidden());
+    f.ThumbChkbx->click();
+
+    shown.clear();
+    QTemporaryDir destination;
+    const QString saved = destination.path() + "/Trip_Repaired/";
+    filechooser::setFolderAnswer([&] { return destination.path(); });
+    auto script = answerDialogs({"OkButton"});
+    w.SaveImage();
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+    EXPECT_EQ(readFile(saved + "IMG_[T1].jpg"), sourceImage);
+    EXPECT_EQ(readFile(saved + "Thumbnail Repaired/IMG_[T1].jpg"), thumbnailImage);
+    EXPECT_TRUE(QFile::exists(saved + "IMG.jpg"));
+
+    // Again into the same folder: each conflict is renamed in its own folder.
+    treerows::setAll(list, Qt::Checked);
+    script = answerDialogs({"OverwriteBtn", "RenameAllBtn", "OkButton"});
+    w.SaveImage();
+    EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "SavingFinishDlg"}));
+    EXPECT_EQ(readFile(saved + "Copy(1)_IMG_[T1].jpg"), sourceImage);
+    EXPECT_EQ(readFile(saved + "Thumbnail Repaired/Copy(1)_IMG_[T1].jpg"), thumbnailImage);
+    filechooser::setFolderAnswer({});
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 using windowtest::WindowTest;
@@ -43,6 +45,59 @@ TEST_F(MainWindow, OpensFramelessOnTheFilePage)
     EXPECT_FALSE(f.SelectAll_labl->isEnabled());
     EXPECT_EQ(f.AbutBtn->toolTip(), QStringLiteral("About"));
     EXPECT_EQ(f.BackBtn->toolTip(), QStringLiteral("Back"));
+}
+
+// The mean difference of two pictures of one size, per channel.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A disabled picture button shows its own picture dimmed: between the
+// enabled picture and the bare background behind it.
+TEST_F(MainWindow, DisabledButtonsShowTheirPictureDimmed)
+{
+    BrowseRepairDlg w;
+    w.show();
+    add(w, {file("a.jpg", testsupport::encodeJpeg(40, 30))});
+    Ui::Q_Dialog& f = T::form(w);
+    // A picture of its own, drawn the way the form draws the program's
+    // (which the tests do not compile in).
+    QImage picture(105, 35, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    const QString picturePath = files.path() + "/button.png";
+    ASSERT_TRUE(picture.save(picturePath));
+    for (QPushButton* button : {f.StartRepairFilesBtnN, f.RemovFileBtnN}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->setStyleSheet("QPushButton{image: url(" + picturePath + "); border: none;}");
+        const auto look = [&] { return w.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32); };
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(button->isEnabled());
+        const QImage enabled = look();
+        f.checkBox1->click(); // unchecks every row: nothing to repair or remove
+        ASSERT_FALSE(button->isEnabled());
+        const QImage disabled = look();
+        button->hide();
+        const QImage background = look();
+        button->show();
+        f.checkBox1->click();
+        ASSERT_TRUE(button->isEnabled());
+        EXPECT_EQ(look(), enabled) << "enabled again, the picture is whole again";
+
+        const double full = meanDifference(enabled, background);
+        const double dimmed = meanDifference(disabled, background);
+        EXPECT_GT(full, 10.0) << "the button has a picture";
+        EXPECT_GT(dimmed, full * 0.15) << "the disabled button still shows its picture";
+        EXPECT_LT(dimmed, full * 0.7) << "and shows it dimmed";
+    }
 }
 
 TEST_F(MainWindow, MovesByThePointersTravelOnlyWhenTheLeftButtonIsReleased)

@@ -4,6 +4,7 @@
 #include "platform/DesktopOpen.h"
 #include "tests/ui/DialogAnswer.h"
 #include "ui/SavingFinishDlg.h"
+#include "ui/WindowMessages.h"
 
 #include <QDir>
 #include <QLabel>
@@ -30,7 +31,9 @@ TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
 {
     QWidget parent;
     parent.show();
-    const QString folder = QStringLiteral("/media/card//Fotos été #1/Holiday_Repaired");
+    QTemporaryDir card;
+    const QString folder = card.path() + QStringLiteral("//Fotos été #1/Holiday_Repaired");
+    ASSERT_TRUE(QDir().mkpath(folder));
     SavingFinishDlg dialog(&parent, folder);
     auto script = dialoganswer::answerDialogs({"OkButton"}, [](QDialog* d) {
         auto* link = d->findChild<QPushButton*>("ViewSavedFiles");
@@ -42,6 +45,45 @@ TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
     EXPECT_EQ(opened, QList<QUrl>({url, url}));
+}
+
+// A folder that has gone, or no program to show it: a message names the
+// folder, and the dialog stays open.
+TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
+{
+    QTemporaryDir card;
+    const QString present = card.path() + "/Holiday_Repaired";
+    ASSERT_TRUE(QDir().mkpath(present));
+    QStringList shown;
+    windowmessages::setTestAnswer([&](QMessageBox& box) {
+        shown << box.text();
+        return int(QMessageBox::Ok);
+    });
+    bool desktopAnswers = false;
+    platform::setUrlOpenerForTest([&](const QUrl& url) {
+        opened << url;
+        return desktopAnswers;
+    });
+    struct Case {
+        QString folder;
+        QString says;
+    };
+    const QList<Case> cases = {
+        {card.path() + "/gone", "The folder could not be found:\n"},
+        {present, "No program was found to open the folder."},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        SavingFinishDlg dialog(nullptr, c.folder);
+        dialog.show();
+        QTest::mouseClick(dialog.ViewSavedFiles, Qt::LeftButton);
+        ASSERT_EQ(shown.size(), 1) << c.folder.toStdString();
+        EXPECT_TRUE(shown.first().startsWith(c.says)) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().endsWith(QDir::toNativeSeparators(c.folder))) << shown.first().toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(present)})) << "a missing folder is not handed over";
+    windowmessages::setTestAnswer({});
 }
 
 // The window has no title bar: a press of the left button on the picture or
