@@ -10,6 +10,7 @@
 #include "tables/huffman/Hoffmann.h"
 #include "engine/ImageStart.h"
 #include "engine/MarkerCodes.h"
+#include "engine/QuantizationShape.h"
 #include "engine/ScratchFiles.h"
 #include "tables/quantization/Quantization.h"
 #include "engine/jpg_repair.h"
@@ -33,11 +34,9 @@ enum class HuffmanTables { FileOwn, BuiltIn };
 struct Replacement {
     std::vector<unsigned char> bytes; // a one-table frame gets its identifier when written
     bool dht = false;
-    bool differs = false; // from the file's own segment
-    // DQT: whether the built-in tables are written. A damaged table has a
-    // few values garbled, or a value far out of line with its neighbours;
-    // a sound one that differs from the built-in one is another encoder's
-    // table and stays.
+    bool differs = false; // DHT: from the file's own segment
+    // DQT: whether the segment is written from the built-in tables, which
+    // happens when one of its tables is garbled.
     bool applies = false;
 };
 
@@ -194,47 +193,8 @@ int tablesIn(int length)
     return (length - 2) / 65;
 }
 
-// The most values that differ in one table between the file's segment and a
-// built-in one of the same length; the identifier bytes are left out.
-int mostValuesDifferingInATable(const unsigned char* own, const unsigned char* builtIn, int length)
-{
-    int most = 0;
-    for (int table = 0; table < tablesIn(length); ++table) {
-        const unsigned char* a = own + 5 + table * 65;
-        const unsigned char* b = builtIn + 5 + table * 65;
-        int differing = 0;
-        for (int i = 0; i < 64; ++i)
-            differing += a[i] != b[i] ? 1 : 0;
-        most = std::max(most, differing);
-    }
-    return most;
-}
-
-// A quantizer of 0, or one that stands far above its neighbours in stored
-// (zigzag) order, as a garbled byte does: encoders raise their values
-// smoothly from low to high frequencies.
-bool looksDamaged(const unsigned char* segment, int length)
-{
-    for (int table = 0; table < tablesIn(length); ++table) {
-        const unsigned char* values = segment + 5 + table * 65;
-        for (int k = 0; k < 64; ++k) {
-            int neighbours = 0;
-            for (int j = std::max(0, k - 2); j <= std::min(63, k + 2); ++j) {
-                if (j != k)
-                    neighbours = std::max<int>(neighbours, values[j]);
-            }
-            if (values[k] == 0 || values[k] > 2 * neighbours + 10)
-                return true;
-        }
-    }
-    return false;
-}
-
 void ImageWriter::findDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size)
 {
-    // A damaged table has a few values garbled; another encoder's table
-    // differs in most of its 64.
-    constexpr int kCloseValues = 4;
     GlobalState& g = globalState;
     const int length = record.length;
     if (length != 67 && length != 132 && length != 197)
@@ -264,11 +224,21 @@ void ImageWriter::findDqt(const SegmentRecord& record, int64_t segmentStart, int
         r.bytes.assign(g.dqtOutput3, g.dqtOutput3 + sizeof g.dqtOutput3);
     else
         r.bytes.assign(g.dqtOutput1, g.dqtOutput1 + sizeof g.dqtOutput1);
+    // The built-in tables matched on their leading values. Each garbled table
+    // of the segment takes its built-in one; a smooth one is an encoder's
+    // table, ours or another's, and stays as the file holds it.
     std::vector<unsigned char> own(r.bytes.size());
     readSegment(segmentStart, size, 0, own.data(), int(own.size()));
-    const int differing = mostValuesDifferingInATable(own.data(), r.bytes.data(), length);
-    r.differs = differing > 0;
-    r.applies = differing <= kCloseValues || looksDamaged(own.data(), length);
+    for (int table = 0; table < tablesIn(length); ++table) {
+        const int values = 5 + table * 65;
+        if (quantizationshape::looksGarbled(own.data() + values)
+            || quantizationshape::isBuiltInWithStrayValues(own.data() + values, r.bytes.data() + values))
+            r.applies = true;
+        else
+            std::copy_n(own.begin() + values, 64, r.bytes.begin() + values);
+    }
+    if (!r.applies)
+        return;
     replacements_[&record] = std::move(r);
 }
 

@@ -86,6 +86,15 @@ QByteArray table(const ijg::Table& values)
     return QByteArray(reinterpret_cast<const char*>(values.data()), 64);
 }
 
+// The table with its high-frequency half garbled, as a damaged file holds it:
+// its leading values still match a built-in table, the rest jumps up and down.
+QByteArray withGarbledTail(QByteArray values)
+{
+    for (int i = 25; i < 64; ++i)
+        values[i] = char(i % 2 == 1 ? 250 : 1);
+    return values;
+}
+
 // A table that no built-in set holds: no set serves a first value of 100.
 QByteArray foreignTable(int seed)
 {
@@ -372,8 +381,8 @@ TEST_F(Writer, ReplacedOneTableSegmentsKeepAValidIdentifierElseTakeTheNext)
     // file's own sound table stays.
     const QByteArray third = foreignTable(3);
     Image image;
-    image.segment(0xDB, dqtPayload({{5, kLuminance90}}))
-        .segment(0xDB, dqtPayload({{1, kChrominance90}}))
+    image.segment(0xDB, dqtPayload({{5, withGarbledTail(kLuminance90)}}))
+        .segment(0xDB, dqtPayload({{1, withGarbledTail(kChrominance90)}}))
         .segment(0xDB, dqtPayload({{7, kLuminance90.left(2) + third.mid(2)}}))
         .segment(0xDA, kScanHeader).eoi();
     setFingerprint(0, kLuminance90);
@@ -399,15 +408,29 @@ TEST_F(Writer, QuantizationTablesAreReplacedOnlyWhereTheyLookDamaged)
     fewOff[40] = char(fewOff[40] - 1);
     QByteArray outlier = kLuminance90;
     outlier[2] = char(200);
+    QByteArray lowOutliers = kLuminance90;
+    lowOutliers[40] = 1;
+    lowOutliers[52] = 2;
+    QByteArray strayByte = kLuminance90;
+    strayByte[30] = char(strayByte[30] + 8);
     QByteArray allOnes(64, 1);
+    // Matched by its leading values to the built-in table of quality 92,
+    // which has 15 where this one has 16.
+    const QByteArray quality92 = table(ijg::ijgQualityTable(ijg::kLuminanceZigzag, 92));
     const struct {
         const char* title;
         QByteArray values;
         bool replaced;
     } cases[] = {
-        {"a few values off the built-in table", fewOff, true},
-        {"one value far above its neighbours", outlier, true},
+        // Smooth, as an encoder's: kept, however few or many values differ.
+        {"a few values off the built-in table", fewOff, false},
+        {"IJG table of quality 92", quality92, false},
         {"intact table of quality 100", allOnes, false},
+        {"one value far above its neighbours", outlier, true},
+        {"values far below their neighbours", lowOutliers, true},
+        {"garbled high frequencies", withGarbledTail(kLuminance90), true},
+        // Smooth, but the built-in table with one byte far off it.
+        {"one stray byte", strayByte, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -425,14 +448,30 @@ TEST_F(Writer, QuantizationTablesAreReplacedOnlyWhereTheyLookDamaged)
     }
 }
 
+// In a segment of two tables only the garbled one takes its built-in table;
+// the other, smooth though it differs from the built-in one, stays.
+TEST_F(Writer, OnlyTheGarbledTableOfASegmentIsReplaced)
+{
+    QByteArray ownChrominance = kChrominance90;
+    ownChrominance[20] = char(ownChrominance[20] - 2);
+    Image image;
+    image.segment(0xDB, dqtPayload({{0, withGarbledTail(kLuminance90)}, {1, ownChrominance}}))
+        .segment(0xDA, kScanHeader).eoi();
+    setFingerprint(0, kLuminance90);
+    setFingerprint(1, kChrominance90);
+    const QByteArray out = rebuild(image);
+    EXPECT_EQ(out.mid(2, 134), QByteArray::fromHex("ffdb008400") + kAnnexKLuminance90 + QByteArray(1, 1)
+                                   + ownChrominance);
+}
+
 TEST_F(Writer, ReplacedSegmentsOfAnyTableCountNumberTheIdentifiers)
 {
     // A copied 16-bit segment does not count; a replaced two-table one does.
     // (The one-table segment's own identifier, 9, is no 8-bit table's.)
     Image image;
     image.segment(0xDB, Bytes().raw({0x12}).raw(kLuminance90).raw(kLuminance90))
-        .segment(0xDB, dqtPayload({{0, kLuminance90}, {1, kChrominance90}}))
-        .segment(0xDB, dqtPayload({{9, kLuminance90}}))
+        .segment(0xDB, dqtPayload({{0, withGarbledTail(kLuminance90)}, {1, kChrominance90}}))
+        .segment(0xDB, dqtPayload({{9, withGarbledTail(kLuminance90)}}))
         .segment(0xDA, kScanHeader).eoi();
     setFingerprint(0, kLuminance90);
     setFingerprint(1, kChrominance90);
