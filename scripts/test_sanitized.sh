@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (CMake
+# option HALVORA_SANITIZE) into their own build folder (build-asan/, or
+# $ASAN_BUILD_DIR) and runs every test with leak checking on. Any sanitizer
+# report fails its test; scripts/lsan.supp names the only leak let through.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ASAN_BUILD_DIR:-build-asan}
+
+bash scripts/setup.sh
+# The benchmarks are not tests: leaving them out saves build time.
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_SANITIZE=ON \
+  -DHALVORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
