@@ -1,9 +1,14 @@
 // Development tool: repairs every JPEG of a folder through the engine into a
 // work folder and prints, per file, the result names and the time taken.
+// An image that could not be written (a full or read-only disk) is named on
+// stderr with the reason, and the tool then ends with status 1.
 //
 //   repair_folder <folder with JPEGs> <work folder>
 
 #include "devsupport/RepairRun.h"
+#include "engine/ThumbnailNames.h"
+#include "engine/RepairSteps.h"
+#include "platform/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,16 +23,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: repair_folder <folder with JPEGs> <work folder>\n");
         return 2;
     }
+    if (platform::systemTempFolder().isEmpty()) {
+        std::fprintf(stderr, "repair_folder: no private scratch folder can be made in %s: %s\n",
+                     qPrintable(QDir::tempPath()), qPrintable(platform::temporaryFolderProblem()));
+        return 1;
+    }
     const QDir sources(args[1]);
     const QString work = QDir(args[2]).absolutePath() + QStringLiteral("/");
-    QDir().mkpath(work + QStringLiteral("Thumbnail Repaired"));
+    const QString thumbnails = thumbnailnames::folder(work);
+    if (!QDir().mkpath(thumbnails)) {
+        std::fprintf(stderr, "repair_folder: cannot make the work folder %s\n", qPrintable(thumbnails));
+        return 1;
+    }
+    // A run that was killed may have left a partly written output behind.
+    repairsteps::removeStaleStaging(work);
+    repairsteps::removeStaleStaging(thumbnails);
 
     const QStringList files = sources.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.Jpg", "*.Jpeg"},
                                                 QDir::Files, QDir::Name);
+    bool anyFailed = false;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
-        std::printf("%-50s %9.2f ms  %s%s\n", qPrintable(name), outcome.milliseconds,
-                    qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "");
+        std::printf("%-50s %9.2f ms  %s%s%s\n", qPrintable(name), outcome.milliseconds,
+                    qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
+                    outcome.writeFailures.isEmpty() ? "" : "  [not written]");
+        for (const WriteFailure& failure : outcome.writeFailures) {
+            std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.fileName),
+                         qPrintable(failure.reason));
+        }
+        anyFailed = anyFailed || !outcome.writeFailures.isEmpty();
     }
-    return 0;
+    std::fflush(stdout);
+    return anyFailed ? 1 : 0;
 }

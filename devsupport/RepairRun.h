@@ -12,11 +12,14 @@
 #include <QStringList>
 
 #include <chrono>
+#include <utility>
 
 namespace devsupport {
 
 struct RepairOutcome {
     QStringList resultNames;
+    // The images that could not be written, and why: none of them was kept.
+    QList<WriteFailure> writeFailures;
     bool invalid = false;
     double milliseconds = 0;
 };
@@ -37,6 +40,7 @@ inline RepairOutcome repairOne(const QString& sourcePath, const QString& workFol
 
     RepairOutcome outcome;
     outcome.resultNames = g.resultNames;
+    outcome.writeFailures = std::exchange(g.writeFailures, {});
     outcome.invalid = g.invalidFileCount != 0;
     outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
     g.invalidFileCount = 0;

@@ -26,7 +26,7 @@ inline void resetRunState()
 }
 
 // resetRunState, then thumbnails wanted, no conflict answer standing,
-// counters at 0 and the result list freed.
+// counters at 0 and the result list and write failures emptied.
 inline void startRepairPass()
 {
     resetRunState();
@@ -35,6 +35,7 @@ inline void startRepairPass()
     ConflictQuestions::ClearAnswers();
     g.resultCount = 0;
     g.resultNames.clear();
+    g.writeFailures.clear();
     g.invalidFileCount = 0;
     enginelist::free(g.resultHead, g.resultCursor);
 }

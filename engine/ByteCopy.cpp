@@ -26,8 +26,11 @@ int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int6
 {
     if (in == nullptr || out == nullptr || length <= 0 || inOffset < 0 || outOffset < 0)
         return 0;
-    if (!seekTo(in, inOffset) || !seekTo(out, outOffset))
+    if (!seekTo(in, inOffset))
         return 0;
+    // Seeking a written stream flushes what it holds: that write may fail.
+    if (!seekTo(out, outOffset))
+        return -1;
 
     std::array<unsigned char, kPieceSize> buffer;
     int64_t written = 0;
@@ -38,10 +41,11 @@ int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int6
         const size_t got = fread(buffer.data(), 1, size_t(piece), in);
         if (got == 0)
             break;
-        const size_t put = fwrite(buffer.data(), 1, got, out);
-        written += int64_t(put);
-        if (put != got || got != size_t(piece))
-            break; // the input ended, or the output refused
+        if (fwrite(buffer.data(), 1, got, out) != got)
+            return -1;
+        written += int64_t(got);
+        if (got != size_t(piece))
+            break; // the input ended
         piece = kPieceSize;
     }
     return written;

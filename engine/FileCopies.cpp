@@ -8,23 +8,32 @@
 #include "engine/jpg_repair.h"
 
 // Both copies move a rebuilt image from its scratch file into its output file,
-// written from offset 0; out stays open for the caller.
+// written from offset 0; out stays open for the caller. A rebuilt file that
+// cannot be opened copies nothing: the length check after the copy sees it.
 
-void SaveFile::CopyFileTo(FILE* out)
+namespace {
+
+WriteOutcome copyRebuilt(FILE* rebuilt, FILE* out, int64_t length)
+{
+    return bytecopy::copyRange(rebuilt, 0, out, 0, length) < 0 ? WriteOutcome::failedNow() : WriteOutcome::ok();
+}
+
+} // namespace
+
+WriteOutcome SaveFile::CopyFileTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
-        return;
-    const int64_t size = jpg_repair::FileSize(rebuilt.get());
-    bytecopy::copyRange(rebuilt.get(), 0, out, 0, size);
+        return WriteOutcome::ok();
+    return copyRebuilt(rebuilt.get(), out, jpg_repair::FileSize(rebuilt.get()));
 }
 
 // Copies only the first copyLength bytes: a longer rebuilt file is cut, a
 // shorter one is copied whole.
-void SaveFile::CopyRangeTo(FILE* out)
+WriteOutcome SaveFile::CopyRangeTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
-        return;
-    bytecopy::copyRange(rebuilt.get(), 0, out, 0, globalState.copyLength);
+        return WriteOutcome::ok();
+    return copyRebuilt(rebuilt.get(), out, globalState.copyLength);
 }

@@ -16,6 +16,7 @@
 #include "engine/jpg_repair.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -50,7 +51,7 @@ public:
 
     // Asks the matchers for every DQT and DHT segment from start on.
     void findReplacements(const SegmentRecord* start);
-    void write(const SegmentRecord* start, HuffmanTables huffman);
+    WriteOutcome write(const SegmentRecord* start, HuffmanTables huffman);
     // Whether a built-in Huffman table would change the output.
     bool anyDhtDiffers() const;
 
@@ -66,9 +67,13 @@ private:
     void writeDqt(const SegmentRecord& record, int64_t segmentStart, int64_t size);
     void writeDht(const SegmentRecord& record, int64_t segmentStart, int64_t size, HuffmanTables huffman);
     void clearInvalidMarkers();
+    // Keeps the reason of the first write that failed; the writer goes on
+    // (the image is dropped whole), so only the first one matters.
+    void noteFailure();
 
     FILE* in_;
     FILE* out_;
+    int error_ = 0;
     std::map<const SegmentRecord*, Replacement> replacements_;
     int replacedDqt_ = 0;
     bool sosWritten_ = false;
@@ -94,15 +99,17 @@ bool ImageWriter::anyDhtDiffers() const
         [](const auto& entry) { return entry.second.dht && entry.second.differs; });
 }
 
-void ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
+WriteOutcome ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
 {
     replacedDqt_ = 0;
     sosWritten_ = false;
+    error_ = 0;
     static const unsigned char soi[2] = {0xFF, 0xD8};
     static const unsigned char eoi[2] = {0xFF, 0xD9};
     // The output only grows at its end from here on, so its position is its
     // end: no seek (which flushes the buffer) is needed to find it.
-    fseeko(out_, 0, SEEK_END);
+    if (fseeko(out_, 0, SEEK_END) != 0)
+        noteFailure();
     put(soi, 2);
 
     for (const SegmentRecord* record = start; record != nullptr; record = record->next) {
@@ -153,7 +160,15 @@ void ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
     put(eoi, 2);
     if (sosWritten_)
         clearInvalidMarkers();
-    fflush(out_);
+    if (fflush(out_) != 0 || ferror(out_) != 0)
+        noteFailure();
+    return error_ == 0 ? WriteOutcome::ok() : WriteOutcome::failed(error_);
+}
+
+void ImageWriter::noteFailure()
+{
+    if (error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
 }
 
 void ImageWriter::readSegment(int64_t segmentStart, int64_t segmentSize, int64_t pos, unsigned char* buffer, int count)
@@ -178,12 +193,14 @@ bool ImageWriter::isAdobeSegment(int64_t segmentStart, int64_t size)
 
 void ImageWriter::copySegment(int64_t segmentStart, int64_t size)
 {
-    bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size);
+    if (bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size) < 0)
+        noteFailure();
 }
 
 void ImageWriter::put(const unsigned char* bytes, int64_t count)
 {
-    fwrite(bytes, 1, size_t(count), out_);
+    if (fwrite(bytes, 1, size_t(count), out_) != size_t(count))
+        noteFailure();
 }
 
 // The 8-bit tables of a DQT segment read from its marker on: table t's 64
@@ -339,8 +356,11 @@ void ImageWriter::clearInvalidMarkers()
     int64_t blockStart = -1;
     int64_t blockUsed = 0; // bytes of the block to write back
     auto writeBack = [&] {
-        if (blockStart >= 0 && fseeko(out_, off_t(blockStart), SEEK_SET) == 0)
-            fwrite(block.data(), 1, size_t(blockUsed), out_);
+        if (blockStart < 0)
+            return;
+        if (fseeko(out_, off_t(blockStart), SEEK_SET) != 0
+            || fwrite(block.data(), 1, size_t(blockUsed), out_) != size_t(blockUsed))
+            noteFailure();
     };
     for (const BadMarkerNode* node = globalState.badMarkerHead; node != nullptr; node = node->next) {
         if (node->scanId != sosScanId_)
@@ -355,6 +375,8 @@ void ImageWriter::clearInvalidMarkers()
             blockUsed = 0;
             if (fseeko(out_, off_t(blockStart), SEEK_SET) == 0)
                 blockUsed = int64_t(fread(block.data(), 1, block.size(), out_));
+            else
+                noteFailure(); // the seek flushes the bytes written before
         }
         block[size_t(position - blockStart)] = 0;
         blockUsed = std::max(blockUsed, position - blockStart + 1);
@@ -367,10 +389,11 @@ QString inputPath()
     return globalState.thumbnailPass == 1 ? globalState.tempFilePath : globalState.sourcePath;
 }
 
-// Empties out for the next candidate rebuild.
-void restart(FILE* out)
+// Empties out for the next candidate rebuild. A file that cannot be emptied
+// would take the next rebuild behind the first one.
+WriteOutcome restart(FILE* out)
 {
-    scratchfiles::truncate(out);
+    return scratchfiles::truncate(out) ? WriteOutcome::ok() : WriteOutcome::failedNow();
 }
 
 // Writes the image with the built-in tables that serve it: quantization
@@ -378,37 +401,42 @@ void restart(FILE* out)
 // the image then decodes with fewer warnings than with the file's own. A
 // Huffman table matches on its head alone, so a sound table whose later
 // symbols differ would otherwise be swapped for one that garbles the scan.
-void writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
+WriteOutcome writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
 {
     ImageWriter writer(in, out);
     writer.findReplacements(start);
     if (writer.anyDhtDiffers()) {
-        writer.write(start, HuffmanTables::FileOwn);
+        WriteOutcome trial = writer.write(start, HuffmanTables::FileOwn);
+        if (!trial.written())
+            return trial;
         const long own = decodecheck::decodeWarnings(out);
-        restart(out);
-        writer.write(start, HuffmanTables::BuiltIn);
+        if (trial = restart(out); !trial.written())
+            return trial;
+        if (trial = writer.write(start, HuffmanTables::BuiltIn); !trial.written())
+            return trial;
         const long builtIn = decodecheck::decodeWarnings(out);
         if (builtIn >= 0 && (own < 0 || builtIn < own))
-            return;
-        restart(out);
+            return WriteOutcome::ok();
+        if (trial = restart(out); !trial.written())
+            return trial;
     }
-    writer.write(start, HuffmanTables::FileOwn);
+    return writer.write(start, HuffmanTables::FileOwn);
 }
 
 } // namespace
 
-void SaveFile::WriteRepaired(FILE* out, int imageIndex)
+WriteOutcome SaveFile::WriteRepaired(FILE* out, int imageIndex)
 {
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
-        return;
-    writeBestTables(in.get(), out, imagestart::startRecord(globalState.segmentHead, imageIndex));
+        return WriteOutcome::ok();
+    return writeBestTables(in.get(), out, imagestart::startRecord(globalState.segmentHead, imageIndex));
 }
 
-void SaveFile::WriteRepairedStream(FILE* out)
+WriteOutcome SaveFile::WriteRepairedStream(FILE* out)
 {
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
-        return;
-    writeBestTables(in.get(), out, globalState.streamSegmentHead);
+        return WriteOutcome::ok();
+    return writeBestTables(in.get(), out, globalState.streamSegmentHead);
 }

@@ -47,18 +47,21 @@ void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString&
 }
 
 // Extracts one embedded stream into the extraction file with extract. The
-// file is emptied and rewritten on every pass.
-void extractInto(const std::function<void(FILE*)>& extract)
+// file is emptied and rewritten on every pass. Failed when the file cannot
+// be made or written: a cut extraction would be rebuilt into a cut image.
+WriteOutcome extractInto(const std::function<WriteOutcome(FILE*)>& extract)
 {
     GlobalState& g = globalState;
     g.tempFilePath = extractionPath();
     g.thumbnailTempState = 1;
     FILE* out = scratchfiles::rewrite(g.tempFilePath);
     if (out == nullptr)
-        return;
+        return WriteOutcome::failedNow();
     g.thumbnailPass = 1;
-    extract(out);
-    fclose(out);
+    WriteOutcome outcome = extract(out);
+    if (fclose(out) != 0 && outcome.written())
+        outcome = WriteOutcome::failedNow();
+    return outcome;
 }
 
 // A stream record of a source walked as several images, with its place in
@@ -141,8 +144,8 @@ void SaveFile::RepairWithAppThumbnails()
         recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
     } else {
         g.rebuiltTempPath = scratchFolder() + g.sourceName;
-        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepaired(out, 0); });
-        if (!validateAndWrite(*this, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
+        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 0); });
+        if (!validateAndWrite(*this, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
             return;
     }
 
@@ -160,12 +163,16 @@ void SaveFile::RepairWithAppThumbnails()
     int streamIndex = 0;
     int pass = 0;
     do {
-        extractInto([&](FILE* out) { ExtractThumbnail(out, streamIndex); });
+        const WriteOutcome extracted = extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
 
         const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
         ++pass;
         if (skipAnswerStands())
             return;
+        if (!extracted.written()) {
+            recordWriteFailure(secondSlot ? g.thumbPath2 : g.thumbPath1, extracted);
+            return;
+        }
 
         // Every thumbnail is scanned into an empty list and rebuilt from its
         // own records alone. Behind the source's records (which a rebuild
@@ -183,8 +190,8 @@ void SaveFile::RepairWithAppThumbnails()
         const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
         const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
         g.rebuiltTempPath = rebuiltThumbnailPath(name);
-        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepaired(out, 2); });
-        if (!validateAndWrite(*this, path, name, name, Copy::ExtractionLength))
+        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 2); });
+        if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
             return;
 
         if (!singleThumbnail)
@@ -207,10 +214,17 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 
     int check = 0;
     if (first != nullptr && first->lengthAt(0) > 0) {
-        extractInto([first](FILE* out) {
+        const WriteOutcome extracted = extractInto([first](FILE* out) {
             bytecopy::InputFile source(globalState.sourcePath);
-            bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0));
+            return bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0)) < 0
+                ? WriteOutcome::failedNow()
+                : WriteOutcome::ok();
         });
+        if (!extracted.written()) {
+            recordWriteFailure(g.outputPath, extracted);
+            emptyStreamLists();
+            return false;
+        }
         jpg_repair scanner;
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
         check = save.CheckStreamMarkers(0);
@@ -226,8 +240,9 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
         // A source called temp.jpg would be rebuilt over its own extraction.
         if (QDir::cleanPath(g.rebuiltTempPath) == QDir::cleanPath(g.tempFilePath))
             g.rebuiltTempPath = scratchFolder() + QStringLiteral("/_") + g.sourceName.mid(1);
-        rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { save.WriteRepairedStream(out); });
-        goOn = validateAndWrite(save, g.outputPath, g.outputPath, g.sourceName, Copy::ExtractionLength);
+        const WriteOutcome rebuilt =
+            rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { return save.WriteRepairedStream(out); });
+        goOn = validateAndWrite(save, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::ExtractionLength);
     }
 
     // The thumbnail passes start as they would without this step: no segment,
@@ -284,8 +299,10 @@ void SaveFile::RepairWithEmbeddedStream()
         // Passing over the records in front of this stream's makes the
         // extraction take exactly this stream.
         const int recordsBefore = thumbnailRecords[pass];
-        extractInto([&](FILE* out) { ExtractEmbeddedStream(out, recordsBefore); });
-        if (skipAnswerStands()) {
+        const WriteOutcome extracted = extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
+        if (skipAnswerStands() || !extracted.written()) {
+            if (!extracted.written())
+                recordWriteFailure(g.thumbPath1, extracted);
             jpg_repair::FreeStreamSegments();
             return;
         }
@@ -298,8 +315,9 @@ void SaveFile::RepairWithEmbeddedStream()
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
 
         g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
-        rebuildInto(g.rebuiltTempPath, [this](FILE* out) { WriteRepairedStream(out); });
-        const bool goOn = validateAndWrite(*this, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
+        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
+        const bool goOn =
+            validateAndWrite(*this, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
         // The writer clears only its own scan's invalid markers, so none of
         // this pass's nodes is read again. Kept, they would pile up pass after
         // pass: streams that overlap (every start of image before one shared

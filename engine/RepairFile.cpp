@@ -8,7 +8,10 @@
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"
 
+#include "platform/TempFolder.h"
+
 #include <QDebug>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,8 +47,11 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
     GlobalState& g = globalState;
     sourcesteps::beginSource();
 
-    g.currentFile = openSource(g.sourcePath);
-    if (g.currentFile == nullptr) {
+    // Without a private temporary folder there is nowhere safe for the
+    // scratch files: the source is not worked on, and the user is told why.
+    if (platform::systemTempFolder().isEmpty()) {
+        g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderProblem()});
+    } else if ((g.currentFile = openSource(g.sourcePath)) == nullptr) {
         qDebug() << "error";
     } else {
         g.fileSize = FileSize(g.currentFile);

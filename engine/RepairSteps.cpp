@@ -9,11 +9,13 @@
 #include "state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "engine/ScratchFiles.h"
+#include "platform/FailureReason.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -29,7 +31,8 @@ QString scratchFolderName()
 
 QString scratchFolder()
 {
-    return platform::systemTempFolder() + QLatin1Char('/') + scratchFolderName();
+    const QString temp = platform::systemTempFolder();
+    return temp.isEmpty() ? QString() : temp + QLatin1Char('/') + scratchFolderName();
 }
 
 void makeScratchFolder()
@@ -51,7 +54,8 @@ namespace {
 // as single ones.
 QString scratchFilePath(const QString& name)
 {
-    return platform::systemTempFolder() + QStringLiteral("//") + scratchFolderName() + QStringLiteral("//") + name;
+    const QString temp = platform::systemTempFolder();
+    return temp.isEmpty() ? QString() : temp + QStringLiteral("//") + scratchFolderName() + QStringLiteral("//") + name;
 }
 
 } // namespace
@@ -78,14 +82,17 @@ bool skipAnswerStands()
     return globalState.skipFile != 0 || globalState.skipAllFiles != 0;
 }
 
-void rebuildInto(const QString& path, const std::function<void(FILE*)>& write)
+WriteOutcome rebuildInto(const QString& path, const std::function<WriteOutcome(FILE*)>& write)
 {
     FILE* out = scratchfiles::rewrite(path);
     if (out == nullptr)
-        return;
+        return WriteOutcome::failedNow();
+    WriteOutcome outcome = WriteOutcome::ok();
     if (globalState.skipFile == 0)
-        write(out);
-    fclose(out);
+        outcome = write(out);
+    if (fclose(out) != 0 && outcome.written())
+        outcome = WriteOutcome::failedNow();
+    return outcome;
 }
 
 void rescanExtraction(jpg_repair& scanner, Scan scan)
@@ -123,48 +130,77 @@ int64_t fileSizeOf(const QString& path)
 
 } // namespace
 
-bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+QString stagingName()
 {
-    GlobalState& g = globalState;
-    // One short fixed name beside the output: the final name may already be
-    // as long as a file name can be. Never a result name, so never copied on.
-    const QString staging = QFileInfo(finalPath).path() + QStringLiteral("/~staging.part");
+    // One short fixed name: the final name may already be as long as a file
+    // name can be. Never a result name, so never copied on.
+    return QStringLiteral("~staging.part");
+}
+
+void removeStaleStaging(const QString& folder)
+{
+    // Only the entry is removed: a link under the name leaves its target.
+    ::remove(QFile::encodeName(folder + QLatin1Char('/') + stagingName()).constData());
+}
+
+namespace {
+
+// Copies the rebuilt image into the open staging file and closes it.
+WriteOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
+{
+    const GlobalState& g = globalState;
+    const int64_t rebuiltSize = fileSizeOf(g.rebuiltTempPath);
+    int64_t expected = rebuiltSize;
+    WriteOutcome outcome = WriteOutcome::ok();
+    if (copy == Copy::Whole) {
+        outcome = save.CopyFileTo(out);
+    } else {
+        outcome = save.CopyRangeTo(out);
+        expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
+    }
+    if (outcome.written() && (fflush(out) != 0 || ferror(out) != 0))
+        outcome = WriteOutcome::failedNow();
+    // The file is new and written from its start: its length is the
+    // position the stream has reached. Short without a reason (the rebuilt
+    // image could not be read whole): an I/O error.
+    if (outcome.written() && ftello(out) != off_t(expected))
+        outcome = WriteOutcome::failed(EIO);
+    if (fclose(out) != 0 && outcome.written())
+        outcome = WriteOutcome::failedNow();
+    return outcome;
+}
+
+} // namespace
+
+WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+{
+    const GlobalState& g = globalState;
+    const QString staging = QFileInfo(finalPath).path() + QLatin1Char('/') + stagingName();
     if (sameFile(finalPath, g.sourcePath))
-        return false;
-    const QByteArray stagingName = staging.toUtf8();
+        return WriteOutcome::failed(EEXIST);
+    const QByteArray stagingPath = staging.toUtf8();
     // Usually nothing stands under the staging name; whatever does (a
     // staging file left behind, a link) is looked at, then replaced.
-    FILE* out = fopen(stagingName.constData(), "wbx");
+    FILE* out = fopen(stagingPath.constData(), "wbx");
     if (out == nullptr && errno == EEXIST) {
         if (sameFile(staging, g.sourcePath))
-            return false;
+            return WriteOutcome::failed(EEXIST);
         out = createFile(staging);
     }
     if (out == nullptr)
-        return false;
-    if (g.skipFile != 0) {
-        fclose(out);
-        ::remove(stagingName.constData());
-        return false;
-    }
+        return WriteOutcome::failedNow();
 
-    const int64_t rebuiltSize = fileSizeOf(g.rebuiltTempPath);
-    int64_t expected = rebuiltSize;
-    if (copy == Copy::Whole) {
-        save.CopyFileTo(out);
-    } else {
-        save.CopyRangeTo(out);
-        expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
-    }
-    // The file is new and written from its start: its length is the
-    // position the stream has reached.
-    bool written = fflush(out) == 0 && ferror(out) == 0 && ftello(out) == off_t(expected);
-    written = fclose(out) == 0 && written;
-    if (written)
-        written = ::rename(stagingName.constData(), finalPath.toUtf8().constData()) == 0;
-    if (!written)
-        ::remove(stagingName.constData());
-    return written;
+    WriteOutcome outcome = copyIntoStaging(save, out, copy);
+    if (outcome.written() && ::rename(stagingPath.constData(), finalPath.toUtf8().constData()) != 0)
+        outcome = WriteOutcome::failedNow();
+    if (!outcome.written())
+        ::remove(stagingPath.constData());
+    return outcome;
+}
+
+void recordWriteFailure(const QString& path, const WriteOutcome& outcome)
+{
+    globalState.writeFailures.append({QFileInfo(path).fileName(), platform::failureReason(outcome.error)});
 }
 
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName)
@@ -176,16 +212,28 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
                       uint16_t(save.namesBuilt), save.status, uint16_t(save.fromEmbeddedStream));
 }
 
-bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
-                      const QString& displayName, Copy copy)
+bool validateAndWrite(SaveFile& save, const WriteOutcome& rebuilt, const QString& finalPath,
+                      const QString& failedOutputPath, const QString& displayName, Copy copy)
 {
     // Written or refused, the rebuilt image is not read again.
     struct DiscardRebuilt {
         ~DiscardRebuilt() { scratchfiles::discard(globalState.rebuiltTempPath); }
     } discardRebuilt;
+    // A rebuild cut short may still decode (a premature end is only a
+    // warning): it is never taken for the image.
+    if (!rebuilt.written()) {
+        recordWriteFailure(finalPath, rebuilt);
+        return false;
+    }
     if (decodecheck::decodes(globalState.rebuiltTempPath)) {
-        if (writeOutput(save, finalPath, copy))
-            recordResult(save, finalPath, displayName);
+        if (globalState.skipFile != 0)
+            return true; // nothing is written while a skip answer stands
+        const WriteOutcome output = writeOutput(save, finalPath, copy);
+        if (!output.written()) {
+            recordWriteFailure(finalPath, output);
+            return false;
+        }
+        recordResult(save, finalPath, displayName);
         return true;
     }
     if (skipAnswerStands())
@@ -198,7 +246,7 @@ bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& f
 DriverEnd::~DriverEnd()
 {
     scratchfiles::discardAll();
-    TempFolderWiper().wipeTempFolder(scratchFolderName());
+    TempFolderWiper().wipeTempFolder(scratchFolder());
     globalState.thumbnailTempState = 0;
 }
 

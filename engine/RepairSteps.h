@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WriteOutcome.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -12,7 +14,8 @@ class jpg_repair;
 // file, check that it decodes, move it into the work folder, record a result.
 namespace repairsteps {
 
-// The scratch folder: the temporary folder's "Corvane" subfolder.
+// The scratch folder: the temporary folder's "Corvane" subfolder (empty, as
+// are the scratch paths, when the copy has no temporary folder).
 QString scratchFolder();
 QString scratchFolderName();
 void makeScratchFolder();
@@ -30,9 +33,9 @@ FILE* createFile(const QString& path);
 // True while the user has answered "skip" or "skip all" for this source.
 bool skipAnswerStands();
 
-// Rebuilds an image into the scratch file at path with write, unless the
-// file cannot be made or a skip answer stands.
-void rebuildInto(const QString& path, const std::function<void(FILE*)>& write);
+// Rebuilds an image into the scratch file at path with write, unless a skip
+// answer stands. Failed when the file cannot be made or a write to it fails.
+WriteOutcome rebuildInto(const QString& path, const std::function<WriteOutcome(FILE*)>& write);
 
 // Reopens the extraction file as the current file, sets the file size and the
 // copy length to its size and runs scan over it from offset 0.
@@ -43,23 +46,37 @@ void rescanExtraction(jpg_repair& scanner, Scan scan);
 // bytes (the size of the extraction it was rebuilt from).
 enum class Copy { Whole, ExtractionLength };
 
+// The name of the staging file an output is written to before it takes its
+// own name, in the output's folder.
+QString stagingName();
+
+// Removes a staging file a killed run left in folder: a run calls it for the
+// folders it writes to before it starts.
+void removeStaleStaging(const QString& folder);
+
 // Copies the rebuilt image (rebuiltTempPath) to finalPath through a staging
 // file in the same folder that is renamed only once every byte is written,
-// so a failed write never leaves a partial file under the final name. False
-// when nothing was written: the output cannot be created, the skip answer
-// stands, the write failed, or finalPath is the source itself.
-bool writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
+// so a failed write never leaves a partial file under the final name.
+// Failed when the output cannot be created or written, or when finalPath
+// (or the staging name) is the source itself (EEXIST).
+WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
+
+// Notes that the image meant for path could not be written, and why; the
+// user is told once the pass ends.
+void recordWriteFailure(const QString& path, const WriteOutcome& outcome);
 
 // Counts and appends one result with the driver's current status.
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName);
 
-// What happens after a rebuild: a decodable image is written to finalPath
-// and recorded as written; one that does not decode is recorded with the
-// marker-missing status under displayName, written nowhere. Either way the
-// rebuilt scratch file is dropped. False when a skip answer ends the
-// source's work instead.
-bool validateAndWrite(SaveFile& save, const QString& finalPath, const QString& failedOutputPath,
-                      const QString& displayName, Copy copy);
+// What happens after a rebuild (whose outcome is rebuilt): a decodable image
+// is written to finalPath and recorded as written; one that does not decode
+// is recorded with the marker-missing status under displayName, written
+// nowhere. An image whose rebuild or output could not be written is no
+// result: it is recorded as a write failure, and the source's work ends.
+// Either way the rebuilt scratch file is dropped. False when the source's
+// work ends: a skip answer or a write failure.
+bool validateAndWrite(SaveFile& save, const WriteOutcome& rebuilt, const QString& finalPath,
+                      const QString& failedOutputPath, const QString& displayName, Copy copy);
 
 // Runs the driver's last step when it goes out of scope: the scratch files
 // are dropped, the scratch folder is wiped and the thumbnail progress goes

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/WriteOutcome.h"
 #include "state/RepairResult.h"
 
 // The engine's output stage for one source. Its members are defined in
@@ -21,8 +22,8 @@ public:
 
     // HeaderWriter.cpp: writes the kept segments of one image into out
     // (opened "wb+" by the caller, left open).
-    void WriteRepaired(FILE* out, int imageIndex);
-    void WriteRepairedStream(FILE* out);
+    WriteOutcome WriteRepaired(FILE* out, int imageIndex);
+    WriteOutcome WriteRepairedStream(FILE* out);
 
     // MarkerCheck.cpp: 1 when the image holds DQT, a frame and DHT before an
     // SOS.
@@ -31,12 +32,12 @@ public:
 
     // ThumbnailExtraction.cpp and StreamExtraction.cpp: the bytes of one
     // embedded thumbnail or stream into a file of their own.
-    void ExtractThumbnail(FILE* out, int thumbnailIndex);
-    void ExtractEmbeddedStream(FILE* out, int skipRecords);
+    WriteOutcome ExtractThumbnail(FILE* out, int thumbnailIndex);
+    WriteOutcome ExtractEmbeddedStream(FILE* out, int skipRecords);
 
     // FileCopies.cpp: the rebuilt temporary file into out, whole or cut.
-    void CopyFileTo(FILE* out);
-    void CopyRangeTo(FILE* out);
+    WriteOutcome CopyFileTo(FILE* out);
+    WriteOutcome CopyRangeTo(FILE* out);
 
     // SaveEntry.cpp: the rebuild of the main image and the choice of a
     // thumbnail driver.

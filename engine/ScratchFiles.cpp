@@ -23,6 +23,15 @@
 namespace scratchfiles {
 namespace {
 
+// The most bytes a scratch file holds in memory: none while the debugging
+// switch HALVORA_SCRATCH_ON_DISK is set, so that every scratch file can be
+// looked at on disk.
+int64_t memoryLimit()
+{
+    static const int64_t limit = qEnvironmentVariableIsSet("HALVORA_SCRATCH_ON_DISK") ? 0 : kMemoryLimit;
+    return limit;
+}
+
 // The bytes of one scratch file: in memory up to kMemoryLimit, else in its
 // file on disk. The file, once made, stays open until the store is wiped; a
 // rewrite empties it and starts again in memory, so a large first stream
@@ -67,7 +76,7 @@ public:
         const int64_t end = pos + count;
         if (pos < 0)
             return false;
-        if (!onDisk_ && end > kMemoryLimit && !moveToDisk())
+        if (!onDisk_ && end > memoryLimit() && !moveToDisk())
             return false;
         if (onDisk_) {
             if (!writeToDisk(pos, data, count))
@@ -131,7 +140,9 @@ private:
                 return false;
         }
         if (!writeToDisk(0, memory_.data(), size_)) {
-            ::ftruncate(fd_, 0);
+            const int error = errno;
+            (void)::ftruncate(fd_, 0);
+            errno = error;
             return false;
         }
         onDisk_ = true;

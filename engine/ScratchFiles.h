@@ -14,7 +14,8 @@
 
 namespace scratchfiles {
 
-// The most bytes one scratch file holds in memory.
+// The most bytes one scratch file holds in memory (none while the
+// environment variable HALVORA_SCRATCH_ON_DISK is set, for debugging).
 constexpr int64_t kMemoryLimit = int64_t(4) << 20;
 
 // The scratch file at path, emptied (made if there is none yet), opened for
@@ -30,8 +31,9 @@ FILE* openForReading(const QString& path);
 int64_t sizeOf(const QString& path);
 
 // Empties the file behind a stream opened for writing (a scratch file or a
-// file on disk) and puts the stream at its start. False when it cannot.
-bool truncate(FILE* stream);
+// file on disk) and puts the stream at its start. False when it cannot
+// (errno says why).
+[[nodiscard]] bool truncate(FILE* stream);
 
 // Forgets the scratch file at path: its memory is freed, and its file on disk,
 // if it has one, is overwritten and removed. Streams still open on it read

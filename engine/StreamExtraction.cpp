@@ -15,7 +15,7 @@
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
 
-void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
+WriteOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
 {
     GlobalState& g = globalState;
     g.restoreFileSize = 0;
@@ -27,7 +27,7 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     FILE* source = extractionSource.get();
     if (source == nullptr)
-        return;
+        return WriteOutcome::ok();
 
     const SegmentRecord* taken = nullptr;
     const SegmentRecord* record = g.segmentHead;
@@ -49,7 +49,9 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     if (taken != nullptr) {
         --streamThumbnails;
-        copyStream(source, taken, 0, out);
+        const WriteOutcome copied = copyStream(source, taken, 0, out);
+        if (!copied.written())
+            return copied;
     }
 
     // Rescan: record the stream's start of image into the embedded-stream list
@@ -88,4 +90,5 @@ void SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     g.restoreFileSize = 0;
     g.currentFile = nullptr;
+    return WriteOutcome::ok();
 }

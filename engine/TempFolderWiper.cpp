@@ -3,14 +3,12 @@
 #include "engine/TempFolderWiper.h"
 
 #include "platform/FileFill.h"
-#include "platform/TempFolder.h"
+#include "platform/FileWipe.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,11 +30,10 @@ bool entryStatus(const QString& path, struct stat& status)
 
 } // namespace
 
-void TempFolderWiper::wipeTempFolder(const QString& name)
+void TempFolderWiper::wipeTempFolder(const QString& path)
 {
-    if (name.isEmpty())
-        return;
-    wipeFolderTree(platform::systemTempFolder() + QLatin1Char('/') + name + QLatin1Char('/'));
+    if (!path.isEmpty())
+        wipeFolderTree(path);
 }
 
 void TempFolderWiper::wipeFolderTree(const QString& path)
@@ -60,28 +57,7 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
 
 void TempFolderWiper::wipeFile(const QString& path)
 {
-    struct stat status {};
-    if (!entryStatus(path, status))
-        return;
-    if (S_ISREG(status.st_mode)) {
-        // O_NOFOLLOW: should the entry have become a link since it was looked
-        // at, the open fails instead of reaching the link's target.
-        const int fd = open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat opened {};
-            QFile file;
-            if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-                && file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-                overwriteFileContent(file, 0);
-                file.close();
-            } else {
-                close(fd);
-            }
-        }
-    }
-    // A link, or a file that would not open for writing, is still removed
-    // where the file system allows it; removing a link leaves its target.
-    QFile::remove(entryPath(path));
+    platform::wipeFile(entryPath(path), platform::WipeSync::No);
 }
 
 void TempFolderWiper::overwriteFileContent(QFile& file, char fill)

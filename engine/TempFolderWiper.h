@@ -13,9 +13,9 @@ class TempFolderWiper {
 public:
     TempFolderWiper() = default;
 
-    // name: a folder name or relative folder path below the temporary folder;
-    // an empty name wipes nothing.
-    void wipeTempFolder(const QString& name);
+    // path: a folder below the temporary folder (the work folder, the
+    // scratch folder); an empty path wipes nothing.
+    void wipeTempFolder(const QString& path);
     // A file is wiped; a folder has every file below it wiped.
     void wipeFolderTree(const QString& path);
     void wipeFile(const QString& path);

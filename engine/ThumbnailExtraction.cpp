@@ -11,11 +11,11 @@
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
 
-void SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
+WriteOutcome SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
 {
     bytecopy::InputFile source(globalState.sourcePath);
     if (!source)
-        return;
+        return WriteOutcome::ok();
 
     // The counter of the record's kind when the record still has a
     // thumbnail to give in that slot.
@@ -32,22 +32,20 @@ void SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
     };
     auto take = [&](const SegmentRecord* record, int slot, int* counter) {
         --*counter;
-        copyStream(source.get(), record, slot, out);
+        return copyStream(source.get(), record, slot, out);
     };
 
     // The first record, in list order, whose kind still has a thumbnail to give.
     for (const SegmentRecord* record = globalState.segmentHead; record != nullptr; record = record->next) {
-        if (int* counter = counterFor(record, thumbnailIndex)) {
-            take(record, thumbnailIndex, counter);
-            return;
-        }
+        if (int* counter = counterFor(record, thumbnailIndex))
+            return take(record, thumbnailIndex, counter);
     }
     // Two segments of one kind with one thumbnail each: the second pass asks
     // for a second stream that neither holds. It takes the first stream of
     // the next record of that kind whose thumbnail has not been given yet:
     // as many records of the kind as it has given are passed over.
     if (thumbnailIndex == 0)
-        return;
+        return WriteOutcome::ok();
     const struct {
         unsigned char code;
         int markers;
@@ -60,10 +58,9 @@ void SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
                 continue;
             if (given-- > 0)
                 continue;
-            if (int* counter = counterFor(record, 0)) {
-                take(record, 0, counter);
-                return;
-            }
+            if (int* counter = counterFor(record, 0))
+                return take(record, 0, counter);
         }
     }
+    return WriteOutcome::ok();
 }

@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (out == nullptr)
             broken("cannot create the extraction file");
         if (pass == 0)
-            saver.ExtractThumbnail(out, 0);
+            (void)saver.ExtractThumbnail(out, 0);
         else
-            saver.ExtractEmbeddedStream(out, 0);
+            (void)saver.ExtractEmbeddedStream(out, 0);
         if (sizeOf(out) > int64_t(size))
             broken("extraction larger than its source");
         std::fclose(out);

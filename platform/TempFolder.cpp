@@ -2,7 +2,8 @@
 
 #include "platform/TempFolder.h"
 
-#include "platform/FileFill.h"
+#include "platform/FailureReason.h"
+#include "platform/FileWipe.h"
 #include "platform/FilesInUse.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ namespace platform {
 namespace {
 
 const char kCopyPrefix[] = "copy-";
+const char kUnfinishedPrefix[] = "new-";
 const char kLockName[] = ".owner.lock";
 
 bool isPrivateFolder(const QByteArray& path)
@@ -30,19 +32,41 @@ bool isPrivateFolder(const QByteArray& path)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-QString makePrivateFolder()
+// The shared temporary folder; empty when it is not an absolute path (a
+// relative one would put the private folder wherever the program runs).
+QByteArray sharedTempFolder()
 {
     const QString base = QDir::tempPath();
-    const QByteArray usual = QFile::encodeName(base + QStringLiteral("/halvora-%1").arg(geteuid()));
+    return QDir::isAbsolutePath(base) ? QFile::encodeName(base) : QByteArray();
+}
+
+// The usual name of the user's private folder; the fresh ones beside it add
+// "-" and six characters.
+QByteArray usualPrivateName()
+{
+    return "halvora-" + QByteArray::number(geteuid());
+}
+
+// The user's private folder: the usual one, or a fresh one beside it when
+// someone else's folder (or a link) stands under the usual name. Empty, with
+// the reason in error, when neither can be made.
+QByteArray makePrivateFolder(int& error)
+{
+    const QByteArray base = sharedTempFolder();
+    if (base.isEmpty()) {
+        error = ENOENT;
+        return {};
+    }
+    const QByteArray usual = base + '/' + usualPrivateName();
     if (mkdir(usual.constData(), 0700) == 0 || errno == EEXIST) {
         if (isPrivateFolder(usual))
-            return QFile::decodeName(usual);
+            return usual;
     }
-    // Someone else's folder (or a link) stands under the usual name.
     QByteArray pattern = usual + "-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr)
-        return QFile::decodeName(pattern);
-    return base;
+        return pattern;
+    error = errno;
+    return {};
 }
 
 // The file keepAtExit names, by device and inode: its path may be spelled
@@ -54,9 +78,10 @@ struct KeptFile {
 };
 KeptFile keptAtExit;
 
-// Overwrites a regular file with zeros and removes it; a link or anything
-// else is only removed, never followed. Folders are emptied the same way and
-// removed; the file kept at exit stays, and with it its folders.
+// Overwrites every regular file of a tree with zeros and removes it; links
+// and anything else are only removed, never followed. Folders are emptied
+// the same way and removed; the file kept at exit stays, and with it its
+// folders.
 void wipeAndRemove(const QByteArray& path)
 {
     struct stat st {};
@@ -64,28 +89,15 @@ void wipeAndRemove(const QByteArray& path)
         return;
     if (keptAtExit.set && S_ISREG(st.st_mode) && st.st_dev == keptAtExit.device && st.st_ino == keptAtExit.inode)
         return;
-    if (S_ISDIR(st.st_mode)) {
-        const QStringList names = QDir(QFile::decodeName(path))
-                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names)
-            wipeAndRemove(path + '/' + QFile::encodeName(name));
-        rmdir(path.constData());
+    if (!S_ISDIR(st.st_mode)) {
+        wipeFile(QFile::decodeName(path), WipeSync::Yes);
         return;
     }
-    if (S_ISREG(st.st_mode)) {
-        const int fd = open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat opened {};
-        QFile file;
-        if (fd >= 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-            && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            fillFile(file, 0);
-            file.close();
-            fsync(fd);
-        }
-        if (fd >= 0)
-            close(fd);
-    }
-    unlink(path.constData());
+    const QStringList names = QDir(QFile::decodeName(path))
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        wipeAndRemove(path + '/' + QFile::encodeName(name));
+    rmdir(path.constData());
 }
 
 // Takes the lock of a copy's folder without waiting; -1 when a running copy
@@ -96,63 +108,42 @@ int takeLock(const QByteArray& folder)
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return -1;
     }
     return fd;
 }
 
-// This copy's folder: made at first use, locked while the process lives,
-// wiped and removed when it ends.
-class CopyFolder {
-public:
-    CopyFolder()
-    {
-        const QString parent = privateTempFolder();
-        removeAbandonedCopyFolders();
-        // Locked under a name the clean-up passes over, then given its
-        // copy's name: no other copy can take it for abandoned meanwhile.
-        const QByteArray base = QFile::encodeName(parent) + '/';
-        QByteArray pattern = base + "new-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            lock_ = takeLock(pattern);
-            const QByteArray named = base + kCopyPrefix + pattern.mid(base.size() + 4);
-            path_ = lock_ >= 0 && rename(pattern.constData(), named.constData()) == 0 ? named : pattern;
-        }
-        folder_ = path_.isEmpty() ? parent : QFile::decodeName(path_);
-    }
-    ~CopyFolder()
-    {
-        if (path_.isEmpty())
-            return;
-        wipeAndRemove(path_);
-        if (lock_ >= 0)
-            close(lock_);
-    }
-    CopyFolder(const CopyFolder&) = delete;
-    CopyFolder& operator=(const CopyFolder&) = delete;
-
-    const QString& folder() const { return folder_; }
-
-private:
-    QByteArray path_;
-    QString folder_;
-    int lock_ = -1;
-};
-
-} // namespace
-
-QString privateTempFolder()
+// Every private folder of this user: the usual name and the fresh ones
+// beside it, each a real folder the user owns with mode 0700.
+QList<QByteArray> privateFolders()
 {
-    static const QString folder = makePrivateFolder();
-    return folder;
+    const QByteArray base = sharedTempFolder();
+    if (base.isEmpty())
+        return {};
+    const QString usual = QFile::decodeName(usualPrivateName());
+    const QStringList names = QDir(QFile::decodeName(base))
+                                  .entryList({usual, usual + QStringLiteral("-??????")},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QList<QByteArray> folders;
+    for (const QString& name : names) {
+        const QByteArray folder = base + '/' + QFile::encodeName(name);
+        if (isPrivateFolder(folder))
+            folders.append(folder);
+    }
+    return folders;
 }
 
-void removeAbandonedCopyFolders()
+// Wipes the copies' folders in parent whose lock is free: finished ones and
+// ones a copy died making (a copy making its folder holds the lock from
+// right after its creation and starts again should it lose the race).
+void removeAbandonedIn(const QByteArray& parent)
 {
-    const QByteArray parent = QFile::encodeName(privateTempFolder());
     const QStringList names = QDir(QFile::decodeName(parent))
-                                  .entryList({QString::fromLatin1(kCopyPrefix) + QLatin1Char('*')},
+                                  .entryList({QString::fromLatin1(kCopyPrefix) + QLatin1Char('*'),
+                                              QString::fromLatin1(kUnfinishedPrefix) + QLatin1Char('*')},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QByteArray folder = parent + '/' + QFile::encodeName(name);
@@ -171,6 +162,97 @@ void removeAbandonedCopyFolders()
     }
 }
 
+void removeAbandoned(const QByteArray& keep);
+
+// This copy's folder: made at first use, locked while the process lives,
+// wiped and removed when it ends.
+class CopyFolder {
+public:
+    CopyFolder()
+    {
+        // Another copy's clean-up may remove a fresh private folder that is
+        // still empty, or take the lock of a folder made a moment ago: a
+        // few tries then find the way.
+        constexpr int kTries = 4;
+        int error = 0;
+        for (int attempt = 0; attempt < kTries && path_.isEmpty(); ++attempt) {
+            const QByteArray parent = makePrivateFolder(error);
+            if (parent.isEmpty())
+                break;
+            parent_ = parent;
+            removeAbandoned(parent);
+            // Locked under a name that tells it is not finished, then given
+            // its copy's name.
+            QByteArray pattern = parent + '/' + kUnfinishedPrefix + "XXXXXX";
+            if (mkdtemp(pattern.data()) == nullptr) {
+                error = errno;
+                continue;
+            }
+            lock_ = takeLock(pattern);
+            if (lock_ < 0) {
+                error = errno;
+                continue;
+            }
+            const QByteArray named = parent + '/' + kCopyPrefix + pattern.mid(pattern.size() - 6);
+            path_ = rename(pattern.constData(), named.constData()) == 0 ? named : pattern;
+        }
+        if (path_.isEmpty()) {
+            parent_.clear();
+            problem_ = failureReason(error != 0 ? error : EIO);
+        }
+    }
+    ~CopyFolder()
+    {
+        if (path_.isEmpty())
+            return;
+        wipeAndRemove(path_);
+        if (lock_ >= 0)
+            close(lock_);
+    }
+    CopyFolder(const CopyFolder&) = delete;
+    CopyFolder& operator=(const CopyFolder&) = delete;
+
+    QString folder() const { return QFile::decodeName(path_); }
+    QString parent() const { return QFile::decodeName(parent_); }
+    const QByteArray& parentName() const { return parent_; }
+    const QString& problem() const { return problem_; }
+
+private:
+    QByteArray parent_;
+    QByteArray path_;
+    QString problem_;
+    int lock_ = -1;
+};
+
+const CopyFolder& copyFolder()
+{
+    static const CopyFolder copy;
+    return copy;
+}
+
+// The private folder being worked in (keep) stays even while it is empty.
+void removeAbandoned(const QByteArray& keep)
+{
+    const QByteArray usual = sharedTempFolder() + '/' + usualPrivateName();
+    for (const QByteArray& folder : privateFolders()) {
+        removeAbandonedIn(folder);
+        if (folder != usual && folder != keep)
+            rmdir(folder.constData()); // only ever removes an empty one
+    }
+}
+
+} // namespace
+
+QString privateTempFolder()
+{
+    return copyFolder().parent();
+}
+
+void removeAbandonedCopyFolders()
+{
+    removeAbandoned(copyFolder().parentName());
+}
+
 void keepAtExit(const QString& path)
 {
     struct stat st {};
@@ -181,8 +263,12 @@ void keepAtExit(const QString& path)
 
 QString systemTempFolder()
 {
-    static const CopyFolder copy;
-    return copy.folder();
+    return copyFolder().folder();
+}
+
+QString temporaryFolderProblem()
+{
+    return copyFolder().problem();
 }
 
 } // namespace platform

@@ -11,7 +11,10 @@ namespace platform {
 // (a link to someone's photos, which a wipe would then zero). So the user's
 // folder below QDir::tempPath() is created with mode 0700 and accepted only
 // when it is a real folder (no symbolic link) owned by the user; without a
-// trustworthy folder of the usual name a fresh private one is made.
+// trustworthy folder of the usual name a fresh private one is made beside
+// it. The shared folder itself is never worked in: when no private folder
+// can be made, there is no temporary folder (empty) and
+// temporaryFolderProblem() says why.
 //
 // Two copies of the program at once (two windows, a window and a script)
 // must never meet in their scratch and work files, so each copy makes its own
@@ -21,13 +24,19 @@ namespace platform {
 // No trailing "/".
 QString systemTempFolder();
 
-// The user's private folder that holds the copies' folders.
+// Why systemTempFolder() is empty, in the user's words; empty when it is not.
+QString temporaryFolderProblem();
+
+// The user's private folder that holds this copy's folder; empty when there
+// is none.
 QString privateTempFolder();
 
-// Wipes (overwrites with zeros) and removes every copy's folder in the
-// private folder whose lock no running copy holds and none of whose files a
-// running process still uses. Runs once on its own when a copy makes its
-// folder.
+// Wipes (overwrites with zeros) and removes every copy's folder, finished
+// or still being made, whose lock no running copy holds and none of whose
+// files a running process still uses, in each of the
+// user's private folders (the usual name and every fresh one beside it:
+// those owned by the user with mode 0700); a fresh one left empty is
+// removed too. Runs once on its own when a copy makes its folder.
 void removeAbandonedCopyFolders();
 
 // Leaves the regular file at path, in this copy's folder, in place when the

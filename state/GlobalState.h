@@ -1,5 +1,8 @@
 #pragma once
 
+#include "state/RepairResult.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -96,13 +99,15 @@ struct GlobalState {
     int thumbnailTempState = 0;
     int restoreFileSize = 0;
 
-    // Results and the save pass: the drivers append to the result list and
-    // names (worker thread); the window's save pass and the save steps write
-    // the destination and read the results (GUI thread).
+    // Results and the save pass: the drivers append to the result list, the
+    // result names and the write failures (worker thread); the window's save
+    // pass and the save steps write the destination and read the results
+    // (GUI thread).
     RepairResult* resultHead = nullptr;
     RepairResult* resultTail = nullptr;
     RepairResult* resultCursor = nullptr;
     QStringList resultNames;
+    QList<WriteFailure> writeFailures;
     QString saveRootFolder;
     QString destFolder;
     QString destFolderName;

@@ -12,6 +12,13 @@ enum RepairStatus : uint16_t {
     StatusInvalidFile = 102,   // the main image lacks a marker a decoder needs
 };
 
+// An image whose file could not be written in a repair pass: no file is kept
+// for it, and the user is told which and why.
+struct WriteFailure {
+    QString fileName;
+    QString reason;
+};
+
 // One image written or attempted in a repair pass.
 struct RepairResult {
     QString outputPath;

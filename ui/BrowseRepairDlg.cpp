@@ -92,6 +92,8 @@ BrowseRepairDlg::BrowseRepairDlg(QWidget* parent)
     connect(this, &BrowseRepairDlg::SetRowResolution, this, &BrowseRepairDlg::OnSetRowResolution);
     connect(this, &BrowseRepairDlg::AddThumbnailRow, this, &BrowseRepairDlg::OnAddThumbnailRow);
     connect(this, &BrowseRepairDlg::FinishRepairRow, this, &BrowseRepairDlg::OnFinishRepairRow);
+    connect(this, &BrowseRepairDlg::RowNotRepaired, this, &BrowseRepairDlg::OnRowNotRepaired);
+    connect(this, &BrowseRepairDlg::WriteFailuresMsgBox, this, &BrowseRepairDlg::OnWriteFailuresMsgBox);
     connect(this, &BrowseRepairDlg::CheckListedRows, this, &BrowseRepairDlg::OnCheckListedRows);
 }
 

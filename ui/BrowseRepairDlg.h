@@ -64,6 +64,8 @@ signals:
     void SetRowResolution(int, QString);
     void AddThumbnailRow(int, QString, QString);
     void FinishRepairRow(int, bool);
+    void RowNotRepaired(int);
+    void WriteFailuresMsgBox(QStringList);
     void CheckListedRows();
 
 public slots:
@@ -108,6 +110,8 @@ private slots:
     void OnSetRowResolution(int row, QString resolution);
     void OnAddThumbnailRow(int row, QString name, QString resolution);
     void OnFinishRepairRow(int row, bool invalidFile);
+    void OnRowNotRepaired(int row);
+    void OnWriteFailuresMsgBox(QStringList failures);
     void OnCheckListedRows();
 
 protected:

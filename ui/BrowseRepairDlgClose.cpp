@@ -6,6 +6,7 @@
 #include "state/GlobalState.h"
 #include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
+#include "engine/WorkFolder.h"
 #include "platform/HelpViewer.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
@@ -52,7 +53,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         repairThread.wait();
 
     if (!g.workFolder.isEmpty())
-        TempFolderWiper().wipeTempFolder(g.workFolderName);
+        TempFolderWiper().wipeTempFolder(workfolder::path(g.workFolderName));
     auto* repair = new jpg_repair;
     repair->ResetState();
     delete repair;

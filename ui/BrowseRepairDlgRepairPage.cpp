@@ -4,6 +4,7 @@
 #include "engine/ConflictQuestions.h"
 #include "state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
+#include "engine/WorkFolder.h"
 #include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ListColumns.h"
@@ -155,5 +156,5 @@ void BrowseRepairDlg::OnClickedBackBtn()
     UpdateBtn->setEnabled(true);
     globalState.invalidFileCount = 0;
     if (!globalState.workFolder.isEmpty())
-        TempFolderWiper().wipeTempFolder(globalState.workFolderName);
+        TempFolderWiper().wipeTempFolder(workfolder::path(globalState.workFolderName));
 }

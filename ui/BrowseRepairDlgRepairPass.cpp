@@ -7,6 +7,7 @@
 #include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/ThumbnailNames.h"
+#include "engine/WorkFolder.h"
 #include "engine/jpg_repair.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
@@ -14,6 +15,7 @@
 #include "ui/ListColumns.h"
 #include "ui/ListLook.h"
 #include "ui/TreeRows.h"
+#include "ui/WindowMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +60,18 @@ void setUpRepairList(QTreeWidget* list)
 
 void BrowseRepairDlg::OnSaveWindow()
 {
+    // Scratch and work files go only into a folder private to the user; the
+    // shared temporary folder is never worked in.
+    if (platform::systemTempFolder().isEmpty()) {
+        QMessageBox box;
+        windowmessages::setUp(box,
+            tr("The repair cannot start: no private work folder can be made in %1 (%2).")
+                .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::temporaryFolderProblem()),
+            QStringLiteral(":/images/info.png"));
+        box.setStandardButtons(QMessageBox::Ok);
+        windowmessages::run(box);
+        return;
+    }
     setUpRepairList(pRepairList);
     const QFont bold = listlook::font(true);
     const QFont normal = listlook::font(false);
@@ -129,10 +143,11 @@ void BrowseRepairDlg::repairCheckedFiles()
     emit SetCheckBoxEnabled();
 
     g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
-    g.workFolder = platform::systemTempFolder() + QLatin1Char('/') + g.workFolderName + QLatin1Char('/');
+    g.workFolder = workfolder::path(g.workFolderName);
     QDir().mkdir(g.workFolder);
-    TempFolderWiper().wipeTempFolder(g.workFolderName);
+    TempFolderWiper().wipeTempFolder(g.workFolder);
     enginelist::free(g.resultHead, g.resultCursor);
+    g.writeFailures.clear();
 
     nRowsTakenUp = 0;
     g.repairRunning = 1;
@@ -168,6 +183,7 @@ void BrowseRepairDlg::repairCheckedFiles()
             break;
 
         g.resultNames.clear();
+        const qsizetype failuresBefore = g.writeFailures.size();
         nRowsTakenUp = row + 1;
         emit SetRowResolution(row, imageprobe::resolutionText(g.sourcePath));
         {
@@ -187,6 +203,10 @@ void BrowseRepairDlg::repairCheckedFiles()
         if (invalid)
             g.invalidFileCount = 0;
         emit FinishRepairRow(row, invalid);
+        // The main image comes first: when a write failed and nothing was
+        // kept, the source itself was not repaired.
+        if (g.writeFailures.size() > failuresBefore && names.isEmpty())
+            emit RowNotRepaired(row);
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
             break;
     }
@@ -199,6 +219,12 @@ void BrowseRepairDlg::repairCheckedFiles()
     emit ThumbChbox();
     emit SelectAllLable();
     emit CompletionMsgBox();
+    if (!g.writeFailures.isEmpty()) {
+        QStringList failures;
+        for (const WriteFailure& failure : std::as_const(g.writeFailures))
+            failures << failure.fileName + QStringLiteral(": ") + failure.reason;
+        emit WriteFailuresMsgBox(failures);
+    }
     g.fileInProgress = 0;
     g.repairRunning = 0;
 }
@@ -230,6 +256,25 @@ void BrowseRepairDlg::OnFinishRepairRow(int row, bool invalidFile)
     source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
     if (invalidFile)
         source->setText(repairlist::Type, tr("invalid File"));
+}
+
+void BrowseRepairDlg::OnRowNotRepaired(int row)
+{
+    if (QTreeWidgetItem* source = pRepairList->topLevelItem(row)) {
+        source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
+        source->setText(repairlist::Type, tr("Not repaired"));
+    }
+}
+
+void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
+{
+    QMessageBox box;
+    windowmessages::setUp(box,
+        tr("These images could not be written, so no repaired file was kept for them:") + QLatin1Char('\n')
+            + failures.join(QLatin1Char('\n')),
+        QStringLiteral(":/images/info.png"));
+    box.setStandardButtons(QMessageBox::Ok);
+    windowmessages::run(box);
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

@@ -34,8 +34,8 @@ QCheckUpdate::~QCheckUpdate()
 void QCheckUpdate::initUpdateFilePaths()
 {
     const QString folder = updatefiles::downloadFolder();
-    g_updateTextPath = folder + updatefiles::versionTextName();
-    g_updateExePath = folder + updatefiles::installerName();
+    g_updateTextPath = folder.isEmpty() ? QString() : folder + updatefiles::versionTextName();
+    g_updateExePath = folder.isEmpty() ? QString() : folder + updatefiles::installerName();
 }
 
 void QCheckUpdate::createWebClient()

@@ -22,7 +22,11 @@ QString downloadFolder()
 {
     // Not the engine's scratch folder: a repair pass wipes that after every
     // file, and would take a version text or an installer arriving meanwhile.
-    const QString folder = platform::systemTempFolder() + QStringLiteral("/Update");
+    // Without a private temporary folder there is nowhere safe to download to.
+    const QString temp = platform::systemTempFolder();
+    if (temp.isEmpty())
+        return QString();
+    const QString folder = temp + QStringLiteral("/Update");
     QDir().mkdir(folder);
     return folder + QLatin1Char('/');
 }
@@ -39,7 +43,8 @@ QUrl requestAddress(const QUrl& address)
 
 QString localPathFor(const QUrl& address)
 {
-    return downloadFolder() + address.fileName();
+    const QString folder = downloadFolder();
+    return folder.isEmpty() ? QString() : folder + address.fileName();
 }
 
 } // namespace updatefiles

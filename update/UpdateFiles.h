@@ -18,7 +18,7 @@ constexpr qint64 kInstallerLimit = qint64(1) << 30;
 
 // The folder the downloads go to, with a trailing "/": a folder of the
 // update's own ("Update") in this running copy's private folder, created
-// when missing.
+// when missing. Empty when the copy has no private folder.
 QString downloadFolder();
 
 // The address of a file on the update server: the "UpdateLink" setting
@@ -30,7 +30,7 @@ QUrl updateAddress(const QString& fileName);
 QUrl requestAddress(const QUrl& address);
 
 // Where a download from address is stored: the download folder followed by
-// the last segment of the address's path.
+// the last segment of the address's path.  Empty when there is no download folder.
 QString localPathFor(const QUrl& address);
 
 } // namespace updatefiles

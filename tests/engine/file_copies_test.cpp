@@ -14,18 +14,18 @@ TEST_F(Extraction, FileCopies)
     const QByteArray rebuilt = randomBytes(2049, 11);
     ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, rebuilt));
 
-    EXPECT_EQ(written([&](FILE* f) { save.CopyFileTo(f); }), rebuilt);
+    EXPECT_EQ(written([&](FILE* f) { (void)save.CopyFileTo(f); }), rebuilt);
 
     struct { int64_t copyLength; int expected; } ranges[] = {{0, 0}, {-5, 0}, {1024, 1024}, {2049, 2049}, {5000, 2049}};
     for (const auto& r : ranges) {
         globalState.copyLength = r.copyLength;
-        EXPECT_EQ(written([&](FILE* f) { save.CopyRangeTo(f); }), rebuilt.left(r.expected)) << r.copyLength;
+        EXPECT_EQ(written([&](FILE* f) { (void)save.CopyRangeTo(f); }), rebuilt.left(r.expected)) << r.copyLength;
     }
 
     globalState.rebuiltTempPath = dir.filePath("missing.jpg");
     globalState.copyLength = 100;
-    EXPECT_TRUE(written([&](FILE* f) { save.CopyFileTo(f); }).isEmpty());
-    EXPECT_TRUE(written([&](FILE* f) { save.CopyRangeTo(f); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { (void)save.CopyFileTo(f); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { (void)save.CopyRangeTo(f); }).isEmpty());
 }
 
 } // namespace

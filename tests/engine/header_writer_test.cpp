@@ -175,7 +175,7 @@ protected:
         globalState.fileSize = image.bytes().size();
         if (globalState.segmentHead == nullptr)
             image.appendTo(globalState.segmentHead, globalState.segmentTail);
-        return written([&](FILE* out) { SaveFile().WriteRepaired(out, imageIndex); });
+        return written([&](FILE* out) { (void)SaveFile().WriteRepaired(out, imageIndex); });
     }
 
     QByteArray written(const std::function<void(FILE*)>& op) { return writtenThrough(dir.filePath("out.jpg"), op); }
@@ -288,7 +288,7 @@ TEST_F(Writer, ThumbnailIndexPassesOverTheFirstImage)
     globalState.thumbnailPass = 1;
     globalState.tempFilePath = dir.filePath("thumb.jpg");
     globalState.fileSize = thumb.bytes().size();
-    const QByteArray out = written([](FILE* f) { SaveFile().WriteRepaired(f, 1); });
+    const QByteArray out = written([](FILE* f) { (void)SaveFile().WriteRepaired(f, 1); });
     EXPECT_EQ(out, soiBytes() + thumb.segmentBytes(1) + thumb.segmentBytes(2) + eoiBytes());
     globalState.thumbnailPass = 0;
     globalState.tempFilePath.clear();
@@ -599,7 +599,7 @@ TEST_F(Writer, HostileRecordsNeverCrash)
     add(0xDA, 12, int64_t(1) << 40);
     add(0xDA, 12, -100);
     globalState.dhtSegmentCount = 1;
-    const QByteArray out = written([](FILE* f) { SaveFile().WriteRepaired(f, 0); });
+    const QByteArray out = written([](FILE* f) { (void)SaveFile().WriteRepaired(f, 0); });
     EXPECT_EQ(out, soiBytes() + image.bytes().left(2) + image.bytes().mid(38) + eoiBytes());
 }
 
@@ -609,7 +609,7 @@ TEST_F(Writer, UnreadableInputWritesNothing)
     image.segment(0xDA, kScanHeader).eoi();
     image.appendTo(globalState.segmentHead, globalState.segmentTail);
     globalState.sourcePath = dir.filePath("missing.jpg");
-    EXPECT_TRUE(written([](FILE* f) { SaveFile().WriteRepaired(f, 0); }).isEmpty());
+    EXPECT_TRUE(written([](FILE* f) { (void)SaveFile().WriteRepaired(f, 0); }).isEmpty());
 }
 
 TEST_F(Writer, StreamTwinWalksTheEmbeddedStreamList)
@@ -619,7 +619,7 @@ TEST_F(Writer, StreamTwinWalksTheEmbeddedStreamList)
     ASSERT_TRUE(writeFile(globalState.sourcePath, image.bytes()));
     globalState.fileSize = image.bytes().size();
     image.appendTo(globalState.streamSegmentHead, globalState.streamSegmentTail);
-    EXPECT_EQ(written([](FILE* f) { SaveFile().WriteRepairedStream(f); }),
+    EXPECT_EQ(written([](FILE* f) { (void)SaveFile().WriteRepairedStream(f); }),
               soiBytes() + image.segmentBytes(1) + image.segmentBytes(2) + QByteArray::fromHex("0102") + eoiBytes());
 }
 
@@ -634,7 +634,7 @@ void scan(const QString& path, bool thumbnail = false)
 
 QByteArray rebuildScanned(const QString& outPath, int imageIndex)
 {
-    return writtenThrough(outPath, [imageIndex](FILE* out) { SaveFile().WriteRepaired(out, imageIndex); });
+    return writtenThrough(outPath, [imageIndex](FILE* out) { (void)SaveFile().WriteRepaired(out, imageIndex); });
 }
 
 // Extracts the source's first APP1 thumbnail into tempFilePath, as the first
@@ -646,7 +646,7 @@ void extractFirstThumbnail(const QString& tempFilePath)
     globalState.tempFilePath = tempFilePath;
     FILE* temp = fopen(globalState.tempFilePath.toUtf8().constData(), "wb+");
     ASSERT_NE(temp, nullptr);
-    save.ExtractThumbnail(temp, 0);
+    (void)save.ExtractThumbnail(temp, 0);
     fclose(temp);
 }
 

@@ -24,7 +24,7 @@ TEST_F(Extraction, EmbeddedStreamPassesOverRecordsAndRecordsItsStart)
     globalState.fileSize = 3;
     save.streamThumbnails = 3;
 
-    EXPECT_EQ(written([&](FILE* f) { save.ExtractEmbeddedStream(f, 2); }), images[2]);
+    EXPECT_EQ(written([&](FILE* f) { (void)save.ExtractEmbeddedStream(f, 2); }), images[2]);
     EXPECT_EQ(save.streamThumbnails, 2);
     // The rescan recorded the stream's start of image, and found its end.
     const SegmentRecord* record = globalState.streamSegmentHead;
@@ -48,7 +48,7 @@ TEST_F(Extraction, EmbeddedStreamWithNothingToTakeRescansFromTheStart)
     save.streamThumbnails = 0;
     appendRecord(0xD8, {{10, image.size()}}, 1);
 
-    EXPECT_TRUE(written([&](FILE* f) { save.ExtractEmbeddedStream(f, 0); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { (void)save.ExtractEmbeddedStream(f, 0); }).isEmpty());
     EXPECT_EQ(save.streamThumbnails, 0);
     ASSERT_NE(globalState.streamSegmentHead, nullptr);
     EXPECT_EQ(globalState.streamSegmentHead->offset, 12);

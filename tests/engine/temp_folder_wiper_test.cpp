@@ -63,7 +63,7 @@ TEST_F(Wiper, ZeroesAndRemovesEveryFileOfTheTreeKeepingFolders)
     const QString witness = outside.filePath("witness");
     ASSERT_EQ(link(QFile::encodeName(photo).constData(), QFile::encodeName(witness).constData()), 0);
 
-    TempFolderWiper().wipeTempFolder(name);
+    TempFolderWiper().wipeTempFolder(root);
 
     EXPECT_EQ(readFile(witness), QByteArray(1300, 0));
     EXPECT_EQ(readFile(hidden), pattern(100));
@@ -86,7 +86,7 @@ TEST_F(Wiper, SymbolicLinksAreRemovedWithoutTouchingTheirTargets)
     ASSERT_TRUE(QFile::link(outsideFile, root + "/link.jpg"));
     ASSERT_TRUE(QFile::link(outsideDir, root + "/linked folder"));
 
-    TempFolderWiper().wipeTempFolder(name);
+    TempFolderWiper().wipeTempFolder(root);
 
     EXPECT_EQ(readFile(outsideFile), pattern(1300));
     EXPECT_EQ(readFile(outsideDir + "/inner.jpg"), pattern(50));
@@ -101,7 +101,7 @@ TEST_F(Wiper, WorkFolderThatIsALinkIsNotWalked)
     QDir(root).removeRecursively();
     ASSERT_TRUE(QFile::link(outside.path(), root));
 
-    TempFolderWiper().wipeTempFolder(name);
+    TempFolderWiper().wipeTempFolder(root);
 
     EXPECT_EQ(readFile(outsideFile), pattern(10));
     EXPECT_FALSE(QFileInfo(root).isSymLink());
@@ -125,7 +125,7 @@ TEST_F(Wiper, ReadOnlyFileIsNotOverwritten)
     ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(witness).constData()), 0);
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
 
-    TempFolderWiper().wipeTempFolder(name);
+    TempFolderWiper().wipeTempFolder(root);
 
     EXPECT_EQ(readFile(witness), pattern(600));
     EXPECT_FALSE(QFile::exists(file)); // the folder allows the removal

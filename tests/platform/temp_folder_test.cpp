@@ -100,4 +100,38 @@ TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
     }
 }
 
+// A copy killed under another private folder's name (the usual one was
+// someone else's), or between making its folder and naming it, leaves
+// folders that only the user's own name rules can find.
+TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
+{
+    const QString own = platform::systemTempFolder();
+    const QString usual = QDir::tempPath() + "/halvora-" + QString::number(geteuid());
+    const QString fallback = usual + "-dead01";
+    const QString emptyFallback = usual + "-empty1";
+    const QString unfinished = platform::privateTempFolder() + "/new-dead02";
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString& folder : {fallback, fallback + "/copy-dead03", emptyFallback, unfinished}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, ownerOnly);
+    }
+    ASSERT_TRUE(testsupport::writeFile(fallback + "/copy-dead03/big01.jpg", QByteArray(4000, 'x')));
+    ASSERT_TRUE(testsupport::writeFile(unfinished + "/.owner.lock", {}));
+    // Not the user's: a folder others may read is never taken for private.
+    const QString shared = usual + "-share1";
+    ASSERT_TRUE(QDir().mkpath(shared + "/copy-keep"));
+    ASSERT_TRUE(testsupport::writeFile(shared + "/copy-keep/keep.jpg", "keep"));
+    QFile::setPermissions(shared, ownerOnly | QFile::ReadOther | QFile::ExeOther);
+
+    platform::removeAbandonedCopyFolders();
+
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+    EXPECT_FALSE(QFileInfo::exists(emptyFallback));
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_EQ(testsupport::readFile(shared + "/copy-keep/keep.jpg"), "keep");
+    EXPECT_TRUE(QFileInfo(own).isDir());
+    EXPECT_TRUE(QFileInfo(platform::privateTempFolder()).isDir());
+    QDir(shared).removeRecursively();
+}
+
 } // namespace

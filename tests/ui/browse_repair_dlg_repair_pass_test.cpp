@@ -3,10 +3,12 @@
 // thread's end signal and its life with the window.
 
 #include "platform/TempFolder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowHarness.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -182,6 +184,39 @@ TEST_F(RepairPass, DestroyingTheWindowWaitsForThePass)
     delete w;
     EXPECT_EQ(globalState.repairRunning, 0);
     EXPECT_EQ(globalState.fileInProgress, 0);
+}
+
+// A full disk during the pass (the file size limit stands in for it): the
+// photo whose output cannot be written is marked as not repaired, and one
+// message after the pass names it and says why.
+TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
+{
+    const QString small = file("small.jpg", encodeJpeg(24, 16, 50));
+    const QString large = file("large.jpg", encodeJpeg(400, 300));
+    ASSERT_LT(QFileInfo(small).size(), 2048);
+    ASSERT_GT(QFileInfo(large).size(), 8192);
+
+    BrowseRepairDlg w;
+    w.show();
+    {
+        testsupport::FileSizeLimit fullDisk(4096);
+        start(w, {small, large});
+        finishPass(w);
+    }
+
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Original File"));
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Not repaired"));
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(QFileInfo::exists(globalState.workFolder + "small.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(globalState.workFolder + "large.jpg"));
+
+    const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+    ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\nlarge.jpg: no space left on the disk"))) << failures[0].toStdString();
+    EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
 }
 
 } // namespace

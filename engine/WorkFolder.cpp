@@ -1,0 +1,17 @@
+// Where a repair pass puts its results until they are saved.
+
+#include "engine/WorkFolder.h"
+
+#include "platform/TempFolder.h"
+
+namespace workfolder {
+
+QString path(const QString& name)
+{
+    const QString temp = platform::systemTempFolder();
+    if (name.isEmpty() || temp.isEmpty())
+        return QString();
+    return temp + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+} // namespace workfolder

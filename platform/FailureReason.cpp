@@ -1,0 +1,29 @@
+// Says in the user's words why the system refused a file or folder.
+
+#include "platform/FailureReason.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+QString failureReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // past the largest file this process or file system may write
+        return QCoreApplication::translate("FailureReason", "no space left on the disk");
+    case EROFS:
+        return QCoreApplication::translate("FailureReason", "the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("FailureReason", "permission denied");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+} // namespace platform

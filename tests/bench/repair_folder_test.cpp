@@ -1,0 +1,172 @@
+// The repair_folder tool run as a user runs it, in a child process: write
+// failures named on stderr with a non-zero exit, scratch work only in a
+// private folder, and no staging file of a killed run left behind.
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using testsupport::filesBelow;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+#ifdef HALVORA_REPAIR_FOLDER
+const char kTool[] = HALVORA_REPAIR_FOLDER;
+#else
+const char kTool[] = "";
+#endif
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class RepairFolderTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef HALVORA_REPAIR_FOLDER
+        GTEST_SKIP() << "the benchmarks and tools are not built";
+#endif
+        sources = sourceDir.path();
+        work = workDir.path();
+        temp = tempDir.path();
+        ASSERT_TRUE(writeFile(sources + "/photo.jpg", testsupport::encodeJpeg(400, 300)));
+    }
+
+    // Runs the tool over sources into work with TMPDIR at temp, behind a
+    // shell line that prepares the child (it ends by running "$@").
+    ToolRun run(const QString& prepare, const QStringList& prefix = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp);
+        process.setProcessEnvironment(env);
+        QStringList args = prefix;
+        args << "sh" << "-c" << prepare + "; exec \"$@\"" << "sh" << QString::fromLocal8Bit(kTool)
+             << sources << work;
+        process.start(args.takeFirst(), args);
+        process.waitForFinished(120000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    // A run inside a mount namespace of its own where folder is read-only;
+    // skips where the system allows no such namespace.
+    ToolRun runWithReadOnly(const QString& folder)
+    {
+        const QString quoted = "'" + folder + "'";
+        return run("mount --bind " + quoted + " " + quoted + " && mount -o remount,bind,ro " + quoted,
+                   {"unshare", "-m"});
+    }
+
+    bool mountsAllowed()
+    {
+        QProcess probe;
+        probe.start("unshare", {"-m", "sh", "-c", "mount --bind / /mnt"});
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+
+    QTemporaryDir sourceDir;
+    QTemporaryDir workDir;
+    QTemporaryDir tempDir;
+    QString sources;
+    QString work;
+    QString temp;
+};
+
+TEST_F(RepairFolderTool, OutputCutShortIsNamedAndExitIsNonZero)
+{
+    // SIGXFSZ ignored: a write past the limit fails with EFBIG, as on a full disk.
+    const ToolRun r = run("trap '' XFSZ; ulimit -f 8");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("photo.jpg not written: no space left on the disk")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("[not written]")) << r.out.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList());
+}
+
+TEST_F(RepairFolderTool, ReadOnlyWorkFolderIsNamedAndExitIsNonZero)
+{
+    if (!mountsAllowed())
+        GTEST_SKIP() << "no mount namespace here: a read-only folder cannot be made";
+    ASSERT_TRUE(QDir().mkpath(work + "/Thumbnail Repaired"));
+    const ToolRun r = runWithReadOnly(work);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("photo.jpg not written: the disk is read-only")) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList());
+}
+
+TEST_F(RepairFolderTool, WithoutAPrivateFolderNothingStarts)
+{
+    // A read-only temporary folder, and one that is no folder at all.
+    if (mountsAllowed()) {
+        const ToolRun r = runWithReadOnly(temp);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("no private scratch folder can be made")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("read-only")) << r.err.toStdString();
+    }
+    ASSERT_TRUE(writeFile(temp + "/file", "x"));
+    temp += "/file";
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no private scratch folder can be made")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList());
+}
+
+TEST_F(RepairFolderTool, SquattedNameSendsScratchWorkToAFreshPrivateFolderNeverTheSharedOne)
+{
+    // Another user's folder (here: a link) under the usual name, and a
+    // planted scratch folder name in the shared folder, both pointing at
+    // someone's photos.
+    QTemporaryDir victim;
+    ASSERT_TRUE(QDir().mkpath(victim.path() + "/Corvane"));
+    ASSERT_TRUE(writeFile(victim.path() + "/Corvane/photo.jpg", "someone's photo"));
+    const QString usual = temp + "/halvora-" + QString::number(geteuid());
+    ASSERT_TRUE(QFile::link(victim.path(), usual));
+    ASSERT_TRUE(QFile::link(victim.path() + "/Corvane", temp + "/Corvane"));
+
+    // Run twice: each run makes a fresh private folder, and the next one
+    // removes it again once it is left empty.
+    for (int runs = 0; runs < 2; ++runs) {
+        const ToolRun r = run("true");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(victim.path() + "/Corvane/photo.jpg"), "someone's photo");
+        EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
+        // What the run made in the shared folder is one private folder,
+        // owner only, emptied at its end.
+        const QStringList made = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        ASSERT_EQ(made.size(), 3) << made.join(", ").toStdString();
+        QString fresh;
+        for (const QString& name : made) {
+            if (name.startsWith(QFileInfo(usual).fileName() + "-"))
+                fresh = name;
+        }
+        ASSERT_FALSE(fresh.isEmpty()) << made.join(", ").toStdString();
+        EXPECT_EQ(QFileInfo(temp + "/" + fresh).permissions() & 0x0077, 0);
+        EXPECT_EQ(filesBelow(temp + "/" + fresh), QStringList());
+    }
+}
+
+TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(work + "/Thumbnail Repaired"));
+    ASSERT_TRUE(writeFile(work + "/~staging.part", QByteArray(5000, 'x')));
+    ASSERT_TRUE(writeFile(work + "/Thumbnail Repaired/~staging.part", QByteArray(300, 'x')));
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
+}
+
+} // namespace
