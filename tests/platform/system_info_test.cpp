@@ -2,8 +2,10 @@
 
 #include "platform/SystemInfo.h"
 
-#include <QSysInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,17 +35,21 @@ TEST(SystemInfo, LongerNameThanSixCharactersKeepsTheFirstPair)
     EXPECT_TRUE(empty.version.isEmpty());
 }
 
+// Checked against what the system itself says, read here without Qt: the
+// distribution's os-release file and the kernel's host name.
 TEST(SystemInfo, ValuesComeFromTheSystem)
 {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(platform::computerName(), QString::fromLocal8Bit(host));
+
+    QSettings release(QStringLiteral("/etc/os-release"), QSettings::IniFormat);
+    const QString pretty = release.value(QStringLiteral("PRETTY_NAME")).toString();
+    if (pretty.size() <= 6)
+        GTEST_SKIP() << "no distribution name in /etc/os-release to compare with";
     const OsNameVersion os = platform::operatingSystem();
-    if (QSysInfo::prettyProductName().size() > 6) {
-        EXPECT_EQ(os.name, QSysInfo::prettyProductName());
-        EXPECT_EQ(os.version, QSysInfo::productVersion());
-    } else {
-        EXPECT_EQ(os.name, QSysInfo::kernelType());
-        EXPECT_EQ(os.version, QSysInfo::kernelVersion());
-    }
-    EXPECT_EQ(platform::computerName(), QSysInfo::machineHostName());
+    EXPECT_EQ(os.name, pretty);
+    EXPECT_EQ(os.version, release.value(QStringLiteral("VERSION_ID")).toString());
 }
 
 } // namespace
