@@ -10,16 +10,21 @@
 #include "state/SegmentRecord.h"
 #include "platform/TempFolder.h"
 #include "devsupport/LargeJpeg.h"
+#include "engine/ScratchFiles.h"
+#include "platform/FailureReason.h"
+#include "tests/support/FileSizeLimit.h"
 #include "devsupport/RepairSource.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -635,6 +640,62 @@ TEST(ThumbnailNames, ThumbnailNamesFollowTheSourceEnding)
     for (const auto& c : cases)
         EXPECT_EQ(thumbnailnames::name(c.first, 1), c.second) << c.first.toStdString();
     EXPECT_EQ(thumbnailnames::name("/photo.jpg", 3), QStringLiteral("/photo_[T3].jpg"));
+}
+
+// Writes that fail part way: the image is no result, nothing cut off is
+// kept, and the failure names the file and the reason.
+// Repairs the source with every write past limit bytes refused, as on a
+// full disk.
+void repairWithin(const QString& source, const QString& work, int64_t limit)
+{
+    testsupport::FileSizeLimit cut(limit);
+    devsupport::repairSource(source, work);
+}
+
+// The photo is no result, no file of it is left anywhere, and the one
+// failure names it with a full disk as the reason.
+void expectReportedAndNothingKept(const QString& name, const QString& work)
+{
+    const GlobalState& g = globalState;
+    EXPECT_TRUE(g.resultNames.isEmpty()) << g.resultNames.join(", ").toStdString();
+    EXPECT_EQ(g.resultHead, nullptr);
+    ASSERT_EQ(g.writeFailures.size(), 1);
+    EXPECT_EQ(g.writeFailures[0].fileName, name);
+    EXPECT_EQ(g.writeFailures[0].reason, platform::failureReason(ENOSPC));
+    EXPECT_EQ(filesBelow(work), QStringList());
+    EXPECT_EQ(filesBelow(scratchFolder()), QStringList());
+}
+
+TEST_F(RepairFile, WriteCutOutputCutShortIsNotKept)
+{
+    const QByteArray photo = testsupport::encodeJpeg(400, 300);
+    ASSERT_GT(photo.size(), 8192);
+    ASSERT_TRUE(testsupport::writeFile(sources + "photo.jpg", photo));
+
+    repairWithin(sources + "photo.jpg", work, 4096);
+
+    expectReportedAndNothingKept("photo.jpg", work);
+}
+
+// A rebuild larger than the scratch files' memory goes to the disk; cut
+// there, it still decodes (a premature end is only a warning), and the
+// output, exactly as long as the cut rebuild, fits under the same limit.
+TEST_F(RepairFile, WriteCutScratchCutShortIsNotTakenForTheImage)
+{
+    ASSERT_TRUE(largejpeg::write(sources + "big.jpg", 4000, 3000, 100));
+    ASSERT_GT(QFileInfo(sources + "big.jpg").size(), scratchfiles::kMemoryLimit);
+
+    repairWithin(sources + "big.jpg", work, scratchfiles::kMemoryLimit + (512 << 10));
+
+    expectReportedAndNothingKept("big.jpg", work);
+}
+
+TEST(WriteFailureReason, IsWordedForTheUser)
+{
+    EXPECT_EQ(platform::failureReason(EFBIG), platform::failureReason(ENOSPC));
+    EXPECT_EQ(platform::failureReason(EROFS), "the disk is read-only");
+    EXPECT_EQ(platform::failureReason(EACCES), "permission denied");
+    EXPECT_EQ(platform::failureReason(ENOENT), "No such file or directory");
 }
 
 } // namespace
