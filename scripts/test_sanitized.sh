@@ -2,8 +2,8 @@
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer (CMake
 # option HALVORA_SANITIZE) into their own build folder (build-asan/, or
 # $ASAN_BUILD_DIR) and runs every test with leak checking on. Any sanitizer
-# report fails its test; scripts/lsan.supp names the only leaks let through,
-# both inside system libraries.
+# report fails its test; scripts/lsan.supp names the only leak let through,
+# inside a system library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ASAN_BUILD_DIR:-build-asan}

@@ -99,6 +99,9 @@ TEST(InstallerStart, TheProgramEndsByItselfAndTheInstallerRunsToItsEndWithItsOwn
     env.insert("XDG_CONFIG_DIRS", system);
     env.insert("XDG_CONFIG_HOME", work.path() + "/user");
     env.insert("TMPDIR", temporary);
+    // A virtual screen has no session bus: naming one that is not there keeps
+    // libdbus from trying to start one with dbus-launch.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + work.path() + "/no-session-bus");
     program.setProcessEnvironment(env);
     program.start(HALVORA_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(10000));
