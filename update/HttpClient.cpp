@@ -160,10 +160,15 @@ void HttpClient::finish()
     idleTimer.stop();
     writeBody();
     QNetworkReply* done = reply;
+    // A body that stops short of its stated length was cut, even where the
+    // network layer reports the closed connection as a normal end.
+    const QVariant stated = done->header(QNetworkRequest::ContentLengthHeader);
+    const bool cutShort = !keptStart && device && stated.isValid() && written < stated.toLongLong();
     reply = nullptr;
     device = nullptr;
     done->disconnect(this);
     done->deleteLater();
-    const bool error = aborted || writeFailed || (!keptStart && done->error() != QNetworkReply::NoError);
+    const bool error = aborted || writeFailed || cutShort
+        || (!keptStart && done->error() != QNetworkReply::NoError);
     emit requestFinished(lastId, error);
 }
