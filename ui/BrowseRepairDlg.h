@@ -150,7 +150,6 @@ private:
     QPointer<QMessageBox> openStopQuestion;
 
     // A save's closing message in the window's message box.
-    void showSaveMessage(const QString& text);
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

@@ -86,9 +86,7 @@ void BrowseRepairDlg::OnHelp()
     const QString problem = platform::showHelp(g.appDirPath + QStringLiteral("/help"), context);
     if (problem.isEmpty())
         return;
-    QMessageBox box;
-    windowmessages::setUp(box, problem, QStringLiteral(":/images/info.png"));
-    windowmessages::run(box);
+    windowmessages::inform(problem);
 }
 
 void BrowseRepairDlg::onAbtDlg()

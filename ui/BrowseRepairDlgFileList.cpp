@@ -150,11 +150,7 @@ bool BrowseRepairDlg::isFileAlreadyAdded(QString path)
 {
     if (!listedPathsFolded.contains(path.toCaseFolded()))
         return false;
-    QMessageBox box;
-    windowmessages::setUp(box, QFileInfo(path).fileName() + QStringLiteral("\n") + tr("File name already added to list."),
-        QStringLiteral(":/images/info.png"));
-    box.setStandardButtons(QMessageBox::Ok);
-    windowmessages::run(box);
+    windowmessages::inform(QFileInfo(path).fileName() + QStringLiteral("\n") + tr("File name already added to list."));
     return true;
 }
 

@@ -63,13 +63,8 @@ void BrowseRepairDlg::OnSaveWindow()
     // Scratch and work files go only into a folder private to the user; the
     // shared temporary folder is never worked in.
     if (platform::systemTempFolder().isEmpty()) {
-        QMessageBox box;
-        windowmessages::setUp(box,
-            tr("The repair cannot start: no private work folder can be made in %1 (%2).")
-                .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::temporaryFolderProblem()),
-            QStringLiteral(":/images/info.png"));
-        box.setStandardButtons(QMessageBox::Ok);
-        windowmessages::run(box);
+        windowmessages::inform(tr("The repair cannot start: no private work folder can be made in %1 (%2).")
+                                   .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::temporaryFolderProblem()));
         return;
     }
     setUpRepairList(pRepairList);
@@ -268,13 +263,8 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
 
 void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
 {
-    QMessageBox box;
-    windowmessages::setUp(box,
-        tr("These images could not be written, so no repaired file was kept for them:") + QLatin1Char('\n')
-            + failures.join(QLatin1Char('\n')),
-        QStringLiteral(":/images/info.png"));
-    box.setStandardButtons(QMessageBox::Ok);
-    windowmessages::run(box);
+    windowmessages::inform(tr("These images could not be written, so no repaired file was kept for them:")
+        + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

@@ -34,7 +34,7 @@ void BrowseRepairDlg::SaveImage()
 
     prepareDestinationFolder();
     if (g.cancelled == 1) {
-        showSaveMessage(tr("Saving was cancelled."));
+        windowmessages::inform(tr("Saving was cancelled."));
         return;
     }
     if (g.renameFolder == 1)
@@ -45,23 +45,15 @@ void BrowseRepairDlg::SaveImage()
     // Only what was written counts as saved: a skipped file or one left as
     // it was is not, and a copy that could not be written is named.
     if (!lstRowsNotSaved.isEmpty()) {
-        showSaveMessage(tr("These images could not be saved; nothing already in the folder was changed:")
+        windowmessages::inform(tr("These images could not be saved; nothing already in the folder was changed:")
             + QLatin1Char('\n') + lstRowsNotSaved.join(QLatin1Char('\n')));
     }
     if (g.savedCount != 0) {
         SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
         finished.exec();
     } else if (lstRowsNotSaved.isEmpty()) {
-        showSaveMessage(tr("No image was saved."));
+        windowmessages::inform(tr("No image was saved."));
     }
-}
-
-void BrowseRepairDlg::showSaveMessage(const QString& text)
-{
-    QMessageBox box;
-    windowmessages::setUp(box, text, QStringLiteral(":/images/info.png"));
-    box.setStandardButtons(QMessageBox::Ok);
-    windowmessages::run(box);
 }
 
 int BrowseRepairDlg::prepareDestinationFolder()

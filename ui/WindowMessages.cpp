@@ -29,15 +29,21 @@ int run(QMessageBox& box)
     return box.exec();
 }
 
+void inform(const QString& text)
+{
+    QMessageBox box;
+    setUp(box, text, QStringLiteral(":/images/info.png"));
+    box.setStandardButtons(QMessageBox::Ok);
+    run(box);
+}
+
 void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText)
 {
     const platform::OpenOutcome outcome = platform::openExistingLocalPath(path);
     if (outcome == platform::OpenOutcome::Opened)
         return;
     const QString text = outcome == platform::OpenOutcome::Missing ? missingText : noProgramText;
-    QMessageBox box;
-    setUp(box, text.arg(platform::pathForMessage(path)), QStringLiteral(":/images/info.png"));
-    run(box);
+    inform(text.arg(platform::pathForMessage(path)));
 }
 
 void setTestAnswer(TestAnswer answer)

@@ -17,6 +17,10 @@ void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
 // Runs the box modally and returns the standard button that closed it.
 int run(QMessageBox& box);
 
+// Tells the user something: an information box with the text and an OK
+// button, run modally.
+void inform(const QString& text);
+
 // Opens a local folder or document with the desktop. When it is missing, or
 // the desktop has nothing to open it with, an information box says so with
 // missingText or noProgramText, whose %1 becomes the path.
