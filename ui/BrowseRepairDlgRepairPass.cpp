@@ -263,8 +263,14 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
 
 void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
 {
+    // A long batch on a full disk fails every file: the box names the first
+    // ones and counts the rest, so it still fits on the screen.
+    constexpr int kNamed = 20;
+    QStringList lines = failures.mid(0, kNamed);
+    if (failures.size() > kNamed)
+        lines << tr("and %1 more").arg(failures.size() - kNamed);
     windowmessages::inform(tr("These images could not be written, so no repaired file was kept for them:")
-        + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
+        + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()
