@@ -7,7 +7,7 @@
 
 #include "devsupport/RepairRun.h"
 #include "engine/ThumbnailNames.h"
-#include "engine/RepairSteps.h"
+#include "engine/StagingFile.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
@@ -35,9 +35,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "repair_folder: cannot make the work folder %s\n", qPrintable(thumbnails));
         return 1;
     }
-    // A run that was killed may have left a partly written output behind.
-    repairsteps::removeStaleStaging(work);
-    repairsteps::removeStaleStaging(thumbnails);
+    // A run that was killed may have left a partly written output behind;
+    // the staging files of runs still writing here stay.
+    staging::removeStale(work);
+    staging::removeStale(thumbnails);
 
     const QStringList files = sources.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.Jpg", "*.Jpeg"},
                                                 QDir::Files, QDir::Name);

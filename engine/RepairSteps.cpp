@@ -9,6 +9,7 @@
 #include "state/GlobalState.h"
 #include "engine/SaveFile.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StagingFile.h"
 #include "platform/FailureReason.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
@@ -130,19 +131,6 @@ int64_t fileSizeOf(const QString& path)
 
 } // namespace
 
-QString stagingName()
-{
-    // One short fixed name: the final name may already be as long as a file
-    // name can be. Never a result name, so never copied on.
-    return QStringLiteral("~staging.part");
-}
-
-void removeStaleStaging(const QString& folder)
-{
-    // Only the entry is removed: a link under the name leaves its target.
-    ::remove(QFile::encodeName(folder + QLatin1Char('/') + stagingName()).constData());
-}
-
 namespace {
 
 // Copies the rebuilt image into the open staging file and closes it.
@@ -174,28 +162,14 @@ WriteOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
 
 WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
 {
-    const GlobalState& g = globalState;
-    const QString staging = QFileInfo(finalPath).path() + QLatin1Char('/') + stagingName();
-    if (sameFile(finalPath, g.sourcePath))
+    if (sameFile(finalPath, globalState.sourcePath))
         return WriteOutcome::failed(EEXIST);
-    const QByteArray stagingPath = staging.toUtf8();
-    // Usually nothing stands under the staging name; whatever does (a
-    // staging file left behind, a link) is looked at, then replaced.
-    FILE* out = fopen(stagingPath.constData(), "wbx");
-    if (out == nullptr && errno == EEXIST) {
-        if (sameFile(staging, g.sourcePath))
-            return WriteOutcome::failed(EEXIST);
-        out = createFile(staging);
-    }
+    staging::File staging(QFileInfo(finalPath).path());
+    FILE* out = staging.openStream();
     if (out == nullptr)
         return WriteOutcome::failedNow();
-
-    WriteOutcome outcome = copyIntoStaging(save, out, copy);
-    if (outcome.written() && ::rename(stagingPath.constData(), finalPath.toUtf8().constData()) != 0)
-        outcome = WriteOutcome::failedNow();
-    if (!outcome.written())
-        ::remove(stagingPath.constData());
-    return outcome;
+    const WriteOutcome outcome = copyIntoStaging(save, out, copy);
+    return outcome.written() ? staging.moveTo(finalPath) : outcome;
 }
 
 void recordWriteFailure(const QString& path, const WriteOutcome& outcome)

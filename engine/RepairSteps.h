@@ -46,19 +46,11 @@ void rescanExtraction(jpg_repair& scanner, Scan scan);
 // bytes (the size of the extraction it was rebuilt from).
 enum class Copy { Whole, ExtractionLength };
 
-// The name of the staging file an output is written to before it takes its
-// own name, in the output's folder.
-QString stagingName();
-
-// Removes a staging file a killed run left in folder: a run calls it for the
-// folders it writes to before it starts.
-void removeStaleStaging(const QString& folder);
-
 // Copies the rebuilt image (rebuiltTempPath) to finalPath through a staging
-// file in the same folder that is renamed only once every byte is written,
-// so a failed write never leaves a partial file under the final name.
-// Failed when the output cannot be created or written, or when finalPath
-// (or the staging name) is the source itself (EEXIST).
+// file of this write's own in the same folder, renamed only once every byte
+// is written, so a failed write never leaves a partial file under the final
+// name. Failed when the output cannot be created or written, or when
+// finalPath is the source itself (EEXIST).
 WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
 // Notes that the image meant for path could not be written, and why; the

@@ -6,9 +6,11 @@
 #include "fuzz/FuzzScratch.h"
 #include "devsupport/RunState.h"
 #include "engine/RepairSteps.h"
+#include "engine/StagingFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!leftovers.isEmpty())
         broken("scratch folder not empty:", leftovers.join(", "));
     for (const QString& output : filesBelow(workFolder())) {
-        if (output.endsWith("~staging.part"))
+        if (staging::isStagingName(QFileInfo(output).fileName()))
             broken("staging file left:", output);
         if (!decodes(output))
             broken("output does not decode:", output);

@@ -1,16 +1,24 @@
 // The repair_folder tool run as a user runs it, in a child process: write
 // failures named on stderr with a non-zero exit, scratch work only in a
-// private folder, and no staging file of a killed run left behind.
+// private folder, no staging file of a killed run left behind, and runs
+// writing into one folder at once never taking each other's outputs.
 
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -159,14 +167,65 @@ TEST_F(RepairFolderTool, SquattedNameSendsScratchWorkToAFreshPrivateFolderNeverT
     }
 }
 
-TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemoved)
+TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterStay)
 {
     ASSERT_TRUE(QDir().mkpath(work + "/Thumbnail Repaired"));
+    // Left by killed runs: the fixed name of earlier versions and a run's own name.
     ASSERT_TRUE(writeFile(work + "/~staging.part", QByteArray(5000, 'x')));
+    ASSERT_TRUE(writeFile(work + "/~staging-killed.part", QByteArray(5000, 'x')));
     ASSERT_TRUE(writeFile(work + "/Thumbnail Repaired/~staging.part", QByteArray(300, 'x')));
+    // Held by a writer still at work.
+    const QString live = work + "/~staging-live.part";
+    ASSERT_TRUE(writeFile(live, QByteArray(700, 'x')));
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
     const ToolRun r = run("true");
+    ::close(held);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg", live}));
+}
+
+TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole)
+{
+    // A photo with thumbnails and plain ones: outputs in both folders.
+    for (const char* name : {"exif-js__DSCN0614_small.jpg", "libjpeg-turbo__testorig.jpg", "pillow__hopper_gray.jpg"})
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(name), sources + "/" + name));
+    QTemporaryDir aloneDir;
+    const QString shared = work;
+    work = aloneDir.path();
+    ASSERT_EQ(run("true").exitCode, 0);
+    QMap<QString, QByteArray> alone;
+    for (const QString& file : filesBelow(work))
+        alone.insert(QDir(work).relativeFilePath(file), readFile(file));
+    ASSERT_EQ(alone.size(), 6);
+    work = shared;
+
+    constexpr int kRuns = 60;
+    for (int round = 0; round < 3; ++round) {
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(work));
+        std::vector<std::unique_ptr<QProcess>> runs;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp);
+        for (int i = 0; i < kRuns; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setProcessEnvironment(env);
+            runs.back()->start(QString::fromLocal8Bit(kTool), {sources, work});
+        }
+        for (auto& process : runs) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        QMap<QString, QByteArray> together;
+        for (const QString& file : filesBelow(work))
+            together.insert(QDir(work).relativeFilePath(file), readFile(file));
+        EXPECT_EQ(together.keys(), alone.keys()) << "round " << round;
+        for (auto it = alone.begin(); it != alone.end(); ++it)
+            EXPECT_TRUE(together.value(it.key()) == it.value()) << it.key().toStdString() << ", round " << round;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/TempFolder.h"
 #include "devsupport/LargeJpeg.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StagingFile.h"
 #include "platform/FailureReason.h"
 #include "tests/support/FileSizeLimit.h"
 #include "devsupport/RepairSource.h"
@@ -110,7 +111,7 @@ protected:
         EXPECT_TRUE(g.sourcePath.isEmpty() && g.sourceName.isEmpty() && g.outputPath.isEmpty());
         EXPECT_TRUE(g.thumbName1.isEmpty() && g.thumbPath1.isEmpty() && g.tempFilePath.isEmpty());
         for (const QString& file : filesBelow(work))
-            EXPECT_FALSE(file.endsWith("~staging.part")) << file.toStdString();
+            EXPECT_FALSE(staging::isStagingName(QFileInfo(file).fileName())) << file.toStdString();
     }
 
     QTemporaryDir sourceDir;

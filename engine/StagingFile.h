@@ -1,0 +1,49 @@
+#pragma once
+
+// The staging file an output is written to before it takes its own name:
+// one per write, under a name of its own, locked while it is in use so that
+// a run clearing stale staging files never takes a live writer's file.
+
+#include "engine/WriteOutcome.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+
+namespace staging {
+
+// True for a name a staging file is written under (also the single fixed
+// name earlier versions used), never a result name.
+bool isStagingName(const QString& fileName);
+
+// Removes the staging files in folder that no live writer holds: those a
+// killed run left behind.
+void removeStale(const QString& folder);
+
+class File {
+public:
+    // Creates a new, empty staging file in folder under a name nobody else
+    // holds, and locks it.
+    explicit File(const QString& folder);
+    // Removes the file unless it took its final name, and lets the lock go.
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Whether the file was made, or why not.
+    WriteOutcome created() const { return fd_ >= 0 ? WriteOutcome::ok() : WriteOutcome::failed(createError_); }
+    // A stream writing into the file from its start; closing it keeps the
+    // lock. Null when none can be opened (errno says why).
+    FILE* openStream() const;
+    // Gives the file its final name, replacing whatever stood there.
+    WriteOutcome moveTo(const QString& finalPath);
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    int createError_ = 0;
+    bool moved_ = false;
+};
+
+} // namespace staging
