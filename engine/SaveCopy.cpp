@@ -7,20 +7,35 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace savecopy {
 
-Outcome copyRepaired(const QString& source, const QString& target, bool replaceExisting)
+namespace {
+// The errno a failed Qt file call left; a failure that set none counts as an
+// I/O error.
+Outcome failedNow(Status status)
+{
+    const int error = errno;
+    return {status, error != 0 ? error : EIO};
+}
+} // namespace
+
+Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
 {
     QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
-        return Outcome::NoSource;
+    errno = 0;
+    if (!QFileInfo(source).isFile())
+        return {Status::NoSource, ENOENT};
+    if (!in.open(QIODevice::ReadOnly))
+        return failedNow(Status::Failed);
 
-    const QFileInfo existing(target);
-    if (existing.exists() || existing.isSymLink()) {
-        if (!replaceExisting)
-            return Outcome::Kept;
-        if (existing.isDir())
-            return Outcome::Failed;
+    const QFileInfo present(target);
+    if (present.exists() || present.isSymLink()) {
+        if (existing == Existing::Keep)
+            return {Status::Kept, 0};
+        if (present.isDir())
+            return {Status::Failed, EISDIR};
     }
 
     // QSaveFile writes beside the target and renames only on commit; it never
@@ -28,24 +43,24 @@ Outcome copyRepaired(const QString& source, const QString& target, bool replaceE
     // that fails is seen at once: a failure while a buffered rest is flushed
     // at commit would go unnoticed and a cut copy would replace the target.
     QSaveFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Outcome::Failed;
+        return failedNow(Status::Failed);
     constexpr qint64 pieceSize = 1 << 16;
     QByteArray piece(pieceSize, Qt::Uninitialized);
     for (;;) {
+        errno = 0;
         const qint64 got = in.read(piece.data(), pieceSize);
-        if (got < 0) {
-            out.cancelWriting();
-            break;
-        }
         if (got == 0)
             break;
-        if (out.write(piece.constData(), got) != got) {
-            out.cancelWriting();
-            break;
-        }
+        // An uncommitted QSaveFile removes its temporary file when it goes.
+        if (got < 0 || out.write(piece.constData(), got) != got)
+            return failedNow(Status::Failed);
     }
-    return out.commit() ? Outcome::Saved : Outcome::Failed;
+    errno = 0;
+    if (!out.commit())
+        return failedNow(Status::Failed);
+    return {Status::Saved, 0};
 }
 
 } // namespace savecopy

@@ -6,7 +6,7 @@
 // destination without ever leaving the user with neither file.
 namespace savecopy {
 
-enum class Outcome {
+enum class Status {
     Saved,    // the target now holds the repaired image
     Kept,     // the target already existed and was not to be replaced: left as it was
     NoSource, // no repaired image to copy; nothing changed
@@ -14,10 +14,20 @@ enum class Outcome {
               // an existing target is left as it was
 };
 
+// What became of one copy, and for NoSource and Failed the errno of the call
+// that failed (put into words by platform::failureReason).
+struct [[nodiscard]] Outcome {
+    Status status = Status::Failed;
+    int error = 0;
+};
+
+// Whether an existing target is to be replaced.
+enum class Existing { Keep, Replace };
+
 // Copies source to target. The bytes go to a temporary file in the target's
 // folder that is renamed to the target only once complete, so a copy that
-// fails part way changes nothing; with replaceExisting the rename replaces an
-// existing file in one step. A folder at the target is never replaced.
-Outcome copyRepaired(const QString& source, const QString& target, bool replaceExisting);
+// fails part way changes nothing; with Existing::Replace the rename replaces
+// an existing file in one step. A folder at the target is never replaced.
+Outcome copyRepaired(const QString& source, const QString& target, Existing existing);
 
 } // namespace savecopy

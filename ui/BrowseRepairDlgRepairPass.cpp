@@ -11,6 +11,7 @@
 #include "engine/jpg_repair.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/FailureList.h"
 #include "ui/ImageProbe.h"
 #include "ui/ListColumns.h"
 #include "ui/ListLook.h"
@@ -217,7 +218,7 @@ void BrowseRepairDlg::repairCheckedFiles()
     if (!g.writeFailures.isEmpty()) {
         QStringList failures;
         for (const WriteFailure& failure : std::as_const(g.writeFailures))
-            failures << failure.fileName + QStringLiteral(": ") + failure.reason;
+            failures << failurelist::line(failure.fileName, failure.reason);
         emit WriteFailuresMsgBox(failures);
     }
     g.fileInProgress = 0;
@@ -263,14 +264,8 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
 
 void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
 {
-    // A long batch on a full disk fails every file: the box names the first
-    // ones and counts the rest, so it still fits on the screen.
-    constexpr int kNamed = 20;
-    QStringList lines = failures.mid(0, kNamed);
-    if (failures.size() > kNamed)
-        lines << tr("and %1 more").arg(failures.size() - kNamed);
-    windowmessages::inform(tr("These images could not be written, so no repaired file was kept for them:")
-        + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    windowmessages::inform(failurelist::message(
+        tr("These images could not be written, so no repaired file was kept for them:"), failures));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

@@ -6,7 +6,9 @@
 #include "engine/SaveFile.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
+#include "platform/FailureReason.h"
 #include "ui/BrowseRepairDlg.h"
+#include "ui/FailureList.h"
 #include "ui/FileChooser.h"
 #include "ui/ListColumns.h"
 #include "ui/RepairRows.h"
@@ -45,8 +47,8 @@ void BrowseRepairDlg::SaveImage()
     // Only what was written counts as saved: a skipped file or one left as
     // it was is not, and a copy that could not be written is named.
     if (!lstRowsNotSaved.isEmpty()) {
-        windowmessages::inform(tr("These images could not be saved; nothing already in the folder was changed:")
-            + QLatin1Char('\n') + lstRowsNotSaved.join(QLatin1Char('\n')));
+        windowmessages::inform(failurelist::message(
+            tr("These images could not be saved; nothing already in the folder was changed:"), lstRowsNotSaved));
     }
     if (g.savedCount != 0) {
         SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
@@ -93,23 +95,27 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const QString source = repairrows::imagePath(sourceFolder, row);
         QString target = repairrows::imagePath(saveFolder, row);
 
-        bool replace = false;
+        savecopy::Existing existing = savecopy::Existing::Keep;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
             if (QFileInfo::exists(target))
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
-            replace = g.overwriteFile == 1 || g.overwriteAllFiles == 1;
+            if (g.overwriteFile == 1 || g.overwriteAllFiles == 1)
+                existing = savecopy::Existing::Replace;
         }
 
         // An empty target is a skipped file, and a target kept as it was
         // (no answer to replace it) is one too: neither saved nor failed.
-        const savecopy::Outcome outcome =
-            target.isEmpty() ? savecopy::Outcome::Kept : savecopy::copyRepaired(source, target, replace);
+        const savecopy::Outcome outcome = target.isEmpty()
+            ? savecopy::Outcome {savecopy::Status::Kept}
+            : savecopy::copyRepaired(source, target, existing);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome == savecopy::Outcome::Saved)
+        if (outcome.status == savecopy::Status::Saved)
             ++g.savedCount;
-        else if (outcome != savecopy::Outcome::Kept)
-            lstRowsNotSaved << name;
+        else if (outcome.status == savecopy::Status::NoSource)
+            lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
+        else if (outcome.status == savecopy::Status::Failed)
+            lstRowsNotSaved << failurelist::line(name, platform::failureReason(outcome.error));
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
 

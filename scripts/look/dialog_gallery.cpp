@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -259,6 +260,18 @@ void repairAndSave(BrowseRepairDlg& window)
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     expected = {{"FolderExist", QString(), press(QStringLiteral("CancelBtn"))},
         {"QMessageBox", QStringLiteral("saving-cancelled"), pressStandard(QMessageBox::Ok)}};
+    checkAll(window);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+
+    // A fifth save where a file stands in the save folder's place: every
+    // copy fails, and the long list is cut to fit the screen.
+    const QString blocked = outFolder + QStringLiteral("/blocked");
+    QDir(blocked).removeRecursively();
+    QDir().mkpath(blocked);
+    QFile(blocked + QLatin1Char('/') + globalState.workFolderName).open(QIODevice::WriteOnly);
+    filechooser::setFolderAnswer([blocked] { return blocked; });
+    expected = {{"QMessageBox", QStringLiteral("save-failures"), pressStandard(QMessageBox::Ok)}};
     checkAll(window);
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });

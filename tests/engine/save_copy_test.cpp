@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace testsupport;
-using savecopy::Outcome;
+using savecopy::Existing;
+using savecopy::Status;
 
 namespace {
 
@@ -43,17 +44,17 @@ TEST_F(SaveCopy, OutcomeAndTargetForEachCase)
         const char* what;
         bool targetExists;
         bool sourceExists;
-        bool replace;
-        Outcome outcome;
+        Existing existing;
+        Status outcome;
         bool targetIsNew;
     };
     const Case cases[] = {
-        {"new target", false, true, false, Outcome::Saved, true},
-        {"new target, replace asked", false, true, true, Outcome::Saved, true},
-        {"existing target kept", true, true, false, Outcome::Kept, false},
-        {"existing target replaced", true, true, true, Outcome::Saved, true},
-        {"no repaired image, existing kept", true, false, true, Outcome::NoSource, false},
-        {"no repaired image, nothing made", false, false, false, Outcome::NoSource, false},
+        {"new target", false, true, Existing::Keep, Status::Saved, true},
+        {"new target, replace asked", false, true, Existing::Replace, Status::Saved, true},
+        {"existing target kept", true, true, Existing::Keep, Status::Kept, false},
+        {"existing target replaced", true, true, Existing::Replace, Status::Saved, true},
+        {"no repaired image, existing kept", true, false, Existing::Replace, Status::NoSource, false},
+        {"no repaired image, nothing made", false, false, Existing::Keep, Status::NoSource, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +63,7 @@ TEST_F(SaveCopy, OutcomeAndTargetForEachCase)
             ASSERT_TRUE(writeFile(target, old));
         }
         const QString from = c.sourceExists ? source : root + "missing.jpg";
-        EXPECT_EQ(savecopy::copyRepaired(from, target, c.replace), c.outcome);
+        EXPECT_EQ(savecopy::copyRepaired(from, target, c.existing).status, c.outcome);
         if (c.targetIsNew) {
             EXPECT_EQ(readFile(target), repaired);
         } else if (c.targetExists) {
@@ -78,14 +79,16 @@ TEST_F(SaveCopy, FolderAtTheTargetIsNeverReplaced)
 {
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(writeFile(target + "/inside.jpg", old));
-    EXPECT_EQ(savecopy::copyRepaired(source, target, true), Outcome::Failed);
+    EXPECT_EQ(savecopy::copyRepaired(source, target, Existing::Replace).status, Status::Failed);
     EXPECT_EQ(readFile(target + "/inside.jpg"), old);
     EXPECT_EQ(destEntries(), QStringList {"photo.jpg"});
 }
 
 TEST_F(SaveCopy, MissingDestinationFolderFails)
 {
-    EXPECT_EQ(savecopy::copyRepaired(source, root + "gone/photo.jpg", false), Outcome::Failed);
+    const savecopy::Outcome outcome = savecopy::copyRepaired(source, root + "gone/photo.jpg", Existing::Keep);
+    EXPECT_EQ(outcome.status, Status::Failed);
+    EXPECT_EQ(outcome.error, ENOENT);
     EXPECT_FALSE(QFileInfo::exists(root + "gone"));
 }
 
@@ -103,12 +106,13 @@ TEST_F(SaveCopy, CopyCutShortLeavesTheOldFileIntact)
         if (targetExists) {
             ASSERT_TRUE(writeFile(target, old));
         }
-        Outcome outcome;
+        savecopy::Outcome outcome;
         {
             FileSizeLimit fullDisk(large ? 64 * 1024 : 64);
-            outcome = savecopy::copyRepaired(source, target, true);
+            outcome = savecopy::copyRepaired(source, target, Existing::Replace);
         }
-        EXPECT_EQ(outcome, Outcome::Failed);
+        EXPECT_EQ(outcome.status, Status::Failed);
+        EXPECT_EQ(outcome.error, EFBIG) << "the reason the disk gave";
         if (targetExists) {
             EXPECT_EQ(readFile(target), old);
         }

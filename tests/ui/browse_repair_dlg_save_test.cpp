@@ -344,8 +344,9 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     EXPECT_EQ(globalState.savedCount, 0);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith("These images could not be saved")) << shown.first().toStdString();
-    EXPECT_TRUE(shown.first().contains("\nphoto.jpg"));
-    EXPECT_TRUE(shown.first().contains("\nbroken.jpg")) << "an invalid file has no repaired image to save";
+    EXPECT_TRUE(shown.first().contains("\nphoto.jpg: no space left on the disk")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains("\nbroken.jpg: no repaired image to save"))
+        << "an invalid file has no repaired image to save";
     EXPECT_EQ(checkedRows(), 0);
 
     // A plain file where the save folder would go: every copy fails, one
@@ -359,7 +360,37 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     EXPECT_TRUE(script->met.isEmpty());
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains("\nphoto.jpg\nfour_[T4].jpg"));
+    EXPECT_TRUE(shown.first().contains("\nphoto.jpg: Not a directory\nfour_[T4].jpg: Not a directory"))
+        << shown.first().toStdString();
+}
+
+// A long batch saved onto a full disk: the message names the first twenty
+// images, each with the disk's reason, and counts the rest, so its OK button
+// stays on the screen.
+TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
+{
+    const QByteArray photo = encodeJpeg(32, 24);
+    QStringList paths;
+    for (int i = 0; i < 23; ++i)
+        paths << file(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+    BrowseRepairDlg w;
+    w.show();
+    start(w, paths);
+    finishPass(w);
+    shown.clear();
+    QTemporaryDir chosen;
+    filechooser::setFolderAnswer([&chosen] { return chosen.path(); });
+    {
+        testsupport::FileSizeLimit fullDisk(64);
+        w.SaveImage();
+    }
+    ASSERT_EQ(shown.size(), 1);
+    QStringList expected = {"These images could not be saved; nothing already in the folder was changed:"};
+    for (int i = 0; i < 20; ++i)
+        expected << QStringLiteral("photo%1.jpg: no space left on the disk").arg(i, 2, 10, QLatin1Char('0'));
+    expected << "and 3 more";
+    EXPECT_EQ(shown.first().split('\n'), expected);
+    EXPECT_EQ(globalState.savedCount, 0);
 }
 
 // A photo whose own name carries "_[T1]" is a source row like any other: it

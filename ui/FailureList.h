@@ -1,0 +1,21 @@
+#pragma once
+
+// The window's lists of images that failed: a heading and one line per image,
+// cut after the first twenty so a long batch's box still fits on the screen.
+
+#include <QString>
+#include <QStringList>
+
+namespace failurelist {
+
+// How many lines a list names before it only counts the rest.
+constexpr int kNamed = 20;
+
+// One line of a list: the image's name and why it failed.
+QString line(const QString& name, const QString& reason);
+
+// The heading, then the first kNamed lines, each on its own line, then
+// "and N more" for the rest.
+QString message(const QString& heading, const QStringList& lines);
+
+} // namespace failurelist
