@@ -120,6 +120,46 @@ TEST(DecodeCheck, SameVerdictAsTheWholePictureOnRealAndDamagedPhotos)
     }
 }
 
+// The sound 64x48 colour frame and scan rewritten to name two components,
+// each segment's length agreeing with its count: well formed, but no image
+// viewer shows a two-component picture.
+QByteArray twoComponentJpeg()
+{
+    QByteArray jpeg = testsupport::encodeJpeg(64, 48);
+    const int sof = at(jpeg, "\xFF\xC0");
+    jpeg = patched(jpeg, sof + 2, {0, 8 + 2 * 3}).remove(sof + 10 + 2 * 3, 3); // the third component goes
+    jpeg[sof + 9] = 2;
+    const int sos = at(jpeg, "\xFF\xDA");
+    jpeg = patched(jpeg, sos + 2, {0, 6 + 2 * 2}).remove(sos + 5 + 2 * 2, 2);
+    jpeg[sos + 4] = 2;
+    return jpeg;
+}
+
+TEST(DecodeCheck, WellFormedButUnshowableOrOversizedPicturesAreRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray progressive = progressiveJpeg(64, 48);
+    const int sof2 = at(progressive, "\xFF\xC2");
+    // 12000 x 12000 needs some hundreds of megabytes of coefficients: under
+    // the largest limit, far over what a file of a few kilobytes may claim.
+    const QByteArray huge = patched(progressive, sof2 + 5, {0x2E, 0xE0, 0x2E, 0xE0});
+    ASSERT_LT(huge.size(), 64 * 1024);
+    const struct {
+        const char* what;
+        QByteArray jpeg;
+        bool decodes;
+    } cases[] = {
+        {"sound progressive", progressive, true},
+        {"two components, self-consistent", twoComponentJpeg(), false},
+        {"a small progressive file claiming 12000 x 12000", huge, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.what);
+        ASSERT_TRUE(writeFile(path, c.jpeg));
+        EXPECT_EQ(decodecheck::decodes(path), c.decodes) << c.what;
+    }
+}
+
 TEST(DecodeCheck, MissingFileDoesNotDecode)
 {
     EXPECT_FALSE(decodecheck::decodes(QStringLiteral("/nonexistent/photo.jpg")));

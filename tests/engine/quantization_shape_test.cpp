@@ -143,3 +143,28 @@ TEST(QuantizationShape, BuiltInTableWithStrayValues)
     for (const auto& c : cases)
         EXPECT_EQ(quantizationshape::isBuiltInWithStrayValues(c.values.data(), builtIn.data()), c.stray) << c.title;
 }
+
+// The bounds themselves: a value may reach twice its largest grid neighbour
+// plus 4, or half its smallest less 2, and no further.
+TEST(QuantizationShape, OneValuePastItsNeighboursByTheMarginIsGarbled)
+{
+    // Stored value 17 is row 2, column 3 of the grid; in a flat table its
+    // four neighbours all hold the table's value.
+    const auto flatWith = [](int flat, int value) {
+        Table t(64, static_cast<unsigned char>(flat));
+        t[17] = static_cast<unsigned char>(value);
+        return t;
+    };
+    const struct {
+        const char* what;
+        Table values;
+        bool garbled;
+    } cases[] = {
+        {"twice the neighbours plus 4", flatWith(10, 24), false},
+        {"one more", flatWith(10, 25), true},
+        {"half the neighbours less 2", flatWith(30, 13), false},
+        {"just under half the neighbours less 2", flatWith(29, 12), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(looksGarbled(c.values.data()), c.garbled) << c.what;
+}

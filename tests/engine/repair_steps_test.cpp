@@ -1,0 +1,70 @@
+// Writing a rebuilt image into the work folder: only a whole copy ever takes
+// the output's name.
+
+#include "engine/RepairSteps.h"
+#include "engine/SaveFile.h"
+#include "state/GlobalState.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using repairsteps::Copy;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class WriteOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::startRepairPass();
+        ASSERT_TRUE(QDir().mkpath(work()));
+        globalState.sourcePath = dir.filePath("source.jpg");
+        ASSERT_TRUE(writeFile(globalState.sourcePath, image));
+    }
+    void TearDown() override { testsupport::resetRunState(); }
+    QString work() const { return dir.filePath("work"); }
+    QStringList workEntries() const
+    {
+        return QDir(work()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    const QByteArray image = testsupport::encodeJpeg(32, 24);
+};
+
+TEST_F(WriteOutput, AWholeRebuiltImageTakesTheOutputsName)
+{
+    globalState.rebuiltTempPath = dir.filePath("rebuilt.jpg");
+    ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, image));
+    SaveFile save;
+    EXPECT_TRUE(repairsteps::writeOutput(save, work() + "/photo.jpg", Copy::Whole).written());
+    EXPECT_EQ(readFile(work() + "/photo.jpg"), image);
+    EXPECT_EQ(workEntries().join(", ").toStdString(), "photo.jpg");
+}
+
+// A rebuilt image whose every read fails (a folder stands under its name: it
+// opens, has a size, and yields no byte): the copy comes out short, and the
+// short copy must not pass for the image.
+TEST_F(WriteOutput, ARebuiltImageThatCannotBeReadWholeIsNeverRenamedIntoPlace)
+{
+    globalState.rebuiltTempPath = dir.filePath("rebuilt.jpg");
+    ASSERT_TRUE(QDir().mkpath(globalState.rebuiltTempPath));
+    const qint64 size = QFileInfo(globalState.rebuiltTempPath).size();
+    ASSERT_GT(size, 0) << "this file system gives folders no size";
+    globalState.copyLength = size;
+    for (Copy copy : {Copy::Whole, Copy::ExtractionLength}) {
+        SCOPED_TRACE(copy == Copy::Whole ? "whole" : "extraction length");
+        SaveFile save;
+        const WriteOutcome outcome = repairsteps::writeOutput(save, work() + "/photo.jpg", copy);
+        EXPECT_FALSE(outcome.written());
+        EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(", ").toStdString();
+    }
+}
+
+} // namespace
