@@ -5,12 +5,16 @@
 
 #include "app/DocumentFolder.h"
 #include "app/JpegReaderCheck.h"
+#include "platform/FileSizeLimitSignal.h"
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ConflictDialogs.h"
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: a write past a file size limit then fails
+    // and is named instead of ending the program mid-pass.
+    platform::failWritesPastFileSizeLimit();
     QApplication app(argc, argv);
     // The help and the about box find their files next to the program, or in
     // its installed data folder, from whatever folder it was started in.

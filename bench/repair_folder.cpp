@@ -8,6 +8,7 @@
 #include "devsupport/RepairRun.h"
 #include "engine/ThumbnailNames.h"
 #include "engine/StagingFile.h"
+#include "platform/FileSizeLimitSignal.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv)
 {
+    // A write past a file size limit fails and is named like a full disk's.
+    platform::failWritesPastFileSizeLimit();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {

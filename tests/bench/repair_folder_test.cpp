@@ -3,6 +3,7 @@
 // private folder, no staging file of a killed run left behind, and runs
 // writing into one folder at once never taking each other's outputs.
 
+#include "devsupport/LargeJpeg.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -14,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -53,10 +57,21 @@ protected:
     }
 
     // Runs the tool over sources into work with TMPDIR at temp, behind a
-    // shell line that prepares the child (it ends by running "$@").
-    ToolRun run(const QString& prepare, const QStringList& prefix = {})
+    // shell line that prepares the child (it ends by running "$@"). The
+    // child starts as from a login shell, with SIGXFSZ at its default (which
+    // kills), and no file larger than fileSizeLimit bytes written, if given.
+    ToolRun run(const QString& prepare, const QStringList& prefix = {}, int64_t fileSizeLimit = -1)
     {
         QProcess process;
+        process.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (fileSizeLimit >= 0) {
+                rlimit limit {};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(fileSizeLimit);
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp);
         process.setProcessEnvironment(env);
@@ -65,6 +80,7 @@ protected:
              << sources << work;
         process.start(args.takeFirst(), args);
         process.waitForFinished(120000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -96,12 +112,27 @@ protected:
 
 TEST_F(RepairFolderTool, OutputCutShortIsNamedAndExitIsNonZero)
 {
-    // SIGXFSZ ignored: a write past the limit fails with EFBIG, as on a full disk.
-    const ToolRun r = run("trap '' XFSZ; ulimit -f 8");
+    // The tool ignores SIGXFSZ itself: a write past the limit fails with
+    // EFBIG, as on a full disk, and does not kill it.
+    const ToolRun r = run("ulimit -f 8");
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("photo.jpg not written: no space left on the disk")) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("[not written]")) << r.out.toStdString();
     EXPECT_EQ(filesBelow(work), QStringList());
+}
+
+TEST_F(RepairFolderTool, APhotoLargerThanTheFileSizeLimitIsNamedNotKilled)
+{
+    ASSERT_TRUE(largejpeg::write(sources + "/large.jpg", 3000, 2000));
+    const int64_t limit = 256 * 1024;
+    ASSERT_GT(QFileInfo(sources + "/large.jpg").size(), limit);
+    const ToolRun r = run("true", {}, limit);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("large.jpg: large.jpg not written: no space left on the disk")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("photo.jpg")) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
+    // The run ended as it should: its scratch folder wiped and removed.
+    EXPECT_EQ(filesBelow(temp), QStringList());
 }
 
 TEST_F(RepairFolderTool, ReadOnlyWorkFolderIsNamedAndExitIsNonZero)
