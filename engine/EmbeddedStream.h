@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ByteCopy.h"
-#include "engine/WriteOutcome.h"
+#include "platform/IoOutcome.h"
 #include "state/SegmentRecord.h"
 
 #include <cstdio>
@@ -16,13 +16,13 @@ inline bool holdsStream(const SegmentRecord* record, int slot)
 
 // Copies the stream of slot k, FF D8 to FF D9, out of the source into out
 // from offset 0. An empty slot copies nothing.
-inline WriteOutcome copyStream(FILE* source, const SegmentRecord* record, int slot, FILE* out)
+inline platform::IoOutcome copyStream(FILE* source, const SegmentRecord* record, int slot, FILE* out)
 {
     const int64_t start = record->startAt(slot);
     const int64_t length = record->lengthAt(slot);
     if (start > 0 && length > 0 && bytecopy::copyRange(source, start, out, 0, length) < 0)
-        return WriteOutcome::failedNow();
-    return WriteOutcome::ok();
+        return platform::IoOutcome::failedNow();
+    return platform::IoOutcome::ok();
 }
 
 } // namespace embeddedstream

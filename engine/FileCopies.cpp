@@ -13,27 +13,27 @@
 
 namespace {
 
-WriteOutcome copyRebuilt(FILE* rebuilt, FILE* out, int64_t length)
+platform::IoOutcome copyRebuilt(FILE* rebuilt, FILE* out, int64_t length)
 {
-    return bytecopy::copyRange(rebuilt, 0, out, 0, length) < 0 ? WriteOutcome::failedNow() : WriteOutcome::ok();
+    return bytecopy::copyRange(rebuilt, 0, out, 0, length) < 0 ? platform::IoOutcome::failedNow() : platform::IoOutcome::ok();
 }
 
 } // namespace
 
-WriteOutcome SaveFile::CopyFileTo(FILE* out)
+platform::IoOutcome SaveFile::CopyFileTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
     return copyRebuilt(rebuilt.get(), out, jpg_repair::FileSize(rebuilt.get()));
 }
 
 // Copies only the first copyLength bytes: a longer rebuilt file is cut, a
 // shorter one is copied whole.
-WriteOutcome SaveFile::CopyRangeTo(FILE* out)
+platform::IoOutcome SaveFile::CopyRangeTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
     return copyRebuilt(rebuilt.get(), out, globalState.copyLength);
 }

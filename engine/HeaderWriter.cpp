@@ -51,7 +51,7 @@ public:
 
     // Asks the matchers for every DQT and DHT segment from start on.
     void findReplacements(const SegmentRecord* start);
-    WriteOutcome write(const SegmentRecord* start, HuffmanTables huffman);
+    platform::IoOutcome write(const SegmentRecord* start, HuffmanTables huffman);
     // Whether a built-in Huffman table would change the output.
     bool anyDhtDiffers() const;
 
@@ -99,7 +99,7 @@ bool ImageWriter::anyDhtDiffers() const
         [](const auto& entry) { return entry.second.dht && entry.second.differs; });
 }
 
-WriteOutcome ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
+platform::IoOutcome ImageWriter::write(const SegmentRecord* start, HuffmanTables huffman)
 {
     replacedDqt_ = 0;
     sosWritten_ = false;
@@ -162,7 +162,7 @@ WriteOutcome ImageWriter::write(const SegmentRecord* start, HuffmanTables huffma
         clearInvalidMarkers();
     if (fflush(out_) != 0 || ferror(out_) != 0)
         noteFailure();
-    return error_ == 0 ? WriteOutcome::ok() : WriteOutcome::failed(error_);
+    return error_ == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failed(error_);
 }
 
 void ImageWriter::noteFailure()
@@ -391,9 +391,9 @@ QString inputPath()
 
 // Empties out for the next candidate rebuild. A file that cannot be emptied
 // would take the next rebuild behind the first one.
-WriteOutcome restart(FILE* out)
+platform::IoOutcome restart(FILE* out)
 {
-    return scratchfiles::truncate(out) ? WriteOutcome::ok() : WriteOutcome::failedNow();
+    return scratchfiles::truncate(out) ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
 }
 
 // Writes the image with the built-in tables that serve it: quantization
@@ -401,23 +401,23 @@ WriteOutcome restart(FILE* out)
 // the image then decodes with fewer warnings than with the file's own. A
 // Huffman table matches on its head alone, so a sound table whose later
 // symbols differ would otherwise be swapped for one that garbles the scan.
-WriteOutcome writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
+platform::IoOutcome writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
 {
     ImageWriter writer(in, out);
     writer.findReplacements(start);
     if (writer.anyDhtDiffers()) {
-        WriteOutcome trial = writer.write(start, HuffmanTables::FileOwn);
-        if (!trial.written())
+        platform::IoOutcome trial = writer.write(start, HuffmanTables::FileOwn);
+        if (!trial.succeeded())
             return trial;
         const long own = decodecheck::decodeWarnings(out);
-        if (trial = restart(out); !trial.written())
+        if (trial = restart(out); !trial.succeeded())
             return trial;
-        if (trial = writer.write(start, HuffmanTables::BuiltIn); !trial.written())
+        if (trial = writer.write(start, HuffmanTables::BuiltIn); !trial.succeeded())
             return trial;
         const long builtIn = decodecheck::decodeWarnings(out);
         if (builtIn >= 0 && (own < 0 || builtIn < own))
-            return WriteOutcome::ok();
-        if (trial = restart(out); !trial.written())
+            return platform::IoOutcome::ok();
+        if (trial = restart(out); !trial.succeeded())
             return trial;
     }
     return writer.write(start, HuffmanTables::FileOwn);
@@ -425,18 +425,18 @@ WriteOutcome writeBestTables(FILE* in, FILE* out, const SegmentRecord* start)
 
 } // namespace
 
-WriteOutcome SaveFile::WriteRepaired(FILE* out, int imageIndex)
+platform::IoOutcome SaveFile::WriteRepaired(FILE* out, int imageIndex)
 {
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
     return writeBestTables(in.get(), out, imagestart::startRecord(globalState.segmentHead, imageIndex));
 }
 
-WriteOutcome SaveFile::WriteRepairedStream(FILE* out)
+platform::IoOutcome SaveFile::WriteRepairedStream(FILE* out)
 {
     bytecopy::InputFile in(inputPath());
     if (!in || out == nullptr)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
     return writeBestTables(in.get(), out, globalState.streamSegmentHead);
 }

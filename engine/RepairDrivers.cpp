@@ -49,18 +49,18 @@ void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString&
 // Extracts one embedded stream into the extraction file with extract. The
 // file is emptied and rewritten on every pass. Failed when the file cannot
 // be made or written: a cut extraction would be rebuilt into a cut image.
-WriteOutcome extractInto(const std::function<WriteOutcome(FILE*)>& extract)
+platform::IoOutcome extractInto(const std::function<platform::IoOutcome(FILE*)>& extract)
 {
     GlobalState& g = globalState;
     g.tempFilePath = extractionPath();
     g.thumbnailTempState = 1;
     FILE* out = scratchfiles::rewrite(g.tempFilePath);
     if (out == nullptr)
-        return WriteOutcome::failedNow();
+        return platform::IoOutcome::failedNow();
     g.thumbnailPass = 1;
-    WriteOutcome outcome = extract(out);
-    if (fclose(out) != 0 && outcome.written())
-        outcome = WriteOutcome::failedNow();
+    platform::IoOutcome outcome = extract(out);
+    if (fclose(out) != 0 && outcome.succeeded())
+        outcome = platform::IoOutcome::failedNow();
     return outcome;
 }
 
@@ -144,7 +144,7 @@ void SaveFile::RepairWithAppThumbnails()
         recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
     } else {
         g.rebuiltTempPath = scratchFolder() + g.sourceName;
-        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 0); });
+        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 0); });
         if (!validateAndWrite(*this, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
             return;
     }
@@ -163,13 +163,13 @@ void SaveFile::RepairWithAppThumbnails()
     int streamIndex = 0;
     int pass = 0;
     do {
-        const WriteOutcome extracted = extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
+        const platform::IoOutcome extracted = extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
 
         const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
         ++pass;
         if (skipAnswerStands())
             return;
-        if (!extracted.written()) {
+        if (!extracted.succeeded()) {
             recordWriteFailure(secondSlot ? g.thumbPath2 : g.thumbPath1, extracted);
             return;
         }
@@ -190,7 +190,7 @@ void SaveFile::RepairWithAppThumbnails()
         const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
         const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
         g.rebuiltTempPath = rebuiltThumbnailPath(name);
-        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 2); });
+        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 2); });
         if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
             return;
 
@@ -214,13 +214,13 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 
     int check = 0;
     if (first != nullptr && first->lengthAt(0) > 0) {
-        const WriteOutcome extracted = extractInto([first](FILE* out) {
+        const platform::IoOutcome extracted = extractInto([first](FILE* out) {
             bytecopy::InputFile source(globalState.sourcePath);
             return bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0)) < 0
-                ? WriteOutcome::failedNow()
-                : WriteOutcome::ok();
+                ? platform::IoOutcome::failedNow()
+                : platform::IoOutcome::ok();
         });
-        if (!extracted.written()) {
+        if (!extracted.succeeded()) {
             recordWriteFailure(g.outputPath, extracted);
             emptyStreamLists();
             return false;
@@ -240,7 +240,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
         // A source called temp.jpg would be rebuilt over its own extraction.
         if (QDir::cleanPath(g.rebuiltTempPath) == QDir::cleanPath(g.tempFilePath))
             g.rebuiltTempPath = scratchFolder() + QStringLiteral("/_") + g.sourceName.mid(1);
-        const WriteOutcome rebuilt =
+        const platform::IoOutcome rebuilt =
             rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { return save.WriteRepairedStream(out); });
         goOn = validateAndWrite(save, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::ExtractionLength);
     }
@@ -299,9 +299,9 @@ void SaveFile::RepairWithEmbeddedStream()
         // Passing over the records in front of this stream's makes the
         // extraction take exactly this stream.
         const int recordsBefore = thumbnailRecords[pass];
-        const WriteOutcome extracted = extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
-        if (skipAnswerStands() || !extracted.written()) {
-            if (!extracted.written())
+        const platform::IoOutcome extracted = extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
+        if (skipAnswerStands() || !extracted.succeeded()) {
+            if (!extracted.succeeded())
                 recordWriteFailure(g.thumbPath1, extracted);
             jpg_repair::FreeStreamSegments();
             return;
@@ -315,7 +315,7 @@ void SaveFile::RepairWithEmbeddedStream()
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
 
         g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
-        const WriteOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
+        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
         const bool goOn =
             validateAndWrite(*this, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
         // The writer clears only its own scan's invalid markers, so none of

@@ -83,16 +83,16 @@ bool skipAnswerStands()
     return globalState.skipFile != 0 || globalState.skipAllFiles != 0;
 }
 
-WriteOutcome rebuildInto(const QString& path, const std::function<WriteOutcome(FILE*)>& write)
+platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write)
 {
     FILE* out = scratchfiles::rewrite(path);
     if (out == nullptr)
-        return WriteOutcome::failedNow();
-    WriteOutcome outcome = WriteOutcome::ok();
+        return platform::IoOutcome::failedNow();
+    platform::IoOutcome outcome = platform::IoOutcome::ok();
     if (globalState.skipFile == 0)
         outcome = write(out);
-    if (fclose(out) != 0 && outcome.written())
-        outcome = WriteOutcome::failedNow();
+    if (fclose(out) != 0 && outcome.succeeded())
+        outcome = platform::IoOutcome::failedNow();
     return outcome;
 }
 
@@ -134,45 +134,45 @@ int64_t fileSizeOf(const QString& path)
 namespace {
 
 // Copies the rebuilt image into the open staging file and closes it.
-WriteOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
+platform::IoOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
 {
     const GlobalState& g = globalState;
     const int64_t rebuiltSize = fileSizeOf(g.rebuiltTempPath);
     int64_t expected = rebuiltSize;
-    WriteOutcome outcome = WriteOutcome::ok();
+    platform::IoOutcome outcome = platform::IoOutcome::ok();
     if (copy == Copy::Whole) {
         outcome = save.CopyFileTo(out);
     } else {
         outcome = save.CopyRangeTo(out);
         expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
     }
-    if (outcome.written() && (fflush(out) != 0 || ferror(out) != 0))
-        outcome = WriteOutcome::failedNow();
+    if (outcome.succeeded() && (fflush(out) != 0 || ferror(out) != 0))
+        outcome = platform::IoOutcome::failedNow();
     // The file is new and written from its start: its length is the
     // position the stream has reached. Short without a reason (the rebuilt
     // image could not be read whole): an I/O error.
-    if (outcome.written() && ftello(out) != off_t(expected))
-        outcome = WriteOutcome::failed(EIO);
-    if (fclose(out) != 0 && outcome.written())
-        outcome = WriteOutcome::failedNow();
+    if (outcome.succeeded() && ftello(out) != off_t(expected))
+        outcome = platform::IoOutcome::failed(EIO);
+    if (fclose(out) != 0 && outcome.succeeded())
+        outcome = platform::IoOutcome::failedNow();
     return outcome;
 }
 
 } // namespace
 
-WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
 {
     if (sameFile(finalPath, globalState.sourcePath))
-        return WriteOutcome::failed(EEXIST);
+        return platform::IoOutcome::failed(EEXIST);
     staging::File staging(QFileInfo(finalPath).path());
     FILE* out = staging.openStream();
     if (out == nullptr)
-        return WriteOutcome::failedNow();
-    const WriteOutcome outcome = copyIntoStaging(save, out, copy);
-    return outcome.written() ? staging.moveTo(finalPath) : outcome;
+        return platform::IoOutcome::failedNow();
+    const platform::IoOutcome outcome = copyIntoStaging(save, out, copy);
+    return outcome.succeeded() ? staging.moveTo(finalPath) : outcome;
 }
 
-void recordWriteFailure(const QString& path, const WriteOutcome& outcome)
+void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
 {
     globalState.writeFailures.append({QFileInfo(path).fileName(), platform::failureReason(outcome.error)});
 }
@@ -186,7 +186,7 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
                       uint16_t(save.namesBuilt), save.status, uint16_t(save.fromEmbeddedStream));
 }
 
-bool validateAndWrite(SaveFile& save, const WriteOutcome& rebuilt, const QString& finalPath,
+bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy)
 {
     // Written or refused, the rebuilt image is not read again.
@@ -195,15 +195,15 @@ bool validateAndWrite(SaveFile& save, const WriteOutcome& rebuilt, const QString
     } discardRebuilt;
     // A rebuild cut short may still decode (a premature end is only a
     // warning): it is never taken for the image.
-    if (!rebuilt.written()) {
+    if (!rebuilt.succeeded()) {
         recordWriteFailure(finalPath, rebuilt);
         return false;
     }
     if (decodecheck::decodes(globalState.rebuiltTempPath)) {
         if (globalState.skipFile != 0)
             return true; // nothing is written while a skip answer stands
-        const WriteOutcome output = writeOutput(save, finalPath, copy);
-        if (!output.written()) {
+        const platform::IoOutcome output = writeOutput(save, finalPath, copy);
+        if (!output.succeeded()) {
             recordWriteFailure(finalPath, output);
             return false;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WriteOutcome.h"
+#include "platform/IoOutcome.h"
 
 #include <QString>
 
@@ -35,7 +35,7 @@ bool skipAnswerStands();
 
 // Rebuilds an image into the scratch file at path with write, unless a skip
 // answer stands. Failed when the file cannot be made or a write to it fails.
-WriteOutcome rebuildInto(const QString& path, const std::function<WriteOutcome(FILE*)>& write);
+platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write);
 
 // Reopens the extraction file as the current file, sets the file size and the
 // copy length to its size and runs scan over it from offset 0.
@@ -51,11 +51,11 @@ enum class Copy { Whole, ExtractionLength };
 // is written, so a failed write never leaves a partial file under the final
 // name. Failed when the output cannot be created or written, or when
 // finalPath is the source itself (EEXIST).
-WriteOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
+platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
 // Notes that the image meant for path could not be written, and why; the
 // user is told once the pass ends.
-void recordWriteFailure(const QString& path, const WriteOutcome& outcome);
+void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome);
 
 // Counts and appends one result with the driver's current status.
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName);
@@ -67,7 +67,7 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 // result: it is recorded as a write failure, and the source's work ends.
 // Either way the rebuilt scratch file is dropped. False when the source's
 // work ends: a skip answer or a write failure.
-bool validateAndWrite(SaveFile& save, const WriteOutcome& rebuilt, const QString& finalPath,
+bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy);
 
 // Runs the driver's last step when it goes out of scope: the scratch files

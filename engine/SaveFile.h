@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/WriteOutcome.h"
+#include "platform/IoOutcome.h"
 #include "state/RepairResult.h"
 
 // The engine's output stage for one source. Its members are defined in
@@ -22,8 +22,8 @@ public:
 
     // HeaderWriter.cpp: writes the kept segments of one image into out
     // (opened "wb+" by the caller, left open).
-    WriteOutcome WriteRepaired(FILE* out, int imageIndex);
-    WriteOutcome WriteRepairedStream(FILE* out);
+    platform::IoOutcome WriteRepaired(FILE* out, int imageIndex);
+    platform::IoOutcome WriteRepairedStream(FILE* out);
 
     // MarkerCheck.cpp: 1 when the image holds DQT, a frame and DHT before an
     // SOS.
@@ -32,12 +32,12 @@ public:
 
     // ThumbnailExtraction.cpp and StreamExtraction.cpp: the bytes of one
     // embedded thumbnail or stream into a file of their own.
-    WriteOutcome ExtractThumbnail(FILE* out, int thumbnailIndex);
-    WriteOutcome ExtractEmbeddedStream(FILE* out, int skipRecords);
+    platform::IoOutcome ExtractThumbnail(FILE* out, int thumbnailIndex);
+    platform::IoOutcome ExtractEmbeddedStream(FILE* out, int skipRecords);
 
     // FileCopies.cpp: the rebuilt temporary file into out, whole or cut.
-    WriteOutcome CopyFileTo(FILE* out);
-    WriteOutcome CopyRangeTo(FILE* out);
+    platform::IoOutcome CopyFileTo(FILE* out);
+    platform::IoOutcome CopyRangeTo(FILE* out);
 
     // SaveEntry.cpp: the rebuild of the main image and the choice of a
     // thumbnail driver.

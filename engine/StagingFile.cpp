@@ -124,14 +124,14 @@ FILE* File::openStream() const
     return stream;
 }
 
-WriteOutcome File::moveTo(const QString& finalPath)
+platform::IoOutcome File::moveTo(const QString& finalPath)
 {
     if (fd_ < 0)
         return created();
     if (::rename(path_.constData(), QFile::encodeName(finalPath).constData()) != 0)
-        return WriteOutcome::failedNow();
+        return platform::IoOutcome::failedNow();
     moved_ = true;
-    return WriteOutcome::ok();
+    return platform::IoOutcome::ok();
 }
 
 } // namespace staging

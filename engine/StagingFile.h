@@ -4,7 +4,7 @@
 // one per write, under a name of its own, locked while it is in use so that
 // a run clearing stale staging files never takes a live writer's file.
 
-#include "engine/WriteOutcome.h"
+#include "platform/IoOutcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,12 +32,12 @@ public:
     File& operator=(const File&) = delete;
 
     // Whether the file was made, or why not.
-    WriteOutcome created() const { return fd_ >= 0 ? WriteOutcome::ok() : WriteOutcome::failed(createError_); }
+    platform::IoOutcome created() const { return fd_ >= 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failed(createError_); }
     // A stream writing into the file from its start; closing it keeps the
     // lock. Null when none can be opened (errno says why).
     FILE* openStream() const;
     // Gives the file its final name, replacing whatever stood there.
-    WriteOutcome moveTo(const QString& finalPath);
+    platform::IoOutcome moveTo(const QString& finalPath);
 
 private:
     QByteArray path_;

@@ -15,7 +15,7 @@
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
 
-WriteOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
+platform::IoOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
 {
     GlobalState& g = globalState;
     g.restoreFileSize = 0;
@@ -27,7 +27,7 @@ WriteOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     FILE* source = extractionSource.get();
     if (source == nullptr)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
 
     const SegmentRecord* taken = nullptr;
     const SegmentRecord* record = g.segmentHead;
@@ -49,8 +49,8 @@ WriteOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     if (taken != nullptr) {
         --streamThumbnails;
-        const WriteOutcome copied = copyStream(source, taken, 0, out);
-        if (!copied.written())
+        const platform::IoOutcome copied = copyStream(source, taken, 0, out);
+        if (!copied.succeeded())
             return copied;
     }
 
@@ -90,5 +90,5 @@ WriteOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     }
     g.restoreFileSize = 0;
     g.currentFile = nullptr;
-    return WriteOutcome::ok();
+    return platform::IoOutcome::ok();
 }

@@ -11,11 +11,11 @@
 using embeddedstream::copyStream;
 using embeddedstream::holdsStream;
 
-WriteOutcome SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
+platform::IoOutcome SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
 {
     bytecopy::InputFile source(globalState.sourcePath);
     if (!source)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
 
     // The counter of the record's kind when the record still has a
     // thumbnail to give in that slot.
@@ -45,7 +45,7 @@ WriteOutcome SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
     // the next record of that kind whose thumbnail has not been given yet:
     // as many records of the kind as it has given are passed over.
     if (thumbnailIndex == 0)
-        return WriteOutcome::ok();
+        return platform::IoOutcome::ok();
     const struct {
         unsigned char code;
         int markers;
@@ -62,5 +62,5 @@ WriteOutcome SaveFile::ExtractThumbnail(FILE* out, int thumbnailIndex)
                 return take(record, 0, counter);
         }
     }
-    return WriteOutcome::ok();
+    return platform::IoOutcome::ok();
 }

@@ -43,7 +43,7 @@ TEST_F(WriteOutput, AWholeRebuiltImageTakesTheOutputsName)
     globalState.rebuiltTempPath = dir.filePath("rebuilt.jpg");
     ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, image));
     SaveFile save;
-    EXPECT_TRUE(repairsteps::writeOutput(save, work() + "/photo.jpg", Copy::Whole).written());
+    EXPECT_TRUE(repairsteps::writeOutput(save, work() + "/photo.jpg", Copy::Whole).succeeded());
     EXPECT_EQ(readFile(work() + "/photo.jpg"), image);
     EXPECT_EQ(workEntries().join(", ").toStdString(), "photo.jpg");
 }
@@ -61,8 +61,8 @@ TEST_F(WriteOutput, ARebuiltImageThatCannotBeReadWholeIsNeverRenamedIntoPlace)
     for (Copy copy : {Copy::Whole, Copy::ExtractionLength}) {
         SCOPED_TRACE(copy == Copy::Whole ? "whole" : "extraction length");
         SaveFile save;
-        const WriteOutcome outcome = repairsteps::writeOutput(save, work() + "/photo.jpg", copy);
-        EXPECT_FALSE(outcome.written());
+        const platform::IoOutcome outcome = repairsteps::writeOutput(save, work() + "/photo.jpg", copy);
+        EXPECT_FALSE(outcome.succeeded());
         EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(", ").toStdString();
     }
 }
