@@ -3,10 +3,15 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,75 @@ TEST_F(ProductSettingsTest, AnUnreadableSystemWideFileLeavesTheUsersUnread)
     ASSERT_TRUE(QDir().mkpath(folder("user") + "/Corvane Data Recovery/Halvora JPEG Repair.conf"));
     EXPECT_TRUE(platform::systemSettingsReadable());
     EXPECT_EQ(platform::productSetting("UpdateLink"), "http://vendor.invalid/");
+}
+
+
+// A folder on the way to the system-wide file that may not be searched
+// (EACCES) hides a file that may set the key: the user's file must not
+// supply it. Root searches every folder, so under root the reading is done
+// by nobody, in a child running the test below.
+TEST(ProductSettingsAccess, AFolderOnTheWayThatMayNotBeSearchedKeepsTheUsersKeyOut)
+{
+    // Beside the test's own temporary folder, which only its owner may enter.
+    QTemporaryDir root(QFileInfo(QDir::tempPath()).path() + "/halvora-settings-XXXXXX");
+    ASSERT_TRUE(root.isValid());
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(root.path(), open));
+    const QString settings = "/Corvane Data Recovery/Halvora JPEG Repair.conf";
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/user/Corvane Data Recovery"));
+    ASSERT_TRUE(testsupport::writeFile(root.path() + "/user" + settings, "[General]\nUpdatePublicKey=mine\n"));
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/closed/site/Corvane Data Recovery"));
+    ASSERT_TRUE(testsupport::writeFile(root.path() + "/closed/site" + settings, "[General]\nVersion=4.5.0.0\n"));
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/open"));
+    // Root's folder of mode 0700 stops anyone else; a folder of mode 0 stops
+    // its owner.
+    const bool asRoot = geteuid() == 0;
+    ASSERT_TRUE(QFile::setPermissions(root.path() + "/closed", asRoot ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::Permissions()));
+
+    QStringList command = {QCoreApplication::applicationFilePath()};
+    if (asRoot)
+        command = QStringList {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"} + command;
+    const auto run = [&](const QStringList& arguments, QByteArray* output) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HALVORA_SETTINGS_ROOT", root.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(command.first(), command.mid(1) + arguments);
+        const bool ran = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit;
+        if (output != nullptr)
+            *output = child.readAll();
+        return ran && child.exitCode() == 0;
+    };
+    if (asRoot && !run({"--gtest_list_tests"}, nullptr)) {
+        QFile::setPermissions(root.path() + "/closed", open);
+        GTEST_SKIP() << "the test program cannot be run as nobody here";
+    }
+    QByteArray output;
+    EXPECT_TRUE(run({"--gtest_also_run_disabled_tests",
+                        "--gtest_filter=ProductSettingsAccess.DISABLED_ReadBehindAFolderItMayNotSearch"},
+        &output))
+        << output.toStdString();
+    QFile::setPermissions(root.path() + "/closed", open);
+}
+
+// Run by the test above, as a user whom the folder "closed" stops.
+TEST(ProductSettingsAccess, DISABLED_ReadBehindAFolderItMayNotSearch)
+{
+    const QString root = qEnvironmentVariable("HALVORA_SETTINGS_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    qputenv("XDG_CONFIG_HOME", (root + "/user").toUtf8());
+    // Where no system-wide file stands, the user's key is read: this user
+    // reaches the user's file.
+    qputenv("XDG_CONFIG_DIRS", (root + "/open").toUtf8());
+    ASSERT_EQ(platform::productSetting("UpdatePublicKey").toStdString(), "mine");
+    ASSERT_TRUE(platform::systemSettingsReadable());
+
+    qputenv("XDG_CONFIG_DIRS", (root + "/closed/site").toUtf8());
+    EXPECT_FALSE(platform::systemSettingsReadable());
+    EXPECT_EQ(platform::productSetting("UpdatePublicKey").toStdString(), "");
+    EXPECT_EQ(platform::productSetting("Version").toStdString(), "");
 }
 
 } // namespace

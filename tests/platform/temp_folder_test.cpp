@@ -134,4 +134,31 @@ TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
     QDir(shared).removeRecursively();
 }
 
+// A folder under one of our private names, mode 0700 as ours are, but owned
+// by someone else (here: nobody): not ours, so the reap neither wipes nor
+// removes what it holds.
+TEST(TempFolder, APrivateNameOwnedByAnotherUserIsNeverReaped)
+{
+    const QString usual = QDir::tempPath() + "/halvora-" + QString::number(geteuid());
+    const QString foreign = usual + "-other1";
+    const QString copy = foreign + "/copy-other2";
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(testsupport::writeFile(copy + "/photo.jpg", "theirs"));
+    for (const QString& path : {foreign, copy}) {
+        QFile::setPermissions(path, ownerOnly);
+        if (chown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
+            QDir(foreign).removeRecursively();
+            GTEST_SKIP() << "a folder cannot be given to another user here (not run as root)";
+        }
+    }
+    ASSERT_TRUE(QFile::setPermissions(copy + "/photo.jpg", QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(chown(QFile::encodeName(copy + "/photo.jpg").constData(), 65534, 65534), 0);
+
+    platform::removeAbandonedCopyFolders();
+
+    EXPECT_EQ(testsupport::readFile(copy + "/photo.jpg"), "theirs");
+    QDir(foreign).removeRecursively();
+}
+
 } // namespace

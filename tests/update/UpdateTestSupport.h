@@ -38,6 +38,8 @@ struct Reply {
     bool holdOpen = false;      // after what it sent, the connection stays open and silent
     qint64 pauseAfter = -1;     // >= 0: this many body bytes, then the rest once resume() is called
     qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
+    int dripMs = 0;             // > 0: the body goes out in ten pieces, one every dripMs milliseconds
+    QByteArray raw {};          // not empty: sent as the whole response, head and body as they are
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -93,6 +95,11 @@ private:
             Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
             if (reply.status == 0)
                 return;
+            if (!reply.raw.isEmpty()) {
+                socket->write(reply.raw);
+                socket->disconnectFromHost();
+                return;
+            }
             const qint64 length = reply.generated > 0 ? reply.generated : reply.body.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             if (reply.statesLength)
@@ -101,6 +108,11 @@ private:
             if (reply.generated > 0) {
                 socket->write(head);
                 stream(socket, reply.generated);
+                return;
+            }
+            if (reply.dripMs > 0) {
+                socket->write(head);
+                drip(socket, reply.body, reply.dripMs);
                 return;
             }
             if (reply.pauseAfter >= 0) {
@@ -138,6 +150,24 @@ private:
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
+    }
+
+    // Sends body in ten pieces, one every intervalMs, then ends the reply.
+    void drip(QTcpSocket* socket, const QByteArray& body, int intervalMs)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent] {
+            const qsizetype piece = qMin((body.size() + 9) / 10, body.size() - *sent);
+            socket->write(body.mid(*sent, piece));
+            *sent += piece;
+            bodyBytesSent += piece;
+            if (*sent == body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(intervalMs);
     }
 
     std::unique_ptr<QTcpServer> server;

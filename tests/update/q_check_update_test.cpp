@@ -263,6 +263,11 @@ TEST_F(UpdateCheckTest, AnUnreadableSystemWideFileTurnsTheUpdateOff)
              return QFile::setPermissions(system, QFileDevice::WriteOwner) && !QFile(system).open(QIODevice::ReadOnly);
          }},
         {"a folder in the file's place", [&] { return QFile::remove(system) && QDir().mkdir(system); }},
+        // stat fails with ENOTDIR, not ENOENT: the file may well be there.
+        {"a file where its folder belongs", [&] {
+             const QString folder = QFileInfo(system).path();
+             return QDir(folder).removeRecursively() && testsupport::writeFile(folder, "not a folder");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

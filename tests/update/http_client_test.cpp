@@ -1,0 +1,71 @@
+// The update's HTTP client against a local server: when a request counts as
+// stalled, and when a body counts as whole.
+#include "tests/update/UpdateTestSupport.h"
+#include "update/HttpClient.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+
+#include <chrono>
+
+namespace {
+
+using namespace updatetest;
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+// The stall limit as this process found it, before any test set its own.
+const std::chrono::milliseconds idleLimitAtStart = updatehooks::downloadIdleLimit;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(body.open(QIODevice::ReadWrite)); }
+    void TearDown() override { updatehooks::downloadIdleLimit = idleLimitAtStart; }
+
+    // Fetches fileName from the server into body; whether the request failed.
+    bool fetchFails(const QString& fileName)
+    {
+        HttpClient client(nullptr);
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(server.base() + fileName), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        EXPECT_TRUE(finished.wait(20000));
+        failure = client.failure();
+        return finished.isEmpty() || finished.first().at(1).toBool();
+    }
+
+    LocalHttpServer server;
+    QBuffer body;
+    HttpClient::Failure failure = HttpClient::Failure::None;
+};
+
+TEST_F(HttpClientTest, AFreshProcessWaitsSixtySecondsForData)
+{
+    EXPECT_EQ(idleLimitAtStart, std::chrono::seconds(60));
+}
+
+// Each piece comes well within the limit, the whole body well after it.
+TEST_F(HttpClientTest, SteadySlowDataIsNeverCutByTheStallLimit)
+{
+    updatehooks::downloadIdleLimit = std::chrono::milliseconds(600);
+    Reply slow;
+    slow.body = QByteArray(1000, 'i');
+    slow.dripMs = 100;
+    server.answer("slow", slow);
+    EXPECT_FALSE(fetchFails("slow"));
+    EXPECT_EQ(failure, HttpClient::Failure::None);
+    EXPECT_EQ(body.data(), slow.body);
+}
+
+// A reply that states its length and then ends early in a way the network
+// layer takes for a normal end: its chunked body (which decides where a body
+// ends) is shorter than its stated length.
+TEST_F(HttpClientTest, ABodyShorterThanItsStatedLengthFailsEvenOnANormalEnd)
+{
+    Reply cut;
+    cut.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+              "64\r\n" + QByteArray(100, 'i') + "\r\n0\r\n\r\n";
+    server.answer("cut", cut);
+    EXPECT_TRUE(fetchFails("cut"));
+}
+
+} // namespace
