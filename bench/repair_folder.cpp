@@ -1,20 +1,26 @@
 // Development tool: repairs every JPEG of a folder through the engine into a
 // work folder and prints, per file, the result names and the time taken.
 // An image that could not be written (a full or read-only disk) is named on
-// stderr with the reason, and the tool then ends with status 1.
+// stderr with the reason, and the tool then ends with status 1, as it does
+// at once for a folder with JPEGs that cannot be read.
 //
 //   repair_folder <folder with JPEGs> <work folder>
 
 #include "devsupport/RepairRun.h"
 #include "engine/ThumbnailNames.h"
 #include "engine/StagingFile.h"
+#include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <dirent.h>
 
 int main(int argc, char** argv)
 {
@@ -28,7 +34,16 @@ int main(int argc, char** argv)
     }
     if (platform::systemTempFolder().isEmpty()) {
         std::fprintf(stderr, "repair_folder: no private scratch folder can be made in %s: %s\n",
-                     qPrintable(QDir::tempPath()), qPrintable(platform::temporaryFolderProblem()));
+                     qPrintable(platform::sharedTemporaryFolder()), qPrintable(platform::temporaryFolderProblem()));
+        return 1;
+    }
+    // A folder that is not there (or cannot be read) is refused, not taken
+    // for one without photos.
+    if (DIR* folder = opendir(QFile::encodeName(args[1]).constData())) {
+        closedir(folder);
+    } else {
+        std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", qPrintable(args[1]),
+                     qPrintable(platform::failureReason(errno)));
         return 1;
     }
     const QDir sources(args[1]);

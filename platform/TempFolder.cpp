@@ -191,6 +191,10 @@ public:
             lock_ = takeLock(pattern);
             if (lock_ < 0) {
                 error = errno;
+                // Leave no empty folder behind; another copy's clean-up may
+                // be removing it at the same time, which is harmless.
+                unlink((pattern + '/' + kLockName).constData());
+                rmdir(pattern.constData());
                 continue;
             }
             const QByteArray named = parent + '/' + kCopyPrefix + pattern.mid(pattern.size() - 6);
@@ -269,6 +273,12 @@ QString systemTempFolder()
 QString temporaryFolderProblem()
 {
     return copyFolder().problem();
+}
+
+QString sharedTemporaryFolder()
+{
+    const QString resolved = QDir::tempPath();
+    return resolved.isEmpty() ? qEnvironmentVariable("TMPDIR") : resolved;
 }
 
 } // namespace platform

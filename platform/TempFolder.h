@@ -27,6 +27,11 @@ QString systemTempFolder();
 // Why systemTempFolder() is empty, in the user's words; empty when it is not.
 QString temporaryFolderProblem();
 
+// The shared temporary folder the private folder is made in, as the user
+// knows it: QDir::tempPath(), or $TMPDIR as set where that folder does not
+// exist (QDir::tempPath() is then empty).
+QString sharedTemporaryFolder();
+
 // The user's private folder that holds this copy's folder; empty when there
 // is none.
 QString privateTempFolder();

@@ -65,7 +65,8 @@ void BrowseRepairDlg::OnSaveWindow()
     // shared temporary folder is never worked in.
     if (platform::systemTempFolder().isEmpty()) {
         windowmessages::inform(tr("The repair cannot start: no private work folder can be made in %1 (%2).")
-                                   .arg(QDir::toNativeSeparators(QDir::tempPath()), platform::temporaryFolderProblem()));
+                                   .arg(QDir::toNativeSeparators(platform::sharedTemporaryFolder()),
+                                        platform::temporaryFolderProblem()));
         return;
     }
     setUpRepairList(pRepairList);

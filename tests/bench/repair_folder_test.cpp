@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -161,6 +162,56 @@ TEST_F(RepairFolderTool, WithoutAPrivateFolderNothingStarts)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("no private scratch folder can be made")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList());
+}
+
+TEST_F(RepairFolderTool, TheRefusalNamesATemporaryFolderThatIsNotThere)
+{
+    for (const QString& missing : {temp + "/gone", QStringLiteral("relative-halvora-test/gone")}) {
+        temp = missing;
+        const ToolRun r = run("true");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("no private scratch folder can be made in " + missing + ": No such file or directory"))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+}
+
+// Too few file handles to take the lock of a copy's folder once it is made
+// (ulimit -n, raised run by run until the tool gets through): the refusal
+// names the folder and why, and no unfinished folder is left behind.
+TEST_F(RepairFolderTool, AFolderWhoseLockCannotBeTakenIsRemovedAgain)
+{
+    int refused = 0;
+    ToolRun r;
+    for (int handles = 4; handles <= 64 && r.exitCode != 0; ++handles) {
+        r = run(QStringLiteral("ulimit -n %1").arg(handles));
+        const QString tooFew = "no private scratch folder can be made in " + temp + ": Too many open files";
+        refused += r.err.contains(tooFew) ? 1 : 0;
+        QStringList unfinished;
+        QDirIterator it(temp, {"new-*"}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            unfinished << it.next();
+        EXPECT_EQ(unfinished, QStringList()) << "with " << handles << " file handles";
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GE(refused, 1);
+}
+
+TEST_F(RepairFolderTool, AFolderWithJpegsThatCannotBeReadIsRefused)
+{
+    ASSERT_TRUE(writeFile(temp + "/file", "x"));
+    const struct {
+        QString folder;
+        const char* reason;
+    } cases[] = {{sources + "/gone", "No such file or directory"}, {temp + "/file", "Not a directory"}};
+    for (const auto& c : cases) {
+        sources = c.folder;
+        const ToolRun r = run("true");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "repair_folder: cannot read the folder " + c.folder + ": " + c.reason + "\n");
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
     EXPECT_EQ(filesBelow(work), QStringList());
 }
 
