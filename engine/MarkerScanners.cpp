@@ -6,6 +6,7 @@
 
 #include "state/GlobalState.h"
 #include "engine/MarkerCodes.h"
+#include "engine/FFWalk.h"
 #include "engine/ImageStart.h"
 #include "engine/StreamSearch.h"
 
@@ -16,31 +17,14 @@ using namespace markercode;
 
 namespace {
 
-// Bytes a memchr run may cover between two polls of the stop request; only
-// FF bytes change anything, so every poll in between would see the same.
-constexpr int64_t kPollStride = int64_t(1) << 20;
+using ffwalk::kLeave;
+using ffwalk::kStopped;
 
-bool stopRequested()
+// The scanners cross whole files: they heed the stop request.
+template <typename Step>
+int64_t walkFF(BlockReader& reader, int64_t from, int64_t to, Step step)
 {
-    return globalState.stopRequested.load(std::memory_order_relaxed) != 0;
-}
-
-// Next FF at or after p before `to`, polling the stop request as it goes.
-// Returns -1 on a stop request, `to` when there is none.
-int64_t nextFF(BlockReader& reader, int64_t p, int64_t to)
-{
-    // Past the stream's own end every byte reads as 0.
-    const int64_t limit = std::min(to, reader.size());
-    while (p < limit) {
-        if (stopRequested())
-            return -1;
-        const int64_t stride = std::min(limit, p + kPollStride);
-        const int64_t ff = reader.findFF(p, stride);
-        if (ff >= 0)
-            return ff;
-        p = stride;
-    }
-    return to;
+    return ffwalk::walk<ffwalk::Stop::Heeded>(reader, from, to, step);
 }
 
 bool pairIs(BlockReader& reader, int64_t p, unsigned code)
@@ -83,12 +67,7 @@ int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
 {
     int count = 0;
     bool inStream = false;
-    for (int64_t p = from; p < end && count < 6;) {
-        p = nextFF(reader, p, end);
-        if (p < 0)
-            return -1;
-        if (p >= end)
-            break;
+    const int64_t reached = walkFF(reader, from, end, [&](int64_t p) {
         if (!inStream && streamStartAt(reader, p)) {
             ++count;
             inStream = true;
@@ -100,8 +79,9 @@ int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
         } else {
             ++p;
         }
-    }
-    return count;
+        return count < 6 ? p : kLeave;
+    });
+    return reached == kStopped ? -1 : count;
 }
 
 // Everything behind the accepted SOS header is scan data, later tables and
@@ -109,19 +89,16 @@ int countStreamBoundaries(BlockReader& reader, int64_t from, int64_t end)
 template <typename Record, typename ListBad>
 void walkScanData(BlockReader& reader, int64_t q, int64_t end, Record record, ListBad listBadMarker)
 {
-    while (q < end) {
-        q = nextFF(reader, q, end);
-        if (q < 0 || q >= end)
-            return;
-        const unsigned code = reader.at(q + 1);
-        if (code == EOI && q + 2 == end) {
-            record(q);
-            return;
+    walkFF(reader, q, end, [&](int64_t at) {
+        const unsigned code = reader.at(at + 1);
+        if (code == EOI && at + 2 == end) {
+            record(at);
+            return kLeave;
         }
         if (isInvalidInScanData(code))
-            listBadMarker(q);
-        ++q;
-    }
+            listBadMarker(at);
+        return at + 1;
+    });
 }
 
 // The source's scan data ends at its first FF D9. Behind it every FF D8 is
@@ -131,36 +108,29 @@ template <typename Record, typename ListBad>
 void walkSourceScanData(jpg_repair& scanner, BlockReader& reader, int64_t q, int64_t end, Record record,
     ListBad listBadMarker)
 {
-    for (;;) {
-        q = nextFF(reader, q, end);
-        if (q < 0 || q >= end)
-            return;
-        const unsigned code = reader.at(q + 1);
+    q = walkFF(reader, q, end, [&](int64_t at) {
+        const unsigned code = reader.at(at + 1);
         if (code == EOI)
-            break;
+            return kLeave;
         if (isInvalidInScanData(code))
-            listBadMarker(q);
-        ++q;
-    }
+            listBadMarker(at);
+        return at + 1;
+    });
+    if (q == kStopped || q >= end)
+        return;
 
-    int64_t r = q;
     int64_t lastSoi = -1;
-    while (r < end) {
-        r = nextFF(reader, r, end);
-        if (r < 0)
-            return; // a stop ends the scan here, with no closing record
-        if (r >= end)
-            break;
-        if (reader.at(r + 1) == SOI) {
-            globalState.appendedImageFound = 1;
-            scanner.secondSoiSeen = 1;
-            record(r);
-            lastSoi = r;
-            r += 2;
-        } else {
-            ++r;
-        }
-    }
+    const int64_t r = walkFF(reader, q, end, [&](int64_t at) {
+        if (reader.at(at + 1) != SOI)
+            return at + 1;
+        globalState.appendedImageFound = 1;
+        scanner.secondSoiSeen = 1;
+        record(at);
+        lastSoi = at;
+        return at + 2;
+    });
+    if (r == kStopped)
+        return; // a stop ends the scan here, with no closing record
     // An SOI in the very last step already closes the list: the position
     // behind it lies at or past the end, where nothing can be read.
     if (lastSoi >= 0 && lastSoi + 2 >= r)
@@ -288,24 +258,19 @@ void jpg_repair::ScanSourceFile(FILE* file, const QString& /*path*/, int64_t sta
     // ends) is searched within that segment only.
     unsigned char head[71];
     std::vector<Container> segments; // of the header of the image around p
-    for (int64_t p = startOffset; p < end;) {
-        p = nextFF(reader, p, end);
-        if (p < 0 || p >= end)
-            break;
-        if (streamStartAt(reader, p)) {
-            const Container* inside = containerHolding(segments, p);
-            streamSearchLast = inside != nullptr ? inside->last : -1;
-            if (inside == nullptr)
-                segments = appSegmentsOf(session.search, p, end);
-            reader.read(p, head, int(sizeof head));
-            RecordSegment(g.segmentHead, g.segmentTail, head, p);
-            if (inside == nullptr)
-                endBehindOwnHeader(session, g.segmentTail, p, segments, end);
-            p += 3;
-        } else {
-            ++p;
-        }
-    }
+    walkFF(reader, startOffset, end, [&](int64_t p) {
+        if (!streamStartAt(reader, p))
+            return p + 1;
+        const Container* inside = containerHolding(segments, p);
+        streamSearchLast = inside != nullptr ? inside->last : -1;
+        if (inside == nullptr)
+            segments = appSegmentsOf(session.search, p, end);
+        reader.read(p, head, int(sizeof head));
+        RecordSegment(g.segmentHead, g.segmentTail, head, p);
+        if (inside == nullptr)
+            endBehindOwnHeader(session, g.segmentTail, p, segments, end);
+        return p + 3;
+    });
     streamSearchLast = -1;
     endUnfinishedStreams(g.segmentHead);
 }
@@ -351,16 +316,10 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind
         AppendBadMarker(g.badMarkerHead, g.badMarkerTail, at - g.sosOffset);
     };
 
-    int64_t p = startOffset;
-    while (p < end) {
-        p = nextFF(reader, p, end);
-        if (p < 0 || p >= end)
-            return;
+    walkFF(reader, startOffset, end, [&](int64_t p) {
         const unsigned code = reader.at(p + 1);
-        if (!isSegmentMarker(code)) {
-            ++p;
-            continue;
-        }
+        if (!isSegmentMarker(code))
+            return p + 1;
         // A length of 0 or 1 still moves the walk two bytes on, onto the
         // length field, which is then walked byte by byte.
         const int64_t behind = p + int64_t(reader.u16(p + 2)) + 2;
@@ -369,40 +328,27 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind
             ++soiCount;
             if (soiCount == 1 && p == 0) {
                 record(p);
-                p += 2;
-                continue;
+                return p + 2;
             }
             if (!sourceFile && soiCount == 1)
                 soiCount = 2; // a first SOI elsewhere stands for the second
             if (soiCount == 2) {
                 secondSoiSeen = 1;
                 record(p);
-                p = end - 2;
-                continue;
+                return end - 2;
             }
             if (!sourceFile)
-                return; // a third SOI ends the scan
+                return kLeave; // a third SOI ends the scan
             // The source walk passes over a stream it does not expect: on to
             // behind the first FF D9 that starts at end - 3 or earlier.
             const int64_t from = p + 2;
             if (from >= end)
-                return;
-            int64_t r = from;
-            bool found = false;
-            while (r <= end - 3) {
-                r = nextFF(reader, r, end - 2);
-                if (r < 0)
-                    return;
-                if (r > end - 3)
-                    break;
-                if (reader.at(r + 1) == EOI) {
-                    found = true;
-                    break;
-                }
-                ++r;
-            }
-            p = found ? r + 2 : p + 2;
-            continue;
+                return kLeave;
+            const int64_t eoi
+                = walkFF(reader, from, end - 2, [&](int64_t r) { return reader.at(r + 1) == EOI ? kLeave : r + 1; });
+            if (eoi == kStopped)
+                return kLeave;
+            return eoi < end - 2 ? eoi + 2 : p + 2;
         }
 
         switch (code) {
@@ -410,8 +356,7 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind
             dqtSeen = 1;
             dqtFlag = true;
             record(p);
-            p = behind;
-            break;
+            return behind;
         case DHT:
             if (reader.u16(p + 2) <= 418) {
                 dhtSeen = 1;
@@ -431,37 +376,30 @@ void jpg_repair::WalkMarkers(ScanSession& session, int64_t startOffset, ScanKind
             // tables (and multi-picture files) have it.
             if (dhtSeen || dqtSeen || (code != DHT && wellFormedFrame(reader, p))) {
                 record(p);
-                p = behind;
-            } else {
-                p += 2;
+                return behind;
             }
-            break;
+            return p + 2;
         case SOS:
-            if (!(dqtFlag && dhtFlag && sofFlag)) {
-                p += 2;
-                break;
-            }
+            if (!(dqtFlag && dhtFlag && sofFlag))
+                return p + 2;
             record(p);
             g.sosOffset = p;
             if (sourceFile)
                 walkSourceScanData(*this, reader, behind, end, record, listBadMarker);
             else
                 walkScanData(reader, behind, end, record, listBadMarker);
-            return;
+            return kLeave;
         case EOI:
             // The source walk keeps only an EOI in the file's last two bytes.
-            if (sourceFile && p != end - 2) {
-                p += 2;
-                break;
-            }
+            if (sourceFile && p != end - 2)
+                return p + 2;
             record(p);
-            return;
+            return kLeave;
         default:
             if (soiCount == 0)
-                return;
+                return kLeave;
             record(p);
-            p = behind;
-            break;
+            return behind;
         }
-    }
+    });
 }

@@ -143,7 +143,7 @@ void SaveFile::RepairWithAppThumbnails()
     if (!markersPresent) {
         recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
     } else {
-        g.rebuiltTempPath = scratchFolder() + g.sourceName;
+        g.rebuiltTempPath = rebuiltSourcePath();
         const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 0); });
         if (!validateAndWrite(*this, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
             return;
@@ -236,10 +236,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     } else if (check == 0) {
         recordInvalidFile(save, QString(), QStringLiteral("     "));
     } else {
-        g.rebuiltTempPath = scratchFolder() + g.sourceName;
-        // A source called temp.jpg would be rebuilt over its own extraction.
-        if (QDir::cleanPath(g.rebuiltTempPath) == QDir::cleanPath(g.tempFilePath))
-            g.rebuiltTempPath = scratchFolder() + QStringLiteral("/_") + g.sourceName.mid(1);
+        g.rebuiltTempPath = rebuiltSourcePath();
         const platform::IoOutcome rebuilt =
             rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { return save.WriteRepairedStream(out); });
         goOn = validateAndWrite(save, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::ExtractionLength);

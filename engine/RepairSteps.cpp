@@ -51,6 +51,11 @@ bool isInScratchFolder(const QString& path)
 
 namespace {
 
+QString extractionName()
+{
+    return QStringLiteral("temp.jpg");
+}
+
 // A scratch file's path keeps its doubled separators; the system reads them
 // as single ones.
 QString scratchFilePath(const QString& name)
@@ -63,12 +68,19 @@ QString scratchFilePath(const QString& name)
 
 QString extractionPath()
 {
-    return scratchFilePath(QStringLiteral("temp.jpg"));
+    return scratchFilePath(extractionName());
 }
 
 QString rebuiltThumbnailPath(const QString& thumbnailName)
 {
     return scratchFilePath(thumbnailName);
+}
+
+QString rebuiltSourcePath()
+{
+    const QString name = QFileInfo(globalState.sourceName).fileName();
+    // A source called like the extraction would be rebuilt over it.
+    return scratchFilePath(name == extractionName() ? QLatin1Char('_') + name : name);
 }
 
 FILE* createFile(const QString& path)

@@ -24,6 +24,10 @@ bool isInScratchFolder(const QString& path);
 QString extractionPath();
 // Where a thumbnail is rebuilt before its decode check.
 QString rebuiltThumbnailPath(const QString& thumbnailName);
+// Where the source's main image or embedded stream is rebuilt before its
+// decode check: under the source's name (sourceName), "_" before it for a
+// source named like the extraction.
+QString rebuiltSourcePath();
 
 // Opens a new, empty file for writing and reading. Whatever stood under the
 // name is removed first (never written through), so a link cannot redirect

@@ -13,6 +13,15 @@ using namespace markercode;
 
 namespace {
 
+using ffwalk::kLeave;
+
+// A search looks inside one scan, which heeds the stop request itself.
+template <typename Step>
+int64_t walkFF(BlockReader& reader, int64_t from, int64_t to, Step step)
+{
+    return ffwalk::walk<ffwalk::Stop::Ignored>(reader, from, to, step);
+}
+
 bool isEoi(BlockReader& r, int64_t p) { return r.at(p + 1) == EOI; }
 
 bool isAppHop(unsigned code) { return code == APP1 || code == APP2 || code == APP13; }
@@ -71,30 +80,26 @@ void ScanSession::segmentSearch(SegmentRecord& record, uint16_t& counter, int64_
     // A window needs both bytes inside the file to be FF D8 or FF D9.
     const int64_t scanEnd = std::min(last + 1, search.size() - 1);
     bool open = false;
-    for (int64_t p = from; p < scanEnd;) {
-        p = search.findFF(p, scanEnd);
-        if (p < 0)
-            return;
+    walkFF(search, from, scanEnd, [&](int64_t p) {
         const unsigned code = search.at(p + 1);
         if (code == SOI && !open) {
             if (limitedStartAccepted(search, p)) {
                 if (!openEntry(record, p))
-                    return;
+                    return kLeave;
                 ++counter;
                 open = true;
             }
-            p += 2;
-            continue;
+            return p + 2;
         }
         if (code == EOI && open) {
             const bool full = closeEntry(record, p);
             ++counter;
             open = false;
             if (full)
-                return;
+                return kLeave;
         }
-        ++p;
-    }
+        return p + 1;
+    });
 }
 
 void ScanSession::fileSearch(SegmentRecord& record, int64_t from, int64_t last, StreamSearchExtent extent,
@@ -142,23 +147,15 @@ void ScanSession::firstStreamSkippingApp(SegmentRecord& record, int64_t from, in
 {
     // Until a stream opens; normally the record's own FF D8 opens it at once.
     const int64_t scanEnd = std::min(last + 1, search.size() - 1);
-    int64_t start = -1;
-    for (int64_t p = from; p < scanEnd && start < 0;) {
-        p = search.findFF(p, scanEnd);
-        if (p < 0)
-            return;
+    const int64_t start = walkFF(search, from, scanEnd, [&](int64_t p) {
         const unsigned code = search.at(p + 1);
-        if (code == SOI) {
-            if (streamStartAt(search, p))
-                start = p;
-            p += 2;
-        } else if (isAppHop(code)) {
-            p += int64_t(search.u16(p + 2)) + 2;
-        } else {
-            ++p;
-        }
-    }
-    if (start < 0)
+        if (code == SOI)
+            return streamStartAt(search, p) ? kLeave : p + 2;
+        if (isAppHop(code))
+            return p + int64_t(search.u16(p + 2)) + 2;
+        return p + 1;
+    });
+    if (start >= scanEnd)
         return;
     openEntry(record, start);
     ++record.soiMarkers;

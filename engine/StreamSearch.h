@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockReader.h"
+#include "engine/FFWalk.h"
 #include "engine/MarkerCodes.h"
 
 #include <algorithm>
@@ -53,16 +54,10 @@ public:
         }
         const int64_t stop = after == gaps_.end() ? last + 1 : std::min(after->first, last + 1);
         int64_t answer = after == gaps_.end() ? last + 1 : after->second;
-        for (int64_t p = x; p < stop;) {
-            const int64_t ff = reader.findFF(p, stop);
-            if (ff < 0)
-                break;
-            if (match(reader, ff)) {
-                answer = ff;
-                break;
-            }
-            p = ff + 1;
-        }
+        const int64_t found = ffwalk::walk<ffwalk::Stop::Ignored>(
+            reader, x, stop, [&](int64_t p) { return match(reader, p) ? ffwalk::kLeave : p + 1; });
+        if (found < stop)
+            answer = found;
         gaps_.emplace_hint(after, x, answer);
         return answer > last ? -1 : answer;
     }
