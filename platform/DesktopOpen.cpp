@@ -1,8 +1,22 @@
+// Hands a local folder or document to xdg-open and watches how it ends.
+
 #include "platform/DesktopOpen.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace platform {
 
@@ -14,22 +28,76 @@ UrlOpener& testOpener()
     return opener;
 }
 
+// xdg-open answers a path it has no handler for within moments; one that runs
+// longer has started a program that keeps it waiting.
+constexpr qint64 kVerdictMs = 10000;
+
+// Reaps the opener and reports its end: a non-zero exit before the verdict
+// time means nothing was opened. Polled from the event loop, so the window
+// never waits on it, and never killed: a viewer it started outlives the program.
+void watchOpener(pid_t pid, OpenDone done)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, started, done = std::move(done)]() mutable {
+        int status = 0;
+        pid_t ended = 0;
+        do
+            ended = waitpid(pid, &status, WNOHANG);
+        while (ended < 0 && errno == EINTR);
+        const bool running = ended == 0;
+        if (running && started->elapsed() < kVerdictMs)
+            return;
+        if (running) {
+            timer->setInterval(1000); // only reaped from now on
+        } else {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (!done)
+            return;
+        // An opener reaped elsewhere (ended < 0) left no status to judge by.
+        const bool failed = ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const OpenDone report = std::exchange(done, nullptr);
+        report(failed ? OpenOutcome::NoProgram : OpenOutcome::Opened);
+    });
+    timer->start();
+}
+
 } // namespace
 
-bool openLocalPath(const QString& path)
+void openLocalPath(const QString& path, OpenDone done)
 {
     // The save pass's paths carry doubled separators; the URL gets a clean one.
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
-    if (testOpener())
-        return testOpener()(url);
-    return QDesktopServices::openUrl(url);
+    if (testOpener()) {
+        done(testOpener()(url) ? OpenOutcome::Opened : OpenOutcome::NoProgram);
+        return;
+    }
+    const QByteArray opener = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
+    if (opener.isEmpty() || QCoreApplication::instance() == nullptr) {
+        done(OpenOutcome::NoProgram);
+        return;
+    }
+    QByteArray argument = url.toEncoded();
+    char* argv[] = {const_cast<char*>(opener.constData()), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, opener.constData(), nullptr, nullptr, argv, environ) != 0) {
+        done(OpenOutcome::NoProgram);
+        return;
+    }
+    watchOpener(pid, std::move(done));
 }
 
-OpenOutcome openExistingLocalPath(const QString& path)
+void openExistingLocalPath(const QString& path, OpenDone done)
 {
-    if (!QFileInfo::exists(path))
-        return OpenOutcome::Missing;
-    return openLocalPath(path) ? OpenOutcome::Opened : OpenOutcome::NoProgram;
+    if (!QFileInfo::exists(path)) {
+        done(OpenOutcome::Missing);
+        return;
+    }
+    openLocalPath(path, std::move(done));
 }
 
 QString pathForMessage(const QString& path)

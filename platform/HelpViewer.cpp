@@ -27,22 +27,25 @@ QString helpPagePath(const QString& helpFolder, int context)
     return QDir(helpFolder).filePath(page);
 }
 
-QString showHelp(const QString& helpFolder, int context)
+void showHelp(const QString& helpFolder, int context, std::function<void(const QString&)> tellUser)
 {
     const QString page = helpPagePath(helpFolder, context);
-    switch (openExistingLocalPath(page)) {
-    case OpenOutcome::Opened:
-        return QString();
-    case OpenOutcome::Missing:
-        return QCoreApplication::translate("HelpViewer", "The help page could not be found:\n%1\n\n"
-                                                         "Please reinstall Halvora JPEG Repair.")
-            .arg(pathForMessage(page));
-    case OpenOutcome::NoProgram:
-        break;
-    }
-    return QCoreApplication::translate("HelpViewer", "No program was found to show the help.\n"
-                                                     "Open this page in a web browser:\n%1")
-        .arg(pathForMessage(page));
+    openExistingLocalPath(page, [page, tellUser = std::move(tellUser)](OpenOutcome outcome) {
+        switch (outcome) {
+        case OpenOutcome::Opened:
+            return;
+        case OpenOutcome::Missing:
+            tellUser(QCoreApplication::translate("HelpViewer", "The help page could not be found:\n%1\n\n"
+                                                               "Please reinstall Halvora JPEG Repair.")
+                    .arg(pathForMessage(page)));
+            return;
+        case OpenOutcome::NoProgram:
+            tellUser(QCoreApplication::translate("HelpViewer", "No program was found to show the help.\n"
+                                                               "Open this page in a web browser:\n%1")
+                    .arg(pathForMessage(page)));
+            return;
+        }
+    });
 }
 
 } // namespace platform

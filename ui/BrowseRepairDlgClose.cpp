@@ -83,10 +83,7 @@ void BrowseRepairDlg::OnHelp()
         context = 3;
     else if (g.filesAdded == 1)
         context = 2;
-    const QString problem = platform::showHelp(g.appDirPath + QStringLiteral("/help"), context);
-    if (problem.isEmpty())
-        return;
-    windowmessages::inform(problem);
+    platform::showHelp(g.appDirPath + QStringLiteral("/help"), context, windowmessages::inform);
 }
 
 void BrowseRepairDlg::onAbtDlg()

@@ -39,11 +39,12 @@ void inform(const QString& text)
 
 void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText)
 {
-    const platform::OpenOutcome outcome = platform::openExistingLocalPath(path);
-    if (outcome == platform::OpenOutcome::Opened)
-        return;
-    const QString text = outcome == platform::OpenOutcome::Missing ? missingText : noProgramText;
-    inform(text.arg(platform::pathForMessage(path)));
+    platform::openExistingLocalPath(path, [=](platform::OpenOutcome outcome) {
+        if (outcome == platform::OpenOutcome::Opened)
+            return;
+        const QString text = outcome == platform::OpenOutcome::Missing ? missingText : noProgramText;
+        inform(text.arg(platform::pathForMessage(path)));
+    });
 }
 
 void setTestAnswer(TestAnswer answer)

@@ -23,7 +23,8 @@ void inform(const QString& text);
 
 // Opens a local folder or document with the desktop. When it is missing, or
 // the desktop has nothing to open it with, an information box says so with
-// missingText or noProgramText, whose %1 becomes the path.
+// missingText or noProgramText, whose %1 becomes the path: at once, or once
+// the desktop's opener has failed.
 void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText);
 
 // While set, run() shows nothing and returns what the hook answers.

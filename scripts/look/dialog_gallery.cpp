@@ -232,7 +232,11 @@ void repairAndSave(BrowseRepairDlg& window)
     if (!step("save"))
         return;
     checkAll(window);
-    expected = {{"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("OkButton"))}};
+    // "Click here" first: on a virtual screen the desktop has nothing to
+    // show the folder with, and says so.
+    expected = {{"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("ViewSavedFiles"))},
+        {"QMessageBox", QStringLiteral("open-folder-failed"), pressStandard(QMessageBox::Ok)},
+        {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     expected = {{"FolderExist", QStringLiteral("folder-exists"), press(QStringLiteral("OverwriteBtn"))},

@@ -25,6 +25,14 @@ protected:
     }
     void TearDown() override { platform::setUrlOpenerForTest({}); }
 
+    // What the help tells the user for a context; empty when it was shown.
+    static QString problem(const QString& folder, int context)
+    {
+        QString told;
+        platform::showHelp(folder, context, [&told](const QString& text) { told = text; });
+        return told;
+    }
+
     QList<QUrl> opened;
     bool desktopAnswers = true;
     const QString shipped = QStringLiteral(HALVORA_HELP_PAGES_DIR);
@@ -37,7 +45,7 @@ TEST_F(HelpViewer, EachContextOpensItsOwnShippedPage)
     QStringList titles;
     for (const auto& c : cases) {
         opened.clear();
-        EXPECT_EQ(platform::showHelp(shipped, c.first), QString()) << c.first;
+        EXPECT_EQ(problem(shipped, c.first), QString()) << c.first;
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened.first().isLocalFile());
         EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(shipped + "/" + c.second));
@@ -66,13 +74,13 @@ TEST_F(HelpViewer, EveryLinkBetweenThePagesLeadsToAShippedFile)
 TEST_F(HelpViewer, MissingPageOrViewerGivesAMessageNamingThePage)
 {
     QTemporaryDir empty;
-    const QString missing = platform::showHelp(empty.path(), 3);
+    const QString missing = problem(empty.path(), 3);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(missing.contains("could not be found")) << missing.toStdString();
     EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(empty.path() + "/repairing.html")));
 
     desktopAnswers = false;
-    const QString noViewer = platform::showHelp(shipped, 2);
+    const QString noViewer = problem(shipped, 2);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(noViewer.contains("No program was found")) << noViewer.toStdString();
     EXPECT_TRUE(noViewer.contains("adding-photos.html"));
@@ -83,7 +91,9 @@ TEST_F(HelpViewer, FolderWithAwkwardCharactersReachesTheDesktopUnchanged)
     QTemporaryDir dir;
     const QString folder = dir.path() + "//Fotos #1 ?ünï 100%/";
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(platform::openLocalPath(folder));
+    platform::OpenOutcome outcome = platform::OpenOutcome::NoProgram;
+    platform::openLocalPath(folder, [&outcome](platform::OpenOutcome o) { outcome = o; });
+    EXPECT_EQ(outcome, platform::OpenOutcome::Opened);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().isLocalFile());
     EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(folder));
