@@ -14,6 +14,7 @@
 
 #include "bench/BenchPhoto.h"
 #include "devsupport/RepairRun.h"
+#include "engine/RunState.h"
 #include "engine/RepairSteps.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
+        runstate::reset(runstate::Pass::Running);
         const int64_t writtenBefore = bytesWritten();
         const devsupport::RepairOutcome outcome = devsupport::repairOne(path, work);
         const int64_t written = bytesWritten() - writtenBefore;

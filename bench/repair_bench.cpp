@@ -8,6 +8,7 @@
 #include "bench/BenchPhoto.h"
 #include "devsupport/RepairRun.h"
 #include "devsupport/LargeJpeg.h"
+#include "engine/RunState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,9 +52,11 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    runstate::reset(runstate::Pass::Running);
     if (argc == 4 && std::strcmp(argv[1], "--repair") == 0) {
-        devsupport::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-        return 0;
+        const devsupport::RepairOutcome outcome =
+            devsupport::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return outcome.repaired() ? 0 : 1;
     }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 

@@ -7,8 +7,9 @@
 //   repair_folder <folder with JPEGs> <work folder>
 
 #include "devsupport/RepairRun.h"
-#include "engine/ThumbnailNames.h"
+#include "engine/RunState.h"
 #include "engine/StagingFile.h"
+#include "engine/ThumbnailNames.h"
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/TempFolder.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 
     const QStringList files = sources.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.Jpg", "*.Jpeg"},
                                                 QDir::Files, QDir::Name);
+    runstate::reset(runstate::Pass::Running);
     bool anyFailed = false;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);

@@ -10,6 +10,7 @@
 // size above the level just before the scan). Temporary files are removed.
 
 #include "state/GlobalState.h"
+#include "engine/RunState.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
@@ -99,9 +100,7 @@ ScanFigures timeScan(const std::string& path)
     for (int run = 0; run < kRuns; ++run) {
         malloc_trim(0);
         GlobalState& g = globalState;
-        sourcesteps::beginSource();
-        g.stopRequested = 0;
-        g.repairRunning = 1;
+        runstate::reset(runstate::Pass::Running);
         g.currentFile = fopen(path.c_str(), "rb");
         if (g.currentFile == nullptr) {
             std::perror(path.c_str());

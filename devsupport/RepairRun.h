@@ -1,50 +1,31 @@
 #pragma once
 
-// Repairs one file through the engine as the main window's repair pass
-// would, into a given work folder, and times it: the benchmarks and the fuzz
-// targets share it.
+// Repairs one file through the engine's per-source step, into a given work
+// folder, and times it: the batch tool, the benchmarks and the fuzz targets
+// share it. The result list is freed behind each file, so a run over many
+// files holds no more than one file's results.
 
+#include "engine/RepairSource.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
-#include "state/RepairResult.h"
-#include "devsupport/RepairSource.h"
-
-#include <QStringList>
 
 #include <chrono>
-#include <utility>
 
 namespace devsupport {
 
-struct RepairOutcome {
-    QStringList resultNames;
-    // The images that could not be written, and why: none of them was kept.
-    QList<WriteFailure> writeFailures;
-    bool invalid = false;
+struct [[nodiscard]] RepairOutcome : SourceOutcome {
     double milliseconds = 0;
 };
 
 // workFolder ends in "/".
 inline RepairOutcome repairOne(const QString& sourcePath, const QString& workFolder)
 {
-    GlobalState& g = globalState;
-    g.stopRequested = 0;
-    g.cancelled = 0;
-    g.skipFile = g.skipAllFiles = 0;
-    g.thumbnailOption = 2;
-    g.repairRunning = 1;
-
     const auto start = std::chrono::steady_clock::now();
-    devsupport::repairSource(sourcePath, workFolder);
+    RepairOutcome outcome{repairSource(sourcePath, workFolder)};
     const auto stop = std::chrono::steady_clock::now();
-
-    RepairOutcome outcome;
-    outcome.resultNames = g.resultNames;
-    outcome.writeFailures = std::exchange(g.writeFailures, {});
-    outcome.invalid = g.invalidFileCount != 0;
     outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
-    g.invalidFileCount = 0;
-    enginelist::free(g.resultHead, g.resultCursor);
+    enginelist::free(globalState.resultHead, globalState.resultCursor);
+    globalState.writeFailures.clear();
     return outcome;
 }
 

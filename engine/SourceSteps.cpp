@@ -11,7 +11,9 @@
 
 namespace sourcesteps {
 
-void beginSource()
+namespace {
+
+void freeSourceState()
 {
     GlobalState& g = globalState;
     jpg_repair::ResetState();
@@ -28,10 +30,18 @@ void beginSource()
         std::fill(std::begin(row), std::end(row), 0);
 }
 
+} // namespace
+
+void beginSource()
+{
+    freeSourceState();
+    globalState.readError = 0;
+}
+
 void endSource()
 {
     GlobalState& g = globalState;
-    beginSource();
+    freeSourceState();
     g.sourceName.clear();
     g.sourcePath.clear();
     g.outputPath.clear();

@@ -8,11 +8,13 @@ namespace sourcesteps {
 
 // Before a source is scanned: the lists of an earlier scan freed (segments,
 // bad markers, stream segments), its file closed, table matching back at its
-// start (jpg_repair::ResetState), and the per-source flags and offsets at 0.
+// start (jpg_repair::ResetState), and the per-source flags, offsets and read
+// error at 0.
 void beginSource();
 
 // After a source: the same, and its paths and names (source, output, first
-// thumbnail, temporary file) cleared.
+// thumbnail, temporary file) cleared. The read error stays for the caller to
+// read until the next source begins.
 void endSource();
 
 } // namespace sourcesteps

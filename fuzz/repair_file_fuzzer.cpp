@@ -4,7 +4,8 @@
 #include "devsupport/RepairRun.h"
 #include "state/GlobalState.h"
 #include "fuzz/FuzzScratch.h"
-#include "devsupport/RunState.h"
+#include "devsupport/FilesBelow.h"
+#include "engine/RunState.h"
 #include "engine/RepairSteps.h"
 #include "engine/StagingFile.h"
 
@@ -54,7 +55,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     QDir().mkpath(sourceFolder());
     QDir().mkpath(workFolder());
-    devsupport::startRepairPass();
     return 0;
 }
 
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("cannot write the source");
     }
 
-    devsupport::repairOne(source, workFolder());
+    runstate::reset(runstate::Pass::Running);
+    const devsupport::RepairOutcome outcome = devsupport::repairOne(source, workFolder());
 
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != input)
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList leftovers = filesBelow(repairsteps::scratchFolder());
     if (!leftovers.isEmpty())
         broken("scratch folder not empty:", leftovers.join(", "));
+    if (outcome.repaired() && !outcome.invalid && !QFile::exists(workFolder() + "photo.jpg"))
+        broken("told repaired without its main image");
     for (const QString& output : filesBelow(workFolder())) {
         if (staging::isStagingName(QFileInfo(output).fileName()))
             broken("staging file left:", output);

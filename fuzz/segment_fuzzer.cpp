@@ -9,7 +9,7 @@
 #include "state/GlobalState.h"
 #include "state/SegmentRecord.h"
 #include "fuzz/FuzzScratch.h"
-#include "devsupport/RunState.h"
+#include "engine/RunState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "tables/quantization/Quantization.h"
 
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g.currentFile == input)
         g.currentFile = nullptr;
     std::fclose(input);
-    devsupport::resetRunState();
+    runstate::reset(runstate::Pass::Running);
     g.sourcePath.clear();
     if (g.segmentHead != nullptr || g.badMarkerHead != nullptr || g.streamSegmentHead != nullptr)
         broken("engine lists left behind");

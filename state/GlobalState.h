@@ -58,6 +58,10 @@ struct GlobalState {
     int embeddedJpegFound = 0;
     int appendedImageFound = 0;
     int multiStreamFile = 0;
+    // The errno of the first open or read of the source or of one of its
+    // scratch files that failed since the source began; 0 while every one
+    // worked. A read that fails is never taken for the end of the file.
+    int readError = 0;
 
     // Table matching: the recorder keeps the fingerprints and counts, the
     // writer asks the Huffman and quantization matchers, which write the

@@ -1,10 +1,7 @@
 // Closing the window, the help and the about box.
 
-#include "engine/ConflictQuestions.h"
-#include "engine/jpg_repair.h"
-#include "state/EngineLists.h"
+#include "engine/RunState.h"
 #include "state/GlobalState.h"
-#include "state/RepairResult.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/WorkFolder.h"
 #include "platform/HelpViewer.h"
@@ -54,19 +51,9 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
 
     if (!g.workFolder.isEmpty())
         TempFolderWiper().wipeTempFolder(workfolder::path(g.workFolderName));
-    auto* repair = new jpg_repair;
-    repair->ResetState();
-    delete repair;
-
-    g.thumbnailOption = 2;
+    runstate::reset(runstate::Pass::Idle);
     g.workFolder.clear();
     g.sourcePath.clear();
-    g.repairRunning = 0;
-    ConflictQuestions::ClearAnswers();
-    g.resultCount = 0;
-    g.fileInProgress = 0;
-    g.fileSize = 0;
-    enginelist::free(g.resultHead, g.resultCursor);
     event->accept();
 }
 

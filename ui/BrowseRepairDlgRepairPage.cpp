@@ -5,6 +5,7 @@
 #include "state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/WorkFolder.h"
+#include "engine/RunState.h"
 #include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ListColumns.h"
@@ -154,7 +155,7 @@ void BrowseRepairDlg::OnClickedBackBtn()
     globalState.repairPageShown = 0;
     frame->show();
     UpdateBtn->setEnabled(true);
-    globalState.invalidFileCount = 0;
+    runstate::reset(runstate::Pass::Idle);
     if (!globalState.workFolder.isEmpty())
         TempFolderWiper().wipeTempFolder(workfolder::path(globalState.workFolderName));
 }

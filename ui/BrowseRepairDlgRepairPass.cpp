@@ -1,14 +1,12 @@
 // The repair pass: queueing the checked files, starting the worker thread,
 // the pass itself (worker thread) and the row slots that apply its results.
 
-#include "engine/ConflictQuestions.h"
-#include "state/EngineLists.h"
-#include "state/GlobalState.h"
-#include "state/RepairResult.h"
+#include "engine/RepairSource.h"
+#include "engine/RunState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/ThumbnailNames.h"
 #include "engine/WorkFolder.h"
-#include "engine/jpg_repair.h"
+#include "state/GlobalState.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -126,15 +124,10 @@ void BrowseRepairDlg::RepairFilesProcess()
 void BrowseRepairDlg::repairCheckedFiles()
 {
     GlobalState& g = globalState;
-    g.repairRunning = 0;
-    ConflictQuestions::ClearAnswers();
-    g.stopRequested = 0;
-    g.resultCount = 0;
-    g.fileInProgress = 0;
+    runstate::reset(runstate::Pass::Idle);
     g.fileSize = 0;
     g.repairPageShown = 1;
     emit ShowProgress();
-    g.thumbnailOption = 2;
     emit SetProgressBarValue(uint(nFilesToRepair));
     emit displayItem();
     emit SetCheckBoxEnabled();
@@ -143,11 +136,10 @@ void BrowseRepairDlg::repairCheckedFiles()
     g.workFolder = workfolder::path(g.workFolderName);
     QDir().mkdir(g.workFolder);
     TempFolderWiper().wipeTempFolder(g.workFolder);
-    enginelist::free(g.resultHead, g.resultCursor);
-    g.writeFailures.clear();
 
     nRowsTakenUp = 0;
     g.repairRunning = 1;
+    QStringList failures;
     const uint total = uint(nFilesToRepair);
     uint n = 0;
     for (int row = 0; row < lstQueuedSources.size(); ++row) {
@@ -163,7 +155,6 @@ void BrowseRepairDlg::repairCheckedFiles()
         g.sourcePath = path;
         if (path.isEmpty())
             continue;
-        g.sourceName = QLatin1Char('/') + QFileInfo(path).fileName();
         const QString progress = tr("Repairing file ") + QString::number(n) + QLatin1Char(' ') + tr("of")
             + QLatin1Char(' ') + QString::number(total);
         if (g.stopRequested)
@@ -179,31 +170,21 @@ void BrowseRepairDlg::repairCheckedFiles()
         if (g.stopRequested)
             break;
 
-        g.resultNames.clear();
-        const qsizetype failuresBefore = g.writeFailures.size();
         nRowsTakenUp = row + 1;
-        emit SetRowResolution(row, imageprobe::resolutionText(g.sourcePath));
-        {
-            jpg_repair repair;
-            repair.RepairFile(g.sourcePath);
-        }
+        emit SetRowResolution(row, imageprobe::resolutionText(path));
+        const SourceOutcome outcome = repairSource(path, g.workFolder);
 
-        // Every name after the main image's is a thumbnail, however many the
-        // engine recovered.
-        const QStringList names = g.resultNames;
-        for (int i = 1; i < names.size(); ++i) {
-            emit AddThumbnailRow(row, QString(names.at(i)).remove(QLatin1Char('/')),
-                imageprobe::resolutionText(thumbnailnames::workPath(g.workFolder, names.at(i))));
+        for (const QString& thumbnail : outcome.thumbnails) {
+            emit AddThumbnailRow(row, QString(thumbnail).remove(QLatin1Char('/')),
+                imageprobe::resolutionText(thumbnailnames::workPath(g.workFolder, thumbnail)));
         }
-
-        const bool invalid = g.invalidFileCount != 0;
-        if (invalid)
-            g.invalidFileCount = 0;
-        emit FinishRepairRow(row, invalid);
+        emit FinishRepairRow(row, outcome.invalid);
         // The main image comes first: when a write failed and nothing was
         // kept, the source itself was not repaired.
-        if (g.writeFailures.size() > failuresBefore && names.isEmpty())
+        if (!outcome.writeFailures.isEmpty() && outcome.resultNames.isEmpty())
             emit RowNotRepaired(row);
+        for (const WriteFailure& failure : outcome.writeFailures)
+            failures << failurelist::line(failure.fileName, failure.reason);
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
             break;
     }
@@ -216,12 +197,8 @@ void BrowseRepairDlg::repairCheckedFiles()
     emit ThumbChbox();
     emit SelectAllLable();
     emit CompletionMsgBox();
-    if (!g.writeFailures.isEmpty()) {
-        QStringList failures;
-        for (const WriteFailure& failure : std::as_const(g.writeFailures))
-            failures << failurelist::line(failure.fileName, failure.reason);
+    if (!failures.isEmpty())
         emit WriteFailuresMsgBox(failures);
-    }
     g.fileInProgress = 0;
     g.repairRunning = 0;
 }

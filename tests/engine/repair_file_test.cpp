@@ -14,7 +14,7 @@
 #include "engine/StagingFile.h"
 #include "platform/FailureReason.h"
 #include "tests/support/FileSizeLimit.h"
-#include "devsupport/RepairSource.h"
+#include "engine/RepairSource.h"
 #include "tests/support/TestSupport.h"
 #include "engine/jpg_repair.h"
 
@@ -72,7 +72,7 @@ class RepairFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::startRepairPass();
+        testsupport::resetRunState();
         sources = sourceDir.path() + "/";
         work = workDir.path() + "/";
     }
@@ -83,7 +83,7 @@ protected:
     }
 
     // What the main window's repair pass does for one row.
-    void repair(const QString& name) { devsupport::repairSource(sources + name, work); }
+    void repair(const QString& name) { outcome = repairSource(sources + name, work); }
 
     QList<uint16_t> statuses() const
     {
@@ -118,6 +118,8 @@ protected:
     QTemporaryDir workDir;
     QString sources;
     QString work;
+    // What the last repair told.
+    SourceOutcome outcome;
 };
 
 struct Case {
@@ -650,7 +652,7 @@ TEST(ThumbnailNames, ThumbnailNamesFollowTheSourceEnding)
 void repairWithin(const QString& source, const QString& work, int64_t limit)
 {
     testsupport::FileSizeLimit cut(limit);
-    devsupport::repairSource(source, work);
+    (void)repairSource(source, work);
 }
 
 // The photo is no result, no file of it is left anywhere, and the one

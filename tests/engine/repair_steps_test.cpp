@@ -22,7 +22,7 @@ class WriteOutput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::startRepairPass();
+        testsupport::resetRunState();
         ASSERT_TRUE(QDir().mkpath(work()));
         globalState.sourcePath = dir.filePath("source.jpg");
         ASSERT_TRUE(writeFile(globalState.sourcePath, image));

@@ -30,7 +30,7 @@ class Robustness : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::startRepairPass();
+        testsupport::resetRunState();
         path = dir.path() + "/overlap.jpg";
     }
     void TearDown() override

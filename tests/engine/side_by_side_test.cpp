@@ -2,7 +2,7 @@
 // so copies side by side give exactly what one copy alone gives, and a copy's
 // folder is gone when it ends.
 
-#include "devsupport/RepairSource.h"
+#include "engine/RepairSource.h"
 #include "state/EngineLists.h"
 #include "state/RepairResult.h"
 #include "state/GlobalState.h"
@@ -63,7 +63,7 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
         GTEST_SKIP() << "runs as a started copy only";
     qputenv("TMPDIR", qgetenv(kTempVariable));
     ASSERT_EQ(QDir::tempPath(), qEnvironmentVariable(kTempVariable));
-    testsupport::startRepairPass();
+    testsupport::resetRunState();
     GlobalState& g = globalState;
     QDir().mkpath(work + "/Thumbnail Repaired");
     const QDir fixtures(testsupport::fixturePath(""));
@@ -71,8 +71,7 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
     QDir().mkpath(sources);
     for (const QString& name : fixtures.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
         ASSERT_TRUE(testsupport::writeFile(sources + name, testsupport::readFile(fixtures.filePath(name))));
-        devsupport::repairSource(sources + name, work + "/");
-        g.invalidFileCount = 0;
+        (void)repairSource(sources + name, work + "/");
         enginelist::free(g.resultHead, g.resultCursor);
     }
     QDir(sources).removeRecursively();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "devsupport/RunState.h"
+#include "devsupport/FilesBelow.h"
+#include "engine/RunState.h"
 
 #include <QByteArray>
 #include <QList>
@@ -69,7 +70,11 @@ QByteArray appSegment(int code, const QList<QByteArray>& thumbnails);
 // The photo with the segments put in right behind its start of image.
 QByteArray withSegments(const QByteArray& photo, const QList<QByteArray>& segments);
 
-using devsupport::resetRunState;
-using devsupport::startRepairPass;
+// The run-state record as a repair pass finds it at its start, with the
+// drivers free to run.
+inline void resetRunState()
+{
+    runstate::reset(runstate::Pass::Running);
+}
 
 } // namespace testsupport

@@ -116,11 +116,8 @@ protected:
 
     void SetUp() override
     {
-        testsupport::resetRunState();
+        runstate::reset(runstate::Pass::Idle);
         GlobalState& g = globalState;
-        g.repairRunning = 0;
-        g.fileInProgress = 0;
-        g.invalidFileCount = 0;
         g.filesAdded = 0;
         g.workFolder.clear();
         g.workFolderName.clear();

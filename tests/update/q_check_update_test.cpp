@@ -1,7 +1,7 @@
 // The update check against a local server and the update-available dialog.
 #include "tests/update/UpdateTestSupport.h"
-#include "devsupport/RepairSource.h"
-#include "devsupport/RunState.h"
+#include "engine/RepairSource.h"
+#include "state/GlobalState.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QShowUpdate.h"
@@ -297,10 +297,10 @@ TEST_F(UpdateCheckTest, AReplyLandingDuringARepairPassIsStillOffered)
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
     QTest::qWait(100);
     QTemporaryDir work;
-    devsupport::startRepairPass();
-    devsupport::repairSource(testsupport::fixturePath("exif-js__DSCN0614_small.jpg"), work.path() + "/");
+    testsupport::resetRunState();
+    (void)repairSource(testsupport::fixturePath("exif-js__DSCN0614_small.jpg"), work.path() + "/");
     EXPECT_FALSE(globalState.resultNames.isEmpty());
-    devsupport::startRepairPass();
+    testsupport::resetRunState();
     server.resume();
     ASSERT_TRUE(QTest::qWaitFor([this] { return offer() != nullptr; }, 10000));
     EXPECT_EQ(g_newVersionText, "4.5.0.1");

@@ -1,0 +1,86 @@
+// The repair of one source and what came of it.
+
+#include "engine/RepairSource.h"
+
+#include "engine/jpg_repair.h"
+#include "platform/FailureReason.h"
+#include "state/GlobalState.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RepairSource", text);
+}
+
+// Why the source has no repaired main image, read from what the repair left:
+// its first result (the main image's, null when none was recorded), the read
+// error and the failures.
+NotRepaired whyNotRepaired(const RepairResult* main, const SourceOutcome& outcome)
+{
+    const GlobalState& g = globalState;
+    if (g.readError != 0)
+        return NotRepaired::CannotRead;
+    if (main != nullptr && main->status == StatusRepaired)
+        return NotRepaired::No;
+    if (outcome.invalid)
+        return NotRepaired::No;
+    if (main == nullptr && !outcome.writeFailures.isEmpty())
+        return NotRepaired::NotWritten;
+    if (main == nullptr && g.stopRequested != 0)
+        return NotRepaired::Stopped;
+    return NotRepaired::NotDecodable;
+}
+
+QString reasonFor(NotRepaired why, const SourceOutcome& outcome)
+{
+    switch (why) {
+    case NotRepaired::No:
+        return {};
+    case NotRepaired::CannotRead:
+        return tr("cannot be read: %1").arg(platform::failureReason(globalState.readError));
+    case NotRepaired::NotWritten:
+        return outcome.writeFailures.constFirst().reason;
+    case NotRepaired::NotDecodable:
+        return tr("no image could be rebuilt that decodes");
+    case NotRepaired::Stopped:
+        return tr("stopped before it was finished");
+    }
+    return {};
+}
+
+} // namespace
+
+SourceOutcome repairSource(const QString& path, const QString& workFolder)
+{
+    GlobalState& g = globalState;
+    g.workFolder = workFolder;
+    g.sourcePath = path;
+    g.sourceName = QLatin1Char('/') + QFileInfo(path).fileName();
+    g.resultNames.clear();
+    g.invalidFileCount = 0;
+    const qsizetype failuresBefore = g.writeFailures.size();
+    // The list may be empty with a stale tail: then the source's first result
+    // becomes the head.
+    const RepairResult* lastBefore = g.resultHead != nullptr ? g.resultTail : nullptr;
+
+    g.fileInProgress = 1;
+    {
+        jpg_repair repair;
+        repair.RepairFile(g.sourcePath);
+    }
+    g.fileInProgress = 0;
+
+    SourceOutcome outcome;
+    outcome.resultNames = g.resultNames;
+    outcome.thumbnails = g.resultNames.mid(1);
+    outcome.invalid = g.invalidFileCount != 0;
+    outcome.writeFailures = g.writeFailures.mid(failuresBefore);
+    const RepairResult* main = lastBefore != nullptr ? lastBefore->next : g.resultHead;
+    outcome.notRepaired = whyNotRepaired(main, outcome);
+    outcome.reason = reasonFor(outcome.notRepaired, outcome);
+    return outcome;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The repair of one source as a pass runs it: the window's pass, the batch
+// tool, the benchmarks, the fuzz targets and the tests all call this one step
+// and read its outcome.
+
+#include "state/RepairResult.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Why a source has no repaired main image.
+enum class NotRepaired {
+    No,           // its main image was written, or the source is an invalid file
+    CannotRead,   // the source could not be opened, or a read of it or its scratch files failed
+    NotWritten,   // its main image could not be written (the write failure says why)
+    NotDecodable, // no image rebuilt from it decodes
+    Stopped,      // the pass was stopped before its main image was written
+};
+
+struct [[nodiscard]] SourceOutcome {
+    // As the engine lists them: the main image's name first (also when it
+    // was not written), then every thumbnail's.
+    QStringList resultNames;
+    // The names after the main image's: every thumbnail recovered.
+    QStringList thumbnails;
+    // The main image lacks a marker a decoder needs.
+    bool invalid = false;
+    // The images of this source that could not be written, and why.
+    QList<WriteFailure> writeFailures;
+    NotRepaired notRepaired = NotRepaired::No;
+    // Why, in the user's words ("cannot be read: permission denied"); empty
+    // while notRepaired is No.
+    QString reason;
+
+    bool repaired() const { return notRepaired == NotRepaired::No; }
+};
+
+// Repairs the source at path into workFolder (which ends in "/"). The
+// results stay in the run-state record's result list for the save; the
+// result names and write failures are appended there too.
+SourceOutcome repairSource(const QString& path, const QString& workFolder);
