@@ -36,6 +36,10 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
             return {Status::Kept, 0};
         if (present.isDir())
             return {Status::Failed, EISDIR};
+        // QSaveFile replaces the file a link points to, wherever that is,
+        // and makes it when the link dangles: a link is never written through.
+        if (present.isSymLink())
+            return {Status::Failed, ELOOP};
     }
 
     // QSaveFile writes beside the target and renames only on commit; it never

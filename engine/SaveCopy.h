@@ -27,7 +27,8 @@ enum class Existing { Keep, Replace };
 // Copies source to target. The bytes go to a temporary file in the target's
 // folder that is renamed to the target only once complete, so a copy that
 // fails part way changes nothing; with Existing::Replace the rename replaces
-// an existing file in one step. A folder at the target is never replaced.
+// an existing file in one step. A folder at the target is never replaced,
+// and a link there (dangling or not) is never written through.
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing);
 
 } // namespace savecopy

@@ -29,7 +29,7 @@ protected:
     // Only the target, never a leftover temporary file, in the destination.
     QStringList destEntries() const
     {
-        return QDir(root + "dest").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(root + "dest").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
 
     QTemporaryDir dir;
@@ -113,6 +113,63 @@ TEST_F(SaveCopy, CopyCutShortLeavesTheOldFileIntact)
         }
         EXPECT_EQ(outcome.status, Status::Failed);
         EXPECT_EQ(outcome.error, EFBIG) << "the reason the disk gave";
+        if (targetExists) {
+            EXPECT_EQ(readFile(target), old);
+        }
+        EXPECT_EQ(destEntries(), targetExists ? QStringList {"photo.jpg"} : QStringList {});
+    }
+}
+
+// A link under the target's name, dangling or not, may point anywhere: it is
+// a conflict like a file, and the copy never writes where it points, not
+// even on an answer to replace what is there.
+TEST_F(SaveCopy, ALinkAtTheTargetIsNeverWrittenThrough)
+{
+    const QString outside = root + "outside/";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + "kept.jpg", old));
+    struct Case {
+        const char* what;
+        QString pointsTo;
+        Existing existing;
+        Status status;
+    };
+    const Case cases[] = {
+        {"dangling link", outside + "planted.jpg", Existing::Keep, Status::Kept},
+        {"dangling link, replace asked", outside + "planted.jpg", Existing::Replace, Status::Failed},
+        {"link to a file", outside + "kept.jpg", Existing::Keep, Status::Kept},
+        {"link to a file, replace asked", outside + "kept.jpg", Existing::Replace, Status::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::link(c.pointsTo, target));
+        EXPECT_EQ(savecopy::copyRepaired(source, target, c.existing).status, c.status);
+        EXPECT_EQ(QFileInfo(target).symLinkTarget(), c.pointsTo);
+        EXPECT_FALSE(QFileInfo::exists(outside + "planted.jpg"));
+        EXPECT_EQ(readFile(outside + "kept.jpg"), old);
+        EXPECT_EQ(destEntries(), QStringList {"photo.jpg"});
+    }
+}
+
+// A source whose reading fails (the process's own memory at address 0, which
+// nothing maps: every read of it is an I/O error) saves nothing.
+TEST_F(SaveCopy, AReadErrorInTheSourceLeavesTheTargetAsItWas)
+{
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    QFile probe(unreadable);
+    char byte = 0;
+    if (!QFileInfo(unreadable).isFile() || !probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) >= 0)
+        GTEST_SKIP() << "no source here whose reads fail";
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "replacing" : "new");
+        QFile::remove(target);
+        if (targetExists) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        const savecopy::Outcome outcome = savecopy::copyRepaired(unreadable, target, Existing::Replace);
+        EXPECT_EQ(outcome.status, Status::Failed);
+        EXPECT_NE(outcome.error, 0);
         if (targetExists) {
             EXPECT_EQ(readFile(target), old);
         }

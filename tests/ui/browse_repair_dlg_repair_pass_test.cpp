@@ -219,4 +219,39 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
 }
 
+// A long batch on a full disk: the message after the pass names twenty
+// images and counts the rest; a batch of exactly twenty names all and counts
+// nothing.
+TEST_F(RepairPass, TheFailureMessageNamesTwentyAndCountsTheRest)
+{
+    const QByteArray photo = encodeJpeg(400, 300);
+    ASSERT_GT(photo.size(), 8192);
+    for (int count : {22, 20}) {
+        SCOPED_TRACE(count);
+        const QString batch = folder(QStringLiteral("batch of %1").arg(count));
+        QStringList paths;
+        QStringList expected = {"These images could not be written, so no repaired file was kept for them:"};
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            paths << file(QStringLiteral("batch of %1/").arg(count) + name, photo);
+            if (i < 20)
+                expected << name + ": no space left on the disk";
+        }
+        if (count == 22)
+            expected << "and 2 more";
+
+        BrowseRepairDlg w;
+        w.show();
+        {
+            testsupport::FileSizeLimit fullDisk(4096);
+            start(w, paths);
+            finishPass(w);
+        }
+        const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+        ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_EQ(failures[0].split('\n').join(" | ").toStdString(), expected.join(" | ").toStdString());
+        shown.clear();
+    }
+}
+
 } // namespace
