@@ -4,7 +4,7 @@
 // stderr with the reason, and the tool then ends with status 1, as it does
 // at once for a folder with JPEGs that cannot be read.
 //
-//   repair_folder <folder with JPEGs> <work folder>
+//   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
 #include "devsupport/RepairRun.h"
 #include "engine/RunState.h"
@@ -12,6 +12,7 @@
 #include "engine/ThumbnailNames.h"
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
+#include "platform/MakeFolder.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
@@ -50,9 +51,12 @@ int main(int argc, char** argv)
     const QDir sources(args[1]);
     const QString work = QDir(args[2]).absolutePath() + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
-    if (!QDir().mkpath(thumbnails)) {
-        std::fprintf(stderr, "repair_folder: cannot make the work folder %s\n", qPrintable(thumbnails));
-        return 1;
+    for (const QString& folder : {work, thumbnails}) {
+        if (const platform::IoOutcome made = platform::makeFolder(folder); !made.succeeded()) {
+            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", qPrintable(folder),
+                         qPrintable(platform::failureReason(made.error)));
+            return 1;
+        }
     }
     // A run that was killed may have left a partly written output behind;
     // the staging files of runs still writing here stay.

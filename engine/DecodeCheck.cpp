@@ -172,13 +172,20 @@ bool decodes(const QString& path)
     return fseeko(file.get(), 0, SEEK_SET) == 0 && decodeFile(file.get(), size) >= 0;
 }
 
-long decodeWarnings(FILE* file)
+Warnings decodeWarnings(FILE* file)
 {
-    fflush(file);
+    // Bytes still in the stream's buffer that cannot be written would leave
+    // a shorter image to judge; a failed seek would judge from the wrong
+    // place or put the next write there.
+    if (fflush(file) != 0)
+        return {platform::IoOutcome::failedNow()};
     const int64_t size = bytecopy::endOf(file);
-    const long warnings = fseeko(file, 0, SEEK_SET) == 0 ? decodeFile(file, size) : -1;
-    fseeko(file, 0, SEEK_END);
-    return warnings;
+    if (fseeko(file, 0, SEEK_SET) != 0)
+        return {platform::IoOutcome::failedNow()};
+    const long warnings = decodeFile(file, size);
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return {platform::IoOutcome::failedNow()};
+    return {platform::IoOutcome::ok(), warnings};
 }
 
 } // namespace decodecheck

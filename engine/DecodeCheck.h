@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,9 +16,16 @@ namespace decodecheck {
 // an eighth of its size, one row at a time, and thrown away.
 bool decodes(const QString& path);
 
-// The same decode of an open file from its start: the number of warnings it
-// gives (corrupt entropy data, a bad Huffman code, a missing end marker), or
-// -1 when it does not decode. The file is left positioned at its end.
-long decodeWarnings(FILE* file);
+// The same decode of an open file from its start, of what has been written
+// to it so far.
+struct Warnings {
+    // Whether the file's buffered bytes reached it and it could be read and
+    // put back at its end; when not, nothing is judged.
+    platform::IoOutcome io;
+    // How many warnings the decode gives (corrupt entropy data, a bad Huffman
+    // code, a missing end marker), or -1 when it does not decode.
+    long count = -1;
+};
+Warnings decodeWarnings(FILE* file);
 
 } // namespace decodecheck

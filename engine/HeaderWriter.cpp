@@ -409,13 +409,17 @@ platform::IoOutcome writeBestTables(FILE* in, FILE* out, const SegmentRecord* st
         platform::IoOutcome trial = writer.write(start, HuffmanTables::FileOwn);
         if (!trial.succeeded())
             return trial;
-        const long own = decodecheck::decodeWarnings(out);
+        const decodecheck::Warnings own = decodecheck::decodeWarnings(out);
+        if (!own.io.succeeded())
+            return own.io;
         if (trial = restart(out); !trial.succeeded())
             return trial;
         if (trial = writer.write(start, HuffmanTables::BuiltIn); !trial.succeeded())
             return trial;
-        const long builtIn = decodecheck::decodeWarnings(out);
-        if (builtIn >= 0 && (own < 0 || builtIn < own))
+        const decodecheck::Warnings builtIn = decodecheck::decodeWarnings(out);
+        if (!builtIn.io.succeeded())
+            return builtIn.io;
+        if (builtIn.count >= 0 && (own.count < 0 || builtIn.count < own.count))
             return platform::IoOutcome::ok();
         if (trial = restart(out); !trial.succeeded())
             return trial;

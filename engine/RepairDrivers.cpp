@@ -13,6 +13,7 @@
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
 #include "engine/TableMatching.h"
+#include "platform/MakeFolder.h"
 #include "platform/TempFolder.h"
 #include "engine/jpg_repair.h"
 
@@ -290,8 +291,13 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbName1 = thumbnailnames::name(g.sourceName, namesBuilt);
         g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
         g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
-        if (pass == 0)
-            QDir().mkdir(g.thumbnailFolder);
+        if (pass == 0) {
+            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder); !made.succeeded()) {
+                recordWriteFailure(g.thumbPath1, made);
+                jpg_repair::FreeStreamSegments();
+                return;
+            }
+        }
 
         // Passing over the records in front of this stream's makes the
         // extraction take exactly this stream.

@@ -6,9 +6,10 @@
 
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
+#include "engine/RepairSteps.h"
 #include "engine/ThumbnailNames.h"
+#include "platform/MakeFolder.h"
 
-#include <QDir>
 
 void SaveFile::SaveRepaired()
 {
@@ -60,7 +61,13 @@ void SaveFile::SaveRepaired()
                 g.thumbPath2 = thumbnailnames::workPath(g.workFolder, g.thumbName2);
             }
             g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
-            QDir().mkdir(g.thumbnailFolder);
+            // Without their folder no thumbnail can be written: they are
+            // named as not written, with the folder's own reason, and the
+            // main image is repaired all the same.
+            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder); !made.succeeded()) {
+                repairsteps::recordWriteFailure(g.thumbPath1, made);
+                thumbnailCount = 0;
+            }
         }
     }
     g.outputPath = g.workFolder + g.sourceName;

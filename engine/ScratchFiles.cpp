@@ -4,6 +4,7 @@
 #include "engine/ScratchFiles.h"
 
 #include "engine/TempFolderWiper.h"
+#include "platform/MakeFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,13 @@ private:
     bool moveToDisk()
     {
         if (fd_ < 0) {
-            QDir().mkpath(QFileInfo(path_).path());
+            // The scratch folder is made at the first file that needs the
+            // disk; when it cannot be, its own reason is the write's.
+            const platform::IoOutcome folder = platform::makeFolder(QFileInfo(path_).path());
+            if (!folder.succeeded()) {
+                errno = folder.error;
+                return false;
+            }
             const QByteArray name = QFile::encodeName(path_);
             ::remove(name.constData());
             fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -147,6 +147,33 @@ TEST_F(RepairFolderTool, ReadOnlyWorkFolderIsNamedAndExitIsNonZero)
     EXPECT_EQ(filesBelow(work), QStringList());
 }
 
+// No inode left, in the temporary folder or where the work folder goes
+// (a tmpfs of n inodes, n raised run by run until the tool gets through):
+// every folder the run makes and every file it writes fails as on a full
+// disk, never as a file that is missing.
+TEST_F(RepairFolderTool, NoInodeLeftIsNamedAsAFullDisk)
+{
+    if (!mountsAllowed())
+        GTEST_SKIP() << "no mount namespace here: a small file system cannot be mounted";
+    ASSERT_TRUE(writeFile(sources + "/thumbnails.jpg",
+                          testsupport::withSegments(testsupport::encodeJpeg(200, 150),
+                                                    {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(16, 12)})})));
+    const QString scratchOnDisk = "export HALVORA_SCRATCH_ON_DISK=1; ";
+    for (const QString& full : {temp, work}) {
+        const QString quoted = "'" + full + "'";
+        int failed = 0;
+        ToolRun r;
+        for (int inodes = 1; inodes <= 16 && r.exitCode != 0; ++inodes) {
+            r = run(scratchOnDisk + QStringLiteral("mount -t tmpfs -o size=64m,nr_inodes=%1 tmpfs ").arg(inodes) + quoted,
+                    {"unshare", "-m"});
+            EXPECT_FALSE(r.err.contains("No such file or directory")) << r.err.toStdString();
+            failed += r.err.contains("no space left on the disk") ? 1 : 0;
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_GE(failed, 4) << full.toStdString();
+    }
+}
+
 TEST_F(RepairFolderTool, WithoutAPrivateFolderNothingStarts)
 {
     // A read-only temporary folder, and one that is no folder at all.
