@@ -17,6 +17,8 @@ TestAnswer& testAnswer()
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath)
 {
     box.setWindowTitle(QStringLiteral("Halvora JPEG Repair"));
+    // Names of files and folders are shown as they stand, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (!iconPath.isEmpty())
         box.setIconPixmap(QPixmap(iconPath));

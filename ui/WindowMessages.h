@@ -10,7 +10,7 @@
 
 namespace windowmessages {
 
-// Titles the box "Halvora JPEG Repair", sets its text and, unless iconPath is
+// Titles the box "Halvora JPEG Repair", sets its text (plain text) and, unless iconPath is
 // empty, its icon picture.
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
 

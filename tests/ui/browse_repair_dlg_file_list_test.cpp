@@ -105,6 +105,20 @@ TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(FileList, ANameWithMarkupIsShownAsItStands)
+{
+    BrowseRepairDlg w;
+    const QString marked = file("<h1 style=color:red>Alert.jpg", "x");
+    QList<Qt::TextFormat> formats;
+    answer = [&formats](QMessageBox& box) {
+        formats << box.textFormat();
+        return int(QMessageBox::Ok);
+    };
+    add(w, {marked, marked});
+    EXPECT_EQ(shown, QStringList{"<h1 style=color:red>Alert.jpg\nFile name already added to list."});
+    EXPECT_EQ(formats, QList<Qt::TextFormat>{Qt::PlainText});
+}
+
 TEST_F(FileList, CancelledChooserRestoresTheEmptyLookOnlyBeforeTheFirstAdd)
 {
     BrowseRepairDlg w;
