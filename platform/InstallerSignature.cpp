@@ -56,6 +56,11 @@ QString installerSignaturePath(const QString& installerPath)
     return installerPath + QStringLiteral(".sig");
 }
 
+bool updateKeySet()
+{
+    return publicKeyFromSettings() != nullptr;
+}
+
 InstallerCheck verifyInstaller(const QString& installerPath)
 {
     const Key key = publicKeyFromSettings();

@@ -20,6 +20,10 @@ enum class InstallerCheck {
 // The path (or name) of the detached signature that belongs to an installer.
 QString installerSignaturePath(const QString& installerPath);
 
+// Whether the product setting "UpdatePublicKey" holds a usable key (an
+// Ed25519 public key in PEM): without one no installer can ever verify.
+bool updateKeySet();
+
 // Checks the installer at installerPath against its detached Ed25519
 // signature (installerSignaturePath, the 64 raw signature bytes) with the
 // public key of the product setting "UpdatePublicKey" (PEM). Only a key of

@@ -26,14 +26,31 @@ QString asText(const QVariant& value)
 
 enum class FileState { Absent, Readable, Unreadable };
 
-// Anything under the name that cannot be read as a file (no permission, a
-// folder, a folder on the way that may not be searched) is there but
-// unreadable; only a name that does not exist is absent.
-FileState settingsFileState(const QString& path)
+// Whether the deepest entry that exists on the way to path is a link whose
+// target is gone: then something stands under the name, and it is not a file.
+bool danglingLinkOnTheWay(QByteArray path)
 {
     struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? FileState::Absent : FileState::Unreadable;
+    while (!path.isEmpty() && lstat(path.constData(), &st) != 0) {
+        const qsizetype slash = path.lastIndexOf('/');
+        path.truncate(slash < 0 ? 0 : slash);
+    }
+    return !path.isEmpty() && S_ISLNK(st.st_mode) && stat(path.constData(), &st) != 0;
+}
+
+// Only a readable regular file (also through a link) is readable, and only a
+// name under which nothing stands is absent: no permission, a folder, a
+// folder on the way that may not be searched, a link to nowhere (as the file
+// or as a folder on the way) all count as there but unreadable.
+FileState settingsFileState(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (stat(name.constData(), &st) != 0) {
+        if (errno != ENOENT || danglingLinkOnTheWay(name))
+            return FileState::Unreadable;
+        return FileState::Absent;
+    }
     QFile file(path);
     if (!S_ISREG(st.st_mode) || !file.open(QIODevice::ReadOnly))
         return FileState::Unreadable;

@@ -23,6 +23,7 @@ namespace {
 const char kCopyPrefix[] = "copy-";
 const char kUnfinishedPrefix[] = "new-";
 const char kLockName[] = ".owner.lock";
+const char kUpdateFolderName[] = "Update";
 
 bool isPrivateFolder(const QByteArray& path)
 {
@@ -78,11 +79,16 @@ struct KeptFile {
 };
 KeptFile keptAtExit;
 
-// Overwrites every regular file of a tree with zeros and removes it; links
-// and anything else are only removed, never followed. Folders are emptied
-// the same way and removed; the file kept at exit stays, and with it its
-// folders.
-void wipeAndRemove(const QByteArray& path)
+// How the files of a tree go: the repair's scratch is overwritten with
+// zeros first; the update's downloads are public and only removed, so a
+// process that still has one open (a started installer, perhaps another
+// user's by now) keeps its bytes.
+enum class Erase { ZeroFirst, RemoveOnly };
+
+// Removes every file of a tree, the way erase says; links and anything else
+// are only removed, never followed. Folders are emptied the same way and
+// removed; the file kept at exit stays, and with it its folders.
+void removeTree(const QByteArray& path, Erase erase)
 {
     struct stat st {};
     if (lstat(path.constData(), &st) != 0)
@@ -90,14 +96,24 @@ void wipeAndRemove(const QByteArray& path)
     if (keptAtExit.set && S_ISREG(st.st_mode) && st.st_dev == keptAtExit.device && st.st_ino == keptAtExit.inode)
         return;
     if (!S_ISDIR(st.st_mode)) {
-        wipeFile(QFile::decodeName(path), WipeSync::Yes);
+        if (erase == Erase::ZeroFirst)
+            wipeFile(QFile::decodeName(path), WipeSync::Yes);
+        else
+            unlink(path.constData());
         return;
     }
     const QStringList names = QDir(QFile::decodeName(path))
                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
-        wipeAndRemove(path + '/' + QFile::encodeName(name));
+        removeTree(path + '/' + QFile::encodeName(name), erase);
     rmdir(path.constData());
+}
+
+// Removes a copy's folder: its update folder first, then the rest, zeroed.
+void wipeAndRemove(const QByteArray& copyFolder)
+{
+    removeTree(copyFolder + '/' + kUpdateFolderName, Erase::RemoveOnly);
+    removeTree(copyFolder, Erase::ZeroFirst);
 }
 
 // Takes the lock of a copy's folder without waiting; -1 when a running copy
@@ -255,6 +271,23 @@ QString privateTempFolder()
 void removeAbandonedCopyFolders()
 {
     removeAbandoned(copyFolder().parentName());
+}
+
+UpdateFolder updateFolder()
+{
+    const QString copy = systemTempFolder();
+    if (copy.isEmpty())
+        return {QString(), temporaryFolderProblem()};
+    const QString path = copy + QLatin1Char('/') + QLatin1String(kUpdateFolderName);
+    const QByteArray name = QFile::encodeName(path);
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return {path, failureReason(errno)};
+    struct stat st {};
+    if (lstat(name.constData(), &st) != 0)
+        return {path, failureReason(errno)};
+    if (!S_ISDIR(st.st_mode))
+        return {path, failureReason(ENOTDIR)};
+    return {path, QString()};
 }
 
 void keepAtExit(const QString& path)

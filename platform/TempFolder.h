@@ -44,6 +44,18 @@ QString privateTempFolder();
 // removed too. Runs once on its own when a copy makes its folder.
 void removeAbandonedCopyFolders();
 
+// The update's own folder in this copy's folder, made when missing: a repair
+// pass never touches it, and its files (public downloads, nothing secret)
+// are removed at the end without being zeroed, so an installer started from
+// there keeps its bytes. path: the folder, no trailing "/" (empty when this
+// copy has no folder); problem: why it could not be made, in the user's
+// words, empty when it is there.
+struct [[nodiscard]] UpdateFolder {
+    QString path;
+    QString problem;
+};
+UpdateFolder updateFolder();
+
 // Leaves the regular file at path, in this copy's folder, in place when the
 // folder is wiped at exit: the update's installer, started just before the
 // program ends, reads its own file while it runs. A later start removes it

@@ -39,6 +39,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     written = 0;
     failed = Failure::None;
     headerReported = false;
+    bodyWanted = false;
     aborted = false;
     writeFailed = false;
     keptStart = false;
@@ -47,6 +48,9 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The body as it is stored: the limits count what lands on disk, and a
+    // small compressed reply cannot unpack into far more than they allow.
+    request.setRawHeader("Accept-Encoding", "identity");
     reply = manager->get(request);
     reply->setReadBufferSize(kReadBufferSize);
     // Every sign of life from the server puts off the idle limit.
@@ -102,6 +106,7 @@ void HttpClient::readHeader()
     if (headerReported || !status.isValid())
         return;
     headerReported = true;
+    bodyWanted = status.toInt() >= 200 && status.toInt() < 300;
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();
@@ -123,7 +128,10 @@ void HttpClient::readHeader()
 
 void HttpClient::writeBody()
 {
-    if (!reply || !reply->isOpen())
+    // A refused reply's body (an error page, perhaps endless) is never
+    // stored, nor read: it waits in the reply's small buffer until the
+    // request is ended.
+    if (!reply || !reply->isOpen() || !bodyWanted)
         return;
     const QByteArray chunk = reply->readAll();
     if (aborted || writeFailed || keptStart || !device)
@@ -134,7 +142,16 @@ void HttpClient::writeBody()
         return;
     }
     const qint64 size = qMin(qint64(chunk.size()), room);
-    if (device->write(chunk.constData(), size) != size) {
+    // A short write is retried: it ends either whole or with the device's
+    // error set (a full disk writes what fits, then fails).
+    qint64 stored = 0;
+    while (stored < size) {
+        const qint64 n = device->write(chunk.constData() + stored, size - stored);
+        if (n <= 0)
+            break;
+        stored += n;
+    }
+    if (stored != size) {
         // A body that cannot be stored whole is a failed download.
         writeFailed = true;
         reply->abort();

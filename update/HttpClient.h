@@ -64,6 +64,8 @@ private:
     OverLimit overLimit = OverLimit::Fail;
     Failure failed = Failure::None;
     bool headerReported = false;
+    // The reply's status is a success (2xx): only then is its body stored.
+    bool bodyWanted = false;
     bool aborted = false;
     bool writeFailed = false;
     // The first limit bytes are in: the rest is not read, and the request

@@ -33,9 +33,8 @@ QCheckUpdate::~QCheckUpdate()
 
 void QCheckUpdate::initUpdateFilePaths()
 {
-    const QString folder = updatefiles::downloadFolder();
-    g_updateTextPath = folder.isEmpty() ? QString() : folder + updatefiles::versionTextName();
-    g_updateExePath = folder.isEmpty() ? QString() : folder + updatefiles::installerName();
+    g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
+    g_updateExePath = updatefiles::localPath(updatefiles::installerName());
 }
 
 void QCheckUpdate::createWebClient()
@@ -50,8 +49,7 @@ void QCheckUpdate::startVersionDownload()
 {
     setVisible(false);
     bChecking = true;
-    if (QFile::exists(g_updateTextPath))
-        QFile::remove(g_updateTextPath);
+    updatefiles::removeDownload(g_updateTextPath);
 
     // Settings an administrator deployed but nobody can read leave the
     // update off, rather than the user's own file deciding where it goes.
@@ -93,9 +91,8 @@ void QCheckUpdate::httpRequestFinished(int requestId, bool error)
         QFile::remove(localFilePath);
     if (requestId != getRequestId)
         return;
-    if (file)
-        file->close();
-    if (error) {
+    const bool saved = !file || updatefiles::closeDownload(*file).isEmpty();
+    if (error || !saved) {
         QFile::remove(localFilePath);
         close();
         return;

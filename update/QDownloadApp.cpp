@@ -9,6 +9,7 @@
 #include "update/UpdateGlobals.h"
 #include "update/UpdateHooks.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,6 +19,13 @@
 namespace {
 
 constexpr double kMebibyte = 1048576.0;
+
+// QProcess words a failed start as the failed call and the system's text
+// ("execv: Exec format error"); the user gets the system's text.
+QString systemWords(const QString& processError)
+{
+    return processError.section(QStringLiteral(": "), -1);
+}
 
 } // namespace
 
@@ -47,21 +55,33 @@ void QDownloadApp::createWebClient()
 
 void QDownloadApp::startInstallerDownload()
 {
-    if (QFile::exists(g_updateExePath))
-        QFile::remove(g_updateExePath);
-    if (QFile::exists(g_updateTextPath))
-        QFile::remove(g_updateTextPath);
+    updatefiles::removeDownload(g_updateExePath);
+    updatefiles::removeDownload(g_updateTextPath);
 
+    // Without a key nothing could ever be started: nothing is fetched.
+    if (!platform::updateKeySet()) {
+        blankProgressTexts();
+        showProgressText(tr("Not started: no update key is set"));
+        return;
+    }
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
+    // A folder that cannot be made refuses the download with its own reason.
+    const platform::UpdateFolder folder = platform::updateFolder();
+    if (!folder.problem.isEmpty()) {
+        blankProgressTexts();
+        showProgressText(QStringLiteral("Unable to save the file ") + address.fileName() + QStringLiteral(" : ")
+            + folder.problem);
+        return;
+    }
     localFilePath = updatefiles::localPathFor(address);
-    QFile::remove(platform::installerSignaturePath(localFilePath));
+    updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
     if (QFile::exists(localFilePath))
         return;
 
     file = new QFile(localFilePath);
     if (!file->open(QIODevice::WriteOnly)) {
         blankProgressTexts();
-        DownLoadProgressLabel->setText(
+        showProgressText(
             QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ") + file->errorString());
         return;
     }
@@ -80,6 +100,14 @@ void QDownloadApp::reject()
     if (signatureClient && signatureClient->isRunning())
         signatureClient->abort();
     QDialog::reject();
+}
+
+// Everything this label shows after the form's first text is plain text: a
+// server's reason phrase or a file's path must not be read as markup.
+void QDownloadApp::showProgressText(const QString& text)
+{
+    DownLoadProgressLabel->setTextFormat(Qt::PlainText);
+    DownLoadProgressLabel->setText(text);
 }
 
 void QDownloadApp::blankProgressTexts()
@@ -112,8 +140,10 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
     requestAborted = true;
     blankProgressTexts();
     const QString failed = tr("Failed: ") + reasonPhrase;
-    DownLoadProgressLabel->setText(failed);
-    QMessageBox::information(nullptr, QString(), failed, QMessageBox::Ok);
+    showProgressText(failed);
+    QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     webClient->abort();
 }
 
@@ -150,20 +180,25 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
         discardDownload();
     if (requestId != getRequestId)
         return;
-    if (file)
-        file->close();
-    if (error) {
+    const QString notSaved = file ? updatefiles::closeDownload(*file) : QString();
+    if (error || !notSaved.isEmpty()) {
         discardDownload();
         blankProgressTexts();
+        // An installer whose bytes did not all reach the disk is none,
+        // whatever the network says.
+        if (!notSaved.isEmpty()) {
+            showProgressText(
+                QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ") + notSaved);
+            return;
+        }
         switch (webClient->failure()) {
         case HttpClient::Failure::TooLarge:
-            DownLoadProgressLabel->setText(tr("Failed: the installer is larger than %1 MB")
-                                               .arg(updatefiles::kInstallerLimit / 1048576));
+            showProgressText(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));
             break;
         case HttpClient::Failure::TimedOut:
-            DownLoadProgressLabel->setText(tr("Failed: nothing received for %1 seconds")
-                                               .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                                                   updatehooks::downloadIdleLimit).count()));
+            showProgressText(tr("Failed: nothing received for %1 seconds")
+                                 .arg(std::chrono::duration_cast<std::chrono::seconds>(
+                                     updatehooks::downloadIdleLimit).count()));
             break;
         case HttpClient::Failure::None:
             break;
@@ -208,9 +243,13 @@ void QDownloadApp::startSignatureDownload()
 
 void QDownloadApp::signatureDownloadFinished(int, bool error)
 {
-    signatureFile->close();
+    const QString notSaved = updatefiles::closeDownload(*signatureFile);
     delete signatureFile;
     signatureFile = nullptr;
+    if (!notSaved.isEmpty() && !error) {
+        refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(notSaved));
+        return;
+    }
 
     platform::InstallerCheck check = platform::InstallerCheck::NoSignature;
     if (!error)
@@ -236,24 +275,40 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     }
 }
 
+// The installer is never left behind unstarted; the reason also goes to the
+// debug output, for whoever looks at a program that stayed open.
 void QDownloadApp::refuseInstaller(const QString& reason)
 {
-    QFile::remove(localFilePath);
-    QFile::remove(platform::installerSignaturePath(localFilePath));
-    DownLoadProgressLabel->setText(reason);
+    updatefiles::removeDownload(localFilePath);
+    updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
+    showProgressText(reason);
+    qWarning().noquote() << reason;
 }
 
 void QDownloadApp::startInstaller()
 {
     // Executable only now that it has verified. The download folder is
     // private to the user, so nobody can swap the file in between.
-    QFile::setPermissions(localFilePath, QFile::permissions(localFilePath) | QFileDevice::ExeOwner);
+    QFile installerFile(localFilePath);
+    if (!installerFile.setPermissions(installerFile.permissions() | QFileDevice::ExeOwner)) {
+        refuseInstaller(tr("Not started: the installer could not be made executable (%1)")
+                            .arg(installerFile.errorString()));
+        return;
+    }
+    // The path is the program itself, whole, with no shell in between. A
+    // verified installer this system cannot run (a Windows program here)
+    // must not end the program as if it had started.
+    QProcess installer;
+    installer.setProgram(localFilePath);
+    if (!installer.startDetached()) {
+        refuseInstaller(tr("Not started: the installer could not be run (%1)")
+                            .arg(systemWords(installer.errorString())));
+        return;
+    }
     close();
     // The exit's wipe of this copy's folder leaves the installer in place:
     // it may read its own file after the program has gone.
     platform::keepAtExit(localFilePath);
-    // The path is the program itself, whole, with no shell in between.
-    QProcess::startDetached(localFilePath, QStringList());
     g_installerStarted = true;
     updatehooks::quitApplication();
 }

@@ -33,6 +33,7 @@ private:
     void createWebClient();
     void startInstallerDownload();
     void startSignatureDownload();
+    void showProgressText(const QString& text);
     void blankProgressTexts();
     void discardDownload();
     void refuseInstaller(const QString& reason);

@@ -4,10 +4,26 @@
 #include "platform/ProductSettings.h"
 #include "update/CenterOnDesktop.h"
 #include "update/QDownloadApp.h"
+#include "update/UpdateFiles.h"
 #include "update/UpdateGlobals.h"
 
-#include <QFile>
 #include <QFont>
+#include <QTextCursor>
+
+namespace {
+
+// Adds a paragraph as QTextEdit::append does, as plain text: the version in
+// it comes from the server, and markup in it is shown as it stands.
+void appendPlain(QTextEdit* edit, const QString& text)
+{
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+}
+
+} // namespace
 
 QShowUpdate::QShowUpdate(QWidget* parent)
     : QDialog(parent)
@@ -25,11 +41,11 @@ QShowUpdate::QShowUpdate(QWidget* parent)
 void QShowUpdate::fillUpdateMessage()
 {
     if (g_updateAvailable) {
-        textEdit->append(tr("A new update ") + g_newVersionText
+        appendPlain(textEdit, tr("A new update ") + g_newVersionText
             + tr(" is available. Click Update to proceed further.") + QLatin1Char('\n'));
     }
     if (g_majorUpdateAvailable) {
-        textEdit->append(tr("A new major release is available, You need to pay to update to new version. "
+        appendPlain(textEdit, tr("A new major release is available, You need to pay to update to new version. "
                             "To update to major release go to Visit Update Page."));
         showUpdatePageLink();
     }
@@ -60,7 +76,6 @@ void QShowUpdate::DownloadApp()
 
 void QShowUpdate::CancelDownload()
 {
-    if (QFile::exists(g_updateTextPath))
-        QFile::remove(g_updateTextPath);
+    updatefiles::removeDownload(g_updateTextPath);
     close();
 }

@@ -2,9 +2,8 @@
 #include "update/UpdateFiles.h"
 
 #include "platform/ProductSettings.h"
-#include "platform/TempFolder.h"
 
-#include <QDir>
+#include <QFile>
 
 namespace updatefiles {
 
@@ -18,19 +17,6 @@ QString installerName()
     return QStringLiteral("CorvaneZentrikRepairforJPEG.exe");
 }
 
-QString downloadFolder()
-{
-    // Not the engine's scratch folder: a repair pass wipes that after every
-    // file, and would take a version text or an installer arriving meanwhile.
-    // Without a private temporary folder there is nowhere safe to download to.
-    const QString temp = platform::systemTempFolder();
-    if (temp.isEmpty())
-        return QString();
-    const QString folder = temp + QStringLiteral("/Update");
-    QDir().mkdir(folder);
-    return folder + QLatin1Char('/');
-}
-
 QUrl updateAddress(const QString& fileName)
 {
     return QUrl(platform::productSetting(QStringLiteral("UpdateLink")) + fileName);
@@ -41,10 +27,34 @@ QUrl requestAddress(const QUrl& address)
     return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+QString localPath(const QString& fileName)
+{
+    // Not the engine's scratch folder: a repair pass wipes that after every
+    // file, and would take a version text or an installer arriving meanwhile.
+    const platform::UpdateFolder folder = platform::updateFolder();
+    return folder.problem.isEmpty() ? folder.path + QLatin1Char('/') + fileName : QString();
+}
+
 QString localPathFor(const QUrl& address)
 {
-    const QString folder = downloadFolder();
-    return folder.isEmpty() ? QString() : folder + address.fileName();
+    return localPath(address.fileName());
+}
+
+void removeDownload(const QString& path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+QString closeDownload(QFile& file)
+{
+    // A close that succeeds clears the error of a write that failed before
+    // it: that one is taken first.
+    QString problem = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    file.close();
+    if (problem.isEmpty() && file.error() != QFileDevice::NoError)
+        problem = file.errorString();
+    return problem;
 }
 
 } // namespace updatefiles

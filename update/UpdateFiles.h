@@ -1,6 +1,9 @@
 // Names and places of the files the update fetches.
 #pragma once
 
+#include "platform/TempFolder.h"
+
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <QUrl>
@@ -16,11 +19,6 @@ QString installerName();     // "CorvaneZentrikRepairforJPEG.exe"
 constexpr qint64 kVersionTextLimit = 64 * 1024;
 constexpr qint64 kInstallerLimit = qint64(1) << 30;
 
-// The folder the downloads go to, with a trailing "/": a folder of the
-// update's own ("Update") in this running copy's private folder, created
-// when missing. Empty when the copy has no private folder.
-QString downloadFolder();
-
 // The address of a file on the update server: the "UpdateLink" setting
 // followed by the file name as it stands.
 QUrl updateAddress(const QString& fileName);
@@ -29,8 +27,22 @@ QUrl updateAddress(const QString& fileName);
 // and fragment, as the update server expects.
 QUrl requestAddress(const QUrl& address);
 
-// Where a download from address is stored: the download folder followed by
-// the last segment of the address's path.  Empty when there is no download folder.
+// Where a file of that name is stored: in the update's own folder
+// (platform::updateFolder). Empty when that folder cannot be made.
+QString localPath(const QString& fileName);
+
+// Where a download from address is stored: the last segment of the
+// address's path in the download folder.
 QString localPathFor(const QUrl& address);
+
+// Removes a downloaded file when one is there: only removed, never zeroed
+// (a public download holds nothing secret). A file that stays is told by
+// whoever needs the name free, by looking again.
+void removeDownload(const QString& path);
+
+// Closes a download's file and says why its bytes are not all on disk: a
+// write that failed, or the last ones, written at the close, that failed.
+// Empty when the file is whole.
+[[nodiscard]] QString closeDownload(QFile& file);
 
 } // namespace updatefiles

@@ -1,12 +1,17 @@
 // The program as a user runs it, on a virtual screen, offered an update by a
 // local server: once the verified installer has started, the program ends by
-// itself, and the installer, still running, finds its own file whole.
+// itself, and the installer, still running, finds its own file whole. A
+// verified installer this system cannot run leaves the program running and
+// says why.
 #include "tests/update/UpdateTestSupport.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <iostream>
 
 namespace {
 
@@ -22,7 +27,7 @@ QByteArray xtool(const QString& display, const QStringList& arguments)
     env.insert("DISPLAY", display);
     tool.setProcessEnvironment(env);
     tool.start("xdotool", arguments);
-    tool.waitForFinished(10000);
+    tool.waitForFinished(-1);
     return tool.readAllStandardOutput();
 }
 
@@ -33,14 +38,18 @@ public:
     {
         server.setProcessChannelMode(QProcess::SeparateChannels);
         server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (server.waitForStarted(10000)
-            && QTest::qWaitFor([this] { return server.canReadLine(); }, 20000))
+        if (!server.waitForStarted(-1))
+            return;
+        // The display number, once the server is ready for clients.
+        while (!server.canReadLine() && server.waitForReadyRead(-1)) {
+        }
+        if (server.canReadLine())
             display = ":" + QString::fromLatin1(server.readLine().trimmed());
     }
     ~VirtualScreen()
     {
         server.terminate();
-        server.waitForFinished(10000);
+        server.waitForFinished(-1);
     }
     QString display;
 
@@ -48,96 +57,169 @@ private:
     QProcess server;
 };
 
-TEST(InstallerStart, TheProgramEndsByItselfAndTheInstallerRunsToItsEndWithItsOwnFile)
+// Waits, however long a loaded machine takes, until done() holds or the
+// program has ended; says what it waits for, so a run stopped by the test
+// timeout shows where it stood.
+bool waitUnlessEnded(const char* what, QProcess& program, const std::function<bool()>& done)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup.sh installs them)";
-    QTemporaryDir work;
-    const QString programEnded = work.path() + "/program ended";
-    const QString selfRead = work.path() + "/installer read itself";
-    const QString finished = work.path() + "/installer finished";
-    // The installer waits until the program has gone (and its exit clean-up
-    // with it), then reads its own file, as a self-extracting one does.
-    const QByteArray installer = "#!/bin/sh\n"
-                                 "n=0\n"
-                                 "while [ ! -e '" + programEnded.toUtf8() + "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
-                                 "cat \"$0\" > '" + selfRead.toUtf8() + "'\n"
-                                 "touch '" + finished.toUtf8() + "'\n";
+    std::cout << "waiting for " << what << std::endl;
+    while (!done()) {
+        if (program.state() == QProcess::NotRunning)
+            return done();
+        QTest::qWait(100);
+    }
+    return true;
+}
 
-    const SigningKey key = SigningKey::make(work.path(), "signer");
-    ASSERT_FALSE(key.publicKeyPem.isEmpty()) << "openssl could not make a key";
-    LocalHttpServer server;
-    Reply text;
-    text.body = "4.5.0.1\n";
-    server.answer("CorvaneZentrikRepairforJPEG.txt", text);
-    Reply exe;
-    exe.body = installer;
-    server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
-    Reply sig;
-    sig.body = key.sign(work.path(), installer);
-    server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
-
-    const QString system = work.path() + "/system";
-    QDir().mkpath(system + "/Corvane Data Recovery");
+class InstallerStart : public ::testing::Test {
+protected:
+    void SetUp() override
     {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup.sh installs them)";
+        key = SigningKey::make(work.path(), "signer");
+        ASSERT_FALSE(key.publicKeyPem.isEmpty()) << "openssl could not make a key";
+        Reply text;
+        text.body = "4.5.0.1\n";
+        server.answer("CorvaneZentrikRepairforJPEG.txt", text);
+        const QString system = work.path() + "/system";
+        QDir().mkpath(system + "/Corvane Data Recovery");
         QSettings settings(system + "/Corvane Data Recovery/Halvora JPEG Repair.conf", QSettings::IniFormat);
         settings.setValue("UpdateLink", server.base());
         settings.setValue("Version", "4.5.0.0");
         settings.setValue("UpdatePublicKey", QString::fromLatin1(key.publicKeyPem));
+        QDir().mkpath(temporary());
     }
-    const QString temporary = work.path() + "/tmp";
-    QDir().mkpath(temporary);
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(-1);
+        }
+    }
 
+    QString temporary() const { return work.path() + "/tmp"; }
+
+    void serveInstaller(const QByteArray& installer)
+    {
+        Reply exe;
+        exe.body = installer;
+        server.answer("CorvaneZentrikRepairforJPEG.exe", exe);
+        Reply sig;
+        sig.body = key.sign(work.path(), installer);
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+    }
+
+    // Starts the program on the virtual screen; its start-up check finds the
+    // update, and the Update button of its offer is clicked.
+    void startAndAcceptTheOffer()
+    {
+        ASSERT_FALSE(screen.display.isEmpty()) << "Xvfb did not start";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            env.remove(proxy);
+        env.insert("DISPLAY", screen.display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_DIRS", work.path() + "/system");
+        env.insert("XDG_CONFIG_HOME", work.path() + "/user");
+        env.insert("TMPDIR", temporary());
+        // A virtual screen has no session bus: naming one that is not there keeps
+        // libdbus from trying to start one with dbus-launch.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + work.path() + "/no-session-bus");
+        program.setProcessEnvironment(env);
+        program.start(HALVORA_PROGRAM, {});
+        ASSERT_TRUE(program.waitForStarted(-1));
+
+        // The offer is the one window of that title.
+        QByteArray offer;
+        ASSERT_TRUE(waitUnlessEnded("the update offer", program, [&] {
+            offer = xtool(screen.display, {"search", "--onlyvisible", "--name", "^Halvora JPEG Repair$"}).trimmed();
+            return !offer.isEmpty() && !offer.contains('\n');
+        })) << "the program ended without offering the update";
+        const QByteArray geometry = xtool(screen.display, {"getwindowgeometry", "--shell", QString::fromLatin1(offer)});
+        int x = 0, y = 0;
+        for (const QByteArray& line : geometry.split('\n')) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+        }
+        // The middle of the Update button (384, 315, 91 by 31 in the dialog).
+        xtool(screen.display, {"mousemove", "--sync", QString::number(x + 429), QString::number(y + 330), "click", "1"});
+    }
+
+    // Whether an installer lies anywhere in the program's temporary folder.
+    bool installerLeft() const
+    {
+        QDirIterator files(temporary(), {"CorvaneZentrikRepairforJPEG.exe*"}, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        return files.hasNext();
+    }
+
+    QTemporaryDir work;
+    SigningKey key;
+    LocalHttpServer server;
     VirtualScreen screen;
-    ASSERT_FALSE(screen.display.isEmpty()) << "Xvfb did not start";
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        env.remove(proxy);
-    env.insert("DISPLAY", screen.display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_DIRS", system);
-    env.insert("XDG_CONFIG_HOME", work.path() + "/user");
-    env.insert("TMPDIR", temporary);
-    // A virtual screen has no session bus: naming one that is not there keeps
-    // libdbus from trying to start one with dbus-launch.
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + work.path() + "/no-session-bus");
-    program.setProcessEnvironment(env);
-    program.start(HALVORA_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+};
 
-    // The start-up check offers the update; its dialog is the one window of
-    // that title.
-    QByteArray offer;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        offer = xtool(screen.display, {"search", "--onlyvisible", "--name", "^Halvora JPEG Repair$"}).trimmed();
-        return !offer.isEmpty() && !offer.contains('\n');
-    }, 30000)) << "no update offered";
-    const QByteArray geometry = xtool(screen.display, {"getwindowgeometry", "--shell", QString::fromLatin1(offer)});
-    int x = 0, y = 0;
-    for (const QByteArray& line : geometry.split('\n')) {
-        if (line.startsWith("X="))
-            x = line.mid(2).toInt();
-        if (line.startsWith("Y="))
-            y = line.mid(2).toInt();
-    }
-    // The middle of the Update button (384, 315, 91 by 31 in the dialog).
-    xtool(screen.display, {"mousemove", "--sync", QString::number(x + 429), QString::number(y + 330), "click", "1"});
+TEST_F(InstallerStart, TheProgramEndsByItselfAndTheInstallerRunsToItsEndWithItsOwnFile)
+{
+    const QString programEnded = work.path() + "/program ended";
+    const QString selfRead = work.path() + "/installer read itself";
+    const QString finished = work.path() + "/installer finished";
+    // The installer waits until the program has gone (and its exit clean-up
+    // with it), then reads its own file, as a self-extracting one does. It
+    // gives up after ten minutes, should the test have gone.
+    const QByteArray installer = "#!/bin/sh\n"
+                                 "n=0\n"
+                                 "while [ ! -e '" + programEnded.toUtf8() + "' ] && [ $n -lt 6000 ]; do sleep 0.1; n=$((n+1)); done\n"
+                                 "cat \"$0\" > '" + selfRead.toUtf8() + "'\n"
+                                 "touch '" + finished.toUtf8() + "'\n";
+    serveInstaller(installer);
+    startAndAcceptTheOffer();
+    if (HasFatalFailure())
+        return;
 
-    // Nothing more is clicked: an exit question would keep the program open.
-    const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000);
+    // Nothing more is clicked: an exit question would keep the program open,
+    // and so would a start that failed; the program says so on its debug
+    // output, and then it is given up on.
+    QByteArray notes;
+    const bool ended = QTest::qWaitFor([&] {
+        notes += program.readAllStandardError();
+        return program.state() == QProcess::NotRunning || notes.contains("Not started");
+    }, 600000) && program.state() == QProcess::NotRunning;
     testsupport::writeFile(programEnded, "");
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(10000);
-    }
-    ASSERT_TRUE(ended) << "the program did not end by itself";
+    ASSERT_TRUE(ended) << "the program did not end by itself: " << notes.constData();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(server.requested().size(), 3);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(finished); }, 30000)) << "the installer did not finish";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(finished); }, 60000)) << "the installer did not finish";
     EXPECT_EQ(testsupport::readFile(selfRead), installer);
+}
+
+TEST_F(InstallerStart, AVerifiedInstallerThatCannotRunLeavesTheProgramRunningAndSaysWhy)
+{
+    serveInstaller("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0'));
+    startAndAcceptTheOffer();
+    if (HasFatalFailure())
+        return;
+
+    QByteArray notes;
+    ASSERT_TRUE(waitUnlessEnded("the start of the installer to fail", program, [&] {
+        notes += program.readAllStandardError();
+        return notes.contains("Not started");
+    })) << "the program ended: " << notes.constData();
+    EXPECT_TRUE(notes.contains("Not started: the installer could not be run (Exec format error)")) << notes.constData();
+    EXPECT_EQ(server.requested().size(), 3);
+    EXPECT_FALSE(installerLeft());
+    // The download dialog stays open with its reason, and the program runs on.
+    const QByteArray download
+        = xtool(screen.display, {"search", "--onlyvisible", "--name", "^Software Update$"}).trimmed();
+    EXPECT_FALSE(download.isEmpty());
+    QTest::qWait(500);
+    EXPECT_EQ(program.state(), QProcess::Running);
 }
 
 } // namespace

@@ -40,6 +40,13 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     // A second name of the scratch file shows what the wipe wrote into it.
     const QString witness = QDir::tempPath() + "/halvora-witness-" + QString::number(getpid());
     ASSERT_EQ(link(QFile::encodeName(dead + "/Corvane/temp.jpg").constData(), QFile::encodeName(witness).constData()), 0);
+    // The update's download is only removed: an installer another user's
+    // process still reads (which the in-use check cannot see) keeps its bytes.
+    ASSERT_TRUE(QDir().mkpath(dead + "/Update"));
+    ASSERT_TRUE(testsupport::writeFile(dead + "/Update/CorvaneZentrikRepairforJPEG.exe", "MZ installer"));
+    const QString download = QDir::tempPath() + "/halvora-download-" + QString::number(getpid());
+    ASSERT_EQ(link(QFile::encodeName(dead + "/Update/CorvaneZentrikRepairforJPEG.exe").constData(),
+                  QFile::encodeName(download).constData()), 0);
 
     // A lock held (here by another open of the lock file, as a live copy
     // would hold it) keeps the folder.
@@ -53,10 +60,12 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     platform::removeAbandonedCopyFolders();
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_EQ(testsupport::readFile(witness), QByteArray(3000, '\0')); // zeroed before its removal
+    EXPECT_EQ(testsupport::readFile(download), "MZ installer");
     EXPECT_EQ(testsupport::readFile(outside), "keep"); // a link is removed, never followed
     EXPECT_TRUE(QFileInfo(own).isDir());               // the running copy's own folder stays
     QFile::remove(outside);
     QFile::remove(witness);
+    QFile::remove(download);
 }
 
 TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)

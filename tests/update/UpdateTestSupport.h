@@ -40,6 +40,7 @@ struct Reply {
     qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
     int dripMs = 0;             // > 0: the body goes out in ten pieces, one every dripMs milliseconds
     QByteArray raw {};          // not empty: sent as the whole response, head and body as they are
+    QByteArray gzipped = {};    // not empty: sent instead, as "Content-Encoding: gzip", to a client that accepts gzip
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -66,6 +67,8 @@ public:
     }
     void answer(const QString& fileName, const Reply& reply) { replies["/upd/" + fileName.toUtf8()] = reply; }
     const QList<QByteArray>& requested() const { return paths; }
+    // The head (request line and header lines) of every request, in order.
+    const QList<QByteArray>& requestHeads() const { return heads; }
     bool hasPaused() const { return !paused.isEmpty(); }
     // Sends the rest of every paused reply and ends it.
     void resume()
@@ -90,8 +93,10 @@ private:
             if (!request.contains("\r\n\r\n"))
                 return;
             socket->readAll();
+            const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
             const QByteArray path = request.split(' ').value(1);
             paths.append(path);
+            heads.append(head);
             Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
             if (reply.status == 0)
                 return;
@@ -100,28 +105,34 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
+            if (!reply.gzipped.isEmpty() && acceptsGzip(head)) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: "
+                    + QByteArray::number(reply.gzipped.size()) + "\r\nConnection: close\r\n\r\n" + reply.gzipped);
+                socket->disconnectFromHost();
+                return;
+            }
             const qint64 length = reply.generated > 0 ? reply.generated : reply.body.size();
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+            QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             if (reply.statesLength)
-                head += "Content-Length: " + QByteArray::number(length) + "\r\n";
-            head += "Connection: close\r\n\r\n";
+                answerHead += "Content-Length: " + QByteArray::number(length) + "\r\n";
+            answerHead += "Connection: close\r\n\r\n";
             if (reply.generated > 0) {
-                socket->write(head);
+                socket->write(answerHead);
                 stream(socket, reply.generated);
                 return;
             }
             if (reply.dripMs > 0) {
-                socket->write(head);
+                socket->write(answerHead);
                 drip(socket, reply.body, reply.dripMs);
                 return;
             }
             if (reply.pauseAfter >= 0) {
-                socket->write(head + reply.body.left(reply.pauseAfter));
+                socket->write(answerHead + reply.body.left(reply.pauseAfter));
                 paused.append({socket, reply.body.mid(reply.pauseAfter)});
                 return;
             }
             const QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
-            socket->write(head + body);
+            socket->write(answerHead + body);
             bodyBytesSent += body.size();
             if (reply.holdOpen)
                 return;
@@ -130,6 +141,15 @@ private:
             // bytes sent ahead of it and make the break land anywhere.
             socket->disconnectFromHost();
         });
+    }
+
+    static bool acceptsGzip(const QByteArray& head)
+    {
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.toLower().startsWith("accept-encoding:") && line.toLower().contains("gzip"))
+                return true;
+        }
+        return false;
     }
 
     // Sends size bytes a piece at a time, each once the client has taken
@@ -174,6 +194,7 @@ private:
     QList<std::pair<QPointer<QTcpSocket>, QByteArray>> paused;
     QMap<QByteArray, Reply> replies;
     QList<QByteArray> paths;
+    QList<QByteArray> heads;
 };
 
 // Runs the openssl tool; false when it fails.
@@ -259,6 +280,7 @@ public:
                 return;
             titles.append(box->windowTitle());
             texts.append(box->text());
+            formats.append(box->textFormat());
             if (beforeAnswer)
                 beforeAnswer();
             box->accept();
@@ -266,6 +288,7 @@ public:
         timer.start(10);
     }
     QStringList titles, texts;
+    QList<Qt::TextFormat> formats;
     // Runs while a box is open, just before it is answered.
     std::function<void()> beforeAnswer;
 

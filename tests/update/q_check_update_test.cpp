@@ -103,6 +103,15 @@ TEST_F(UpdateCheckTest, AnUpdateAndAMajorReleaseAreOfferedTogether)
     EXPECT_FALSE(offer()->isVisible());
 }
 
+TEST_F(UpdateCheckTest, AVersionWithMarkupIsShownAsText)
+{
+    check("4.5<i>1\n", false);   // the last position's 1 makes it an update
+    ASSERT_NE(offer(), nullptr);
+    EXPECT_EQ(g_newVersionText, "4.5<i>1");
+    EXPECT_TRUE(offer()->textEdit->toPlainText().startsWith("A new update 4.5<i>1 is available."))
+        << offer()->textEdit->toPlainText().toStdString();
+}
+
 TEST_F(UpdateCheckTest, LinesAreTrimmedAndOnlyTwoAreRead)
 {
     check("\t 4.5.0.1 \r\n4.5.0.0\r\n9.0.0.0\r\n", false);
@@ -267,6 +276,14 @@ TEST_F(UpdateCheckTest, AnUnreadableSystemWideFileTurnsTheUpdateOff)
         {"a file where its folder belongs", [&] {
              const QString folder = QFileInfo(system).path();
              return QDir(folder).removeRecursively() && testsupport::writeFile(folder, "not a folder");
+         }},
+        {"a link to nowhere in the file's place", [&] {
+             const QString folder = QFileInfo(system).path();
+             return QFile::remove(folder) && QDir().mkpath(folder) && QFile::link(system + ".gone", system);
+         }},
+        {"a link to nowhere as its folder", [&] {
+             const QString folder = QFileInfo(system).path();
+             return QFile::remove(system) && QDir(folder).removeRecursively() && QFile::link(folder + ".gone", folder);
          }},
     };
     for (const Case& c : cases) {

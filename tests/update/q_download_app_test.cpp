@@ -2,10 +2,12 @@
 // the start of the installer, against a local server.
 #include "tests/update/UpdateTestSupport.h"
 #include "platform/InstallerSignature.h"
+#include "tests/support/FileSizeLimit.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QDownloadApp.h"
 #include "update/QShowUpdate.h"
+#include "update/UpdateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,9 @@ protected:
     {
         ASSERT_FALSE(signer->publicKeyPem.isEmpty()) << "openssl could not make a key";
         resetUpdateState(&quitCalls);
+        // Where the checker that offered the update put the files.
+        g_updateExePath = updatefiles::localPath(updatefiles::installerName());
+        g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
         settings.set("UpdateLink", server.base());
         settings.set("Version", "4.5.0.0");
         settings.set("UpdatePublicKey", QString::fromLatin1(signer->publicKeyPem));
@@ -149,19 +154,17 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
     struct Case {
         const char* what;
         QByteArray signature;   // null: the server has none
-        bool keySet;
         const char* reason;
         bool statesLength = true;
     };
     const Case cases[] = {
-        {"signed by another key", stranger->sign(work.path(), installer), true, "the signature is wrong"},
-        {"signature of other bytes", signer->sign(work.path(), installer + "#"), true, "the signature is wrong"},
-        {"no signature on the server", QByteArray(), true, "the signature is missing"},
-        {"an empty signature", QByteArray(""), true, "the signature is missing"},
-        {"a cut signature", signer->sign(work.path(), installer).left(40), true, "the signature is wrong"},
-        {"an error page for a signature", QByteArray(200, 'x'), true, "the signature is wrong"},
-        {"an overlong signature, its length unstated", QByteArray(200, 'x'), true, "the signature is wrong", false},
-        {"no key in the settings", signer->sign(work.path(), installer), false, "no update key is set"},
+        {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
+        {"signature of other bytes", signer->sign(work.path(), installer + "#"), "the signature is wrong"},
+        {"no signature on the server", QByteArray(), "the signature is missing"},
+        {"an empty signature", QByteArray(""), "the signature is missing"},
+        {"a cut signature", signer->sign(work.path(), installer).left(40), "the signature is wrong"},
+        {"an error page for a signature", QByteArray(200, 'x'), "the signature is wrong"},
+        {"an overlong signature, its length unstated", QByteArray(200, 'x'), "the signature is wrong", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +175,6 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
-        settings.set("UpdatePublicKey", c.keySet ? QString::fromLatin1(signer->publicKeyPem) : QString());
         QDownloadApp* dialog = download();
         ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
         EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(c.reason)) << dialog->DownLoadProgressLabel->text().toStdString();
@@ -185,23 +187,120 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
     EXPECT_FALSE(QFile::exists(marker));
 }
 
-TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAndRemovesThePartialFile)
+TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
 {
-    // A long error page goes on arriving behind the message box.
-    Reply refused{404, "Not Found", QByteArray(), false, -1};
-    refused.generated = 64 << 20;
-    serveInstaller(refused);
-    QString elapsedBehindBox;
-    answerer.beforeAnswer = [&] {
-        QTest::qWait(300);
-        elapsedBehindBox = offer->findChild<QDownloadApp*>()->TimeElapsedLabel->text();
+    // A long error page goes on arriving behind the message box. The reason
+    // is the server's own text, markup included, and shown as it stands.
+    const QByteArray markup = "<h2 style='color:red'>Security alert</h2>"
+                              "<a href='http://127.0.0.1:9/fix'>Click here to install the fix</a>";
+    struct Case {
+        int status;
+        QByteArray reason;
     };
+    const Case cases[] = {{404, "Not Found"}, {500, markup}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.constData());
+        Reply refused{c.status, c.reason, QByteArray(), false, -1};
+        refused.generated = 64 << 20;
+        serveInstaller(refused);
+        answerer.texts.clear();
+        answerer.titles.clear();
+        answerer.formats.clear();
+        QString elapsedBehindBox;
+        qint64 storedBehindBox = -1;
+        answerer.beforeAnswer = [&] {
+            QTest::qWait(300);
+            elapsedBehindBox = offer->findChild<QDownloadApp*>()->TimeElapsedLabel->text();
+            storedBehindBox = QFileInfo(g_updateExePath).size();
+        };
+        QDownloadApp* dialog = download();
+        const QString failed = "Failed: " + QString::fromLatin1(c.reason);
+        EXPECT_EQ(elapsedBehindBox, " ");
+        EXPECT_EQ(storedBehindBox, 0);
+        expectFailedDownload(dialog, failed);
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), failed);
+        EXPECT_EQ(dialog->DownLoadProgressLabel->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(dialog->DownLoadProgressLabel->openExternalLinks());
+        EXPECT_EQ(answerer.texts, QStringList{failed});
+        EXPECT_EQ(answerer.formats, QList<Qt::TextFormat>{Qt::PlainText});
+        EXPECT_EQ(answerer.titles, QStringList{""});
+        EXPECT_EQ(quitCalls, 0);
+        offer->deleteLater();
+    }
+}
+
+TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
+{
+    // A Windows program: signed and whole, and this system cannot run it.
+    const QByteArray windowsProgram = "MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0');
+    serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
-    EXPECT_EQ(elapsedBehindBox, " ");
-    expectFailedDownload(dialog, "Failed: Not Found");
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: Not Found");
-    EXPECT_EQ(answerer.texts, QStringList{"Failed: Not Found"});
-    EXPECT_EQ(answerer.titles, QStringList{""});
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: the installer could not be run (Exec format error)");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(g_updateExePath));
+    EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
+    EXPECT_FALSE(g_installerStarted);
+    QTest::qWait(200);
+    EXPECT_EQ(quitCalls, 0);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    // A sound public key of a type that signs nothing.
+    const QString exchangeKey = work.path() + "/x25519.pem", exchangePublic = work.path() + "/x25519.pub.pem";
+    ASSERT_TRUE(openssl({"genpkey", "-algorithm", "x25519", "-out", exchangeKey})
+        && openssl({"pkey", "-in", exchangeKey, "-pubout", "-out", exchangePublic}));
+    const QString notEd25519 = QString::fromLatin1(testsupport::readFile(exchangePublic));
+    for (const QString& key : {QString(), QString("not a key"), notEd25519}) {
+        SCOPED_TRACE(key.toStdString());
+        settings.set("UpdatePublicKey", key);
+        QDownloadApp* dialog = startDownload();
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: no update key is set");
+        EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::qWait(300);
+        EXPECT_TRUE(server.requested().isEmpty());
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_EQ(quitCalls, 0);
+        offer->deleteLater();
+    }
+}
+
+// A server that compresses what it may: a small gzip reply that unpacks to
+// more than the cap. The installer is asked for as it is stored, so the cap
+// holds on the bytes themselves.
+TEST_F(InstallerDownloadTest, ACompressedReplyCannotPassTheCap)
+{
+    QProcess gzip;
+    gzip.start("sh", {"-c", "head -c 1073741825 /dev/zero | gzip -1"});
+    ASSERT_TRUE(gzip.waitForFinished(120000));
+    Reply huge;
+    huge.generated = (qint64(1) << 30) + 1;
+    huge.gzipped = gzip.readAllStandardOutput();
+    ASSERT_GT(huge.gzipped.size(), 1000);
+    serveInstaller(huge);
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
+    ASSERT_FALSE(server.requestHeads().isEmpty());
+    EXPECT_TRUE(server.requestHeads().first().toLower().contains("accept-encoding: identity"))
+        << server.requestHeads().first().toStdString();
+}
+
+TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
+{
+    // Writes past 64 KiB fail, as on a full disk; the installer is larger.
+    serveInstaller(QByteArray(300000, 'i'), QByteArray(64, 's'));
+    QDownloadApp* dialog = nullptr;
+    {
+        const testsupport::FileSizeLimit limit(64 * 1024);
+        dialog = download();
+    }
+    expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : File too large");
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().startsWith("Unable to save the file /"));
+    EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
 }
 
