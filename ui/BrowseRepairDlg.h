@@ -146,8 +146,10 @@ private:
     // Checked rows whose image the last copy run could not write, each with
     // its reason; the save pass names them to the user.
     QStringList lstRowsNotSaved;
-    // The stop question while it is open; the end of the pass closes it.
+    // The stop question and the refusal to exit while they are open; the end
+    // of the pass closes them.
     QPointer<QMessageBox> openStopQuestion;
+    QPointer<QMessageBox> openExitRefusal;
 
     // A save's closing message in the window's message box.
 

@@ -28,7 +28,9 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         QMessageBox box;
         windowmessages::setUp(box, tr("Please stop the running process before you exit."),
                               QStringLiteral(":/images/info.png"));
+        openExitRefusal = &box;
         windowmessages::run(box);
+        openExitRefusal = nullptr;
         event->ignore();
         return;
     }

@@ -78,10 +78,12 @@ void BrowseRepairDlg::SwitchToOriginalState()
 
 void BrowseRepairDlg::OnCompletionMsgBox()
 {
-    // The pass has ended: a stop question still open no longer asks about
-    // anything, and the end message must not open on top of it.
+    // The pass has ended: a stop question or a refusal to exit still open no
+    // longer applies, and the end message must not open on top of it.
     if (openStopQuestion != nullptr)
         openStopQuestion->button(QMessageBox::No)->click();
+    if (openExitRefusal != nullptr)
+        openExitRefusal->done(QMessageBox::Ok);
     QMessageBox box;
     windowmessages::setUp(box,
         tr("Halvora JPEG Repair lists all extractable\nthumbnails as 'filename_Tx'.Thumbnails are\nsmall sized images "

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -86,6 +88,42 @@ TEST_F(Closing, RefusedDuringAPassAskedAfterItThenWipesAndResets)
     expectIdleRunState();
     EXPECT_EQ(globalState.renameAllFiles, 0);
     EXPECT_EQ(globalState.cancelled, 0);
+}
+
+// The refusal left open while the pass ends: it closes before the end
+// message opens, and the window can then be closed.
+TEST_F(Closing, RefusalOpenWhenThePassEndsIsClosedFirst)
+{
+    BrowseRepairDlg w;
+    w.show();
+    PassHold hold(w, 1);
+    start(w, bigPhotos(2));
+    ASSERT_TRUE(hold.waitHeld());
+
+    QPointer<QMessageBox> refusal;
+    bool refusalOpenAtEndMessage = true;
+    answer = [&](QMessageBox& box) {
+        if (box.text() != kRefusal) {
+            refusalOpenAtEndMessage = refusal != nullptr && refusal->isVisible();
+            return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok);
+        }
+        // The refusal stays open, as a user would leave it, while the pass
+        // runs to its end; a guard closes it if nothing else does.
+        refusal = &box;
+        QTimer::singleShot(60000, &box, [&box] { box.done(QMessageBox::Ok); });
+        hold.release();
+        return box.exec();
+    };
+    EXPECT_FALSE(w.close());
+    finishPass(w);
+    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString(); // the refusal, then the end-of-pass message
+    EXPECT_EQ(shown.first(), kRefusal);
+    EXPECT_FALSE(refusalOpenAtEndMessage);
+    EXPECT_TRUE(w.isVisible());
+    expectPageAfterPass(w);
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(shown.last(), kExitQuestion);
 }
 
 // Escape would reject the dialog without its close handling: the window
