@@ -316,6 +316,20 @@ void update(BrowseRepairDlg& window)
     }, 30000);
     pause(500);
     shot(QStringLiteral("download-end"));
+    update->deleteLater();
+
+    // The same offer where no update key is set: the Update button's dialog
+    // says so at once.
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/halvora-look-no-key");
+    auto* withoutKey = new QShowUpdate(&window);
+    withoutKey->show();
+    pause(500);
+    withoutKey->UpdateButton->click();
+    pause(900);
+    shot(QStringLiteral("download-no-key"));
+    withoutKey->findChild<QDialog*>()->close();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 } // namespace

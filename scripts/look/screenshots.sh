@@ -5,7 +5,9 @@
 # dialog, the about box and the update dialogs (fed by a slow local server).
 # Needs xvfb, imagemagick and python3; writes PNG files to the folder given
 # (default /tmp/halvora-look/shots). Never commit them. HALVORA_LOOK_STEPS
-# picks steps (pass,save,about,update).
+# picks steps (pass,save,about,update). The update step ends with the
+# download of a signed installer that cannot be run here, and then the
+# Update button pressed with no key set.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD_DIR:-build}
@@ -29,8 +31,13 @@ cp "$F/pillow__truncated_jpeg.jpg" "$OUT/photos/truncated.jpg"
 cp "$F/python3-skimage__truncated.jpg" "$OUT/photos/broken header.jpg"
 
 # A slow update server: the version text is missing (the start-up check
-# finds nothing), the installer trickles in.
-head -c 12000000 /dev/urandom > "$OUT/server/CorvaneZentrikRepairforJPEG.exe"
+# finds nothing), the installer trickles in. It is a Windows program, signed
+# with a key made here: it verifies, and this system cannot run it.
+{ printf 'MZ'; head -c 12000000 /dev/urandom; } > "$OUT/server/CorvaneZentrikRepairforJPEG.exe"
+openssl genpkey -algorithm ed25519 -out "$OUT/server.key" 2>/dev/null
+openssl pkeyutl -sign -inkey "$OUT/server.key" -rawin -in "$OUT/server/CorvaneZentrikRepairforJPEG.exe" \
+  -out "$OUT/server/CorvaneZentrikRepairforJPEG.exe.sig"
+PUBLIC_KEY=$(openssl pkey -in "$OUT/server.key" -pubout | awk '{printf "%s\\n", $0}')
 python3 - "$OUT/server" "$OUT/port" <<'EOF' &
 import functools, http.server, sys, time
 class Slow(http.server.SimpleHTTPRequestHandler):
@@ -54,7 +61,8 @@ SupportLink=https://support.corvane.invalid/
 UpdateLink=http://127.0.0.1:$(cat "$OUT/port")/
 Update=https://www.corvane.invalid/update
 Version=4.5.0.0
+UpdatePublicKey="$PUBLIC_KEY"
 EOF
 
-XDG_CONFIG_HOME="$OUT/config" XDG_CONFIG_DIRS="$OUT/none" \
+QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$OUT/config" XDG_CONFIG_DIRS="$OUT/none" \
   xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/dialog_gallery" "$OUT/shots" "$OUT"/photos/*
