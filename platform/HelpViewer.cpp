@@ -7,27 +7,27 @@
 
 namespace platform {
 
-QString helpPagePath(const QString& helpFolder, int context)
+QString helpPagePath(const QString& helpFolder, HelpContext context)
 {
     QString page;
     switch (context) {
-    case 2:
+    case HelpContext::FileList:
         page = QStringLiteral("adding-photos.html");
         break;
-    case 3:
+    case HelpContext::RepairPage:
         page = QStringLiteral("repairing.html");
         break;
-    case 4:
+    case HelpContext::GettingStarted:
         page = QStringLiteral("getting-started.html");
         break;
-    default:
+    case HelpContext::Contents:
         page = QStringLiteral("index.html");
         break;
     }
     return QDir(helpFolder).filePath(page);
 }
 
-void showHelp(const QString& helpFolder, int context, std::function<void(const QString&)> tellUser)
+void showHelp(const QString& helpFolder, HelpContext context, std::function<void(const QString&)> tellUser)
 {
     const QString page = helpPagePath(helpFolder, context);
     openExistingLocalPath(page, [page, tellUser = std::move(tellUser)](OpenOutcome outcome) {

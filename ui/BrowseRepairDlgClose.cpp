@@ -67,11 +67,11 @@ void BrowseRepairDlg::reject()
 void BrowseRepairDlg::OnHelp()
 {
     const GlobalState& g = globalState;
-    int context = 4;
+    platform::HelpContext context = platform::HelpContext::GettingStarted;
     if (g.repairPageShown == 1)
-        context = 3;
+        context = platform::HelpContext::RepairPage;
     else if (g.filesAdded == 1)
-        context = 2;
+        context = platform::HelpContext::FileList;
     platform::showHelp(g.appDirPath + QStringLiteral("/help"), context, windowmessages::inform);
 }
 

@@ -44,7 +44,7 @@ void setUpFileList(QTreeWidget* list)
     list->setColumnWidth(filelist::Size, 70);
     list->setColumnWidth(filelist::Modified, 165);
     list->setColumnWidth(filelist::Created, 165);
-    list->setFont(listlook::font(false));
+    list->setFont(listlook::font(QFont::Normal));
 }
 
 } // namespace
@@ -78,8 +78,8 @@ void BrowseRepairDlg::AddFilesProcess()
     // may replace the list meanwhile: the loop goes on over whatever it
     // holds. It paints a few times a second, not after every path: each
     // paint lays out the whole list, which would make a large add quadratic.
-    const QFont bold = listlook::font(true);
-    const QFont normal = listlook::font(false);
+    const QFont bold = listlook::font(QFont::Bold);
+    const QFont normal = listlook::font(QFont::Normal);
     QElapsedTimer sincePaint;
     sincePaint.start();
     for (int i = 0; i < lstSelectedFiles.size(); ++i) {

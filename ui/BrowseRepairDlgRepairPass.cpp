@@ -51,7 +51,7 @@ void setUpRepairList(QTreeWidget* list)
     list->setColumnWidth(repairlist::Name, 165);
     list->setColumnWidth(repairlist::Type, 82);
     list->setColumnWidth(repairlist::Resolution, 76);
-    list->setFont(listlook::font(false));
+    list->setFont(listlook::font(QFont::Normal));
     list->setStyleSheet(QLatin1String(listlook::kIndicators));
 }
 
@@ -68,8 +68,8 @@ void BrowseRepairDlg::OnSaveWindow()
         return;
     }
     setUpRepairList(pRepairList);
-    const QFont bold = listlook::font(true);
-    const QFont normal = listlook::font(false);
+    const QFont bold = listlook::font(QFont::Bold);
+    const QFont normal = listlook::font(QFont::Normal);
     const QSize hint(15, 15);
 
     nFilesToRepair = 0;

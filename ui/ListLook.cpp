@@ -6,12 +6,12 @@
 
 namespace listlook {
 
-QFont font(bool bold)
+QFont font(QFont::Weight weight)
 {
     QFont font;
     font.setFamilies({QStringLiteral("Lucida Grande"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPointSize(10);
-    font.setBold(bold);
+    font.setWeight(weight);
     return font;
 }
 

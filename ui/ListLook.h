@@ -11,7 +11,7 @@ namespace listlook {
 
 // "Lucida Grande" at 10 points. Where it is missing (Linux desktops) a
 // condensed face stands in, so names and dates fit the columns' widths.
-QFont font(bool bold);
+QFont font(QFont::Weight weight);
 
 // The shown header, the sunken panel, alternating row colours and names
 // elided in their middle.

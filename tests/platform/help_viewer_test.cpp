@@ -29,7 +29,7 @@ protected:
     static QString problem(const QString& folder, int context)
     {
         QString told;
-        platform::showHelp(folder, context, [&told](const QString& text) { told = text; });
+        platform::showHelp(folder, platform::HelpContext(context), [&told](const QString& text) { told = text; });
         return told;
     }
 

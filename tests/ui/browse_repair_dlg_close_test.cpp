@@ -242,7 +242,7 @@ protected:
         button->click();
         ASSERT_EQ(opened.size(), 1) << button->objectName().toStdString();
         EXPECT_EQ(opened.first(),
-            QDir::cleanPath(platform::helpPagePath(globalState.appDirPath + QStringLiteral("/help"), context)))
+            QDir::cleanPath(platform::helpPagePath(globalState.appDirPath + QStringLiteral("/help"), platform::HelpContext(context))))
             << "context " << context;
     }
 
@@ -279,7 +279,7 @@ TEST_F(Help, MissingPagesAreReportedInAMessage)
     T::form(w).HelpBtn->click();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(shown.size(), 1);
-    const QString page = QDir::cleanPath(platform::helpPagePath(bare.path() + "/help", 4));
+    const QString page = QDir::cleanPath(platform::helpPagePath(bare.path() + "/help", platform::HelpContext::GettingStarted));
     EXPECT_TRUE(shown.first().contains(QDir::toNativeSeparators(page)))
         << shown.first().toStdString();
 }

@@ -37,7 +37,7 @@ TEST_F(FailingOpener, EachOpenerSaysNoProgramWasFound)
     SavingFinishDlg finished(&w, files.path());
     AboutDlg about(&w);
     const QString eula = files.path() + "/Eula.pdf";
-    const QString helpPage = platform::helpPagePath(globalState.appDirPath + "/help", 4);
+    const QString helpPage = platform::helpPagePath(globalState.appDirPath + "/help", platform::HelpContext::GettingStarted);
     struct Case {
         const char* what;
         std::function<void()> click;
