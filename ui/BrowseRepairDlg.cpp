@@ -1,4 +1,5 @@
 #include "ui/BrowseRepairDlg.h"
+#include "ui/ListLook.h"
 
 #include "ui/DisabledLook.h"
 
@@ -7,13 +8,6 @@
 
 bool g_fileListHeaderBuilt = false;
 bool g_repairRowsListed = false;
-
-namespace {
-const char* const kCheckBoxIndicators =
-    "QCheckBox::indicator:checked {image: url(:/images/Mark select.png);}"
-    "QCheckBox::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
-    "QCheckBox::indicator:indeterminate {image: url(:/images/img_PartiallyCheckBox.png);}";
-} // namespace
 
 BrowseRepairDlg::BrowseRepairDlg(QWidget* parent)
     : QDialog(parent)
@@ -40,9 +34,9 @@ BrowseRepairDlg::BrowseRepairDlg(QWidget* parent)
              AbutBtn_2, HelpBtn_2})
         disabledlook::dimWhenDisabled(button);
 
-    checkBox1_2->setStyleSheet(QLatin1String(kCheckBoxIndicators));
-    ThumbChkbx->setStyleSheet(QLatin1String(kCheckBoxIndicators));
-    checkBox1->setStyleSheet(QLatin1String(kCheckBoxIndicators));
+    checkBox1_2->setStyleSheet(QLatin1String(listlook::kIndicators));
+    ThumbChkbx->setStyleSheet(QLatin1String(listlook::kIndicators));
+    checkBox1->setStyleSheet(QLatin1String(listlook::kIndicators));
 
     Init();
 

@@ -25,8 +25,9 @@ void setUpFrame(QTreeWidget* list)
 }
 
 const char* const kIndicators =
-    "QTreeView::indicator:checked {image: url(:/images/Mark select.png);}"
-    "QTreeView::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
-    "QTreeView::indicator:indeterminate {image: url(:/images/img_PartiallyCheckBox.png);}";
+    "QTreeView::indicator:checked, QCheckBox::indicator:checked {image: url(:/images/Mark select.png);}"
+    "QTreeView::indicator:unchecked, QCheckBox::indicator:unchecked {image: url(:/images/img_UnSelectCheckBox.png);}"
+    "QTreeView::indicator:indeterminate, QCheckBox::indicator:indeterminate "
+    "{image: url(:/images/img_PartiallyCheckBox.png);}";
 
 } // namespace listlook

@@ -17,7 +17,8 @@ QFont font(QFont::Weight weight);
 // elided in their middle.
 void setUpFrame(QTreeWidget* list);
 
-// Style sheet giving a list's check boxes the program's indicator pictures.
+// Style sheet giving the lists' check boxes and the window's own check boxes
+// the program's indicator pictures.
 extern const char* const kIndicators;
 
 } // namespace listlook
