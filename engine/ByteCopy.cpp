@@ -22,15 +22,15 @@ bool seekTo(FILE* file, int64_t offset)
 
 } // namespace
 
-int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length)
+platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length)
 {
     if (in == nullptr || out == nullptr || length <= 0 || inOffset < 0 || outOffset < 0)
-        return 0;
+        return platform::IoOutcome::ok();
     if (!seekTo(in, inOffset))
-        return 0;
+        return platform::IoOutcome::ok();
     // Seeking a written stream flushes what it holds: that write may fail.
     if (!seekTo(out, outOffset))
-        return -1;
+        return platform::IoOutcome::failedNow();
 
     std::array<unsigned char, kPieceSize> buffer;
     int64_t written = 0;
@@ -42,13 +42,13 @@ int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int6
         if (got == 0)
             break;
         if (fwrite(buffer.data(), 1, got, out) != got)
-            return -1;
+            return platform::IoOutcome::failedNow();
         written += int64_t(got);
         if (got != size_t(piece))
             break; // the input ended
         piece = kPieceSize;
     }
-    return written;
+    return platform::IoOutcome::ok();
 }
 
 int64_t endOf(FILE* out)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,9 +12,9 @@ namespace bytecopy {
 // Copies up to length bytes of in, from inOffset, into out from outOffset,
 // through one fixed buffer: first length mod the piece size, then whole
 // pieces, so no file is ever held in memory. The copy ends early where in
-// ends. A length of 0 or less copies nothing. Returns the bytes written, or
-// -1 when out refused a write (errno says why).
-[[nodiscard]] int64_t copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
+// ends. A length of 0 or less copies nothing. Failed when out refused a
+// write.
+platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
 
 // The current size of out; the stream is left positioned at its end.
 int64_t endOf(FILE* out);

@@ -20,8 +20,8 @@ inline platform::IoOutcome copyStream(FILE* source, const SegmentRecord* record,
 {
     const int64_t start = record->startAt(slot);
     const int64_t length = record->lengthAt(slot);
-    if (start > 0 && length > 0 && bytecopy::copyRange(source, start, out, 0, length) < 0)
-        return platform::IoOutcome::failedNow();
+    if (start > 0 && length > 0)
+        return bytecopy::copyRange(source, start, out, 0, length);
     return platform::IoOutcome::ok();
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 platform::IoOutcome copyRebuilt(FILE* rebuilt, FILE* out, int64_t length)
 {
-    return bytecopy::copyRange(rebuilt, 0, out, 0, length) < 0 ? platform::IoOutcome::failedNow() : platform::IoOutcome::ok();
+    return bytecopy::copyRange(rebuilt, 0, out, 0, length);
 }
 
 } // namespace

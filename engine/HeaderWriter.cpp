@@ -193,7 +193,7 @@ bool ImageWriter::isAdobeSegment(int64_t segmentStart, int64_t size)
 
 void ImageWriter::copySegment(int64_t segmentStart, int64_t size)
 {
-    if (bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size) < 0)
+    if (!bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size).succeeded())
         noteFailure();
 }
 
@@ -393,7 +393,7 @@ QString inputPath()
 // would take the next rebuild behind the first one.
 platform::IoOutcome restart(FILE* out)
 {
-    return scratchfiles::truncate(out) ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    return scratchfiles::truncate(out);
 }
 
 // Writes the image with the built-in tables that serve it: quantization

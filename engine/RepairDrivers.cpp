@@ -217,9 +217,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     if (first != nullptr && first->lengthAt(0) > 0) {
         const platform::IoOutcome extracted = extractInto([first](FILE* out) {
             bytecopy::InputFile source(globalState.sourcePath);
-            return bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0)) < 0
-                ? platform::IoOutcome::failedNow()
-                : platform::IoOutcome::ok();
+            return bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0));
         });
         if (!extracted.succeeded()) {
             recordWriteFailure(g.outputPath, extracted);

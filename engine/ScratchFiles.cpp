@@ -263,15 +263,18 @@ int64_t sizeOf(const QString& path)
     return found == stores.end() ? -1 : found->second->size();
 }
 
-bool truncate(FILE* stream)
+platform::IoOutcome truncate(FILE* stream)
 {
-    if (stream == nullptr || fflush(stream) != 0)
-        return false;
+    if (stream == nullptr)
+        return platform::IoOutcome::failed(EBADF);
+    if (fflush(stream) != 0)
+        return platform::IoOutcome::failedNow();
     const auto found = views.find(stream);
     const bool emptied = found != views.end() ? found->second->store->truncate() : ::ftruncate(fileno(stream), 0) == 0;
-    if (emptied)
-        rewind(stream);
-    return emptied;
+    if (!emptied)
+        return platform::IoOutcome::failedNow();
+    rewind(stream);
+    return platform::IoOutcome::ok();
 }
 
 void discard(const QString& path)

@@ -7,6 +7,8 @@
 // thousands of embedded streams costs no file made and removed per stream.
 // Like the rest of the run state, they belong to the one thread that repairs.
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -31,9 +33,8 @@ FILE* openForReading(const QString& path);
 int64_t sizeOf(const QString& path);
 
 // Empties the file behind a stream opened for writing (a scratch file or a
-// file on disk) and puts the stream at its start. False when it cannot
-// (errno says why).
-[[nodiscard]] bool truncate(FILE* stream);
+// file on disk) and puts the stream at its start.
+platform::IoOutcome truncate(FILE* stream);
 
 // Forgets the scratch file at path: its memory is freed, and its file on disk,
 // if it has one, is overwritten and removed. Streams still open on it read

@@ -113,7 +113,7 @@ TEST_F(ScratchFiles, TruncateEmptiesScratchFilesAndFilesOnDisk)
     for (FILE* out : streams) {
         ASSERT_NE(out, nullptr);
         fwrite("first pass", 1, 10, out);
-        ASSERT_TRUE(scratchfiles::truncate(out));
+        ASSERT_TRUE(scratchfiles::truncate(out).succeeded());
         fwrite("second", 1, 6, out);
         EXPECT_EQ(bytecopy::endOf(out), 6);
         fclose(out);
