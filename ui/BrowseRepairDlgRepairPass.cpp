@@ -7,6 +7,8 @@
 #include "engine/ThumbnailNames.h"
 #include "engine/WorkFolder.h"
 #include "state/GlobalState.h"
+#include "platform/FailureReason.h"
+#include "platform/MakeFolder.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -134,8 +136,11 @@ void BrowseRepairDlg::repairCheckedFiles()
 
     g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
     g.workFolder = workfolder::path(g.workFolderName);
-    QDir().mkdir(g.workFolder);
-    TempFolderWiper().wipeTempFolder(g.workFolder);
+    // Without its work folder nothing of the pass can be kept: every source
+    // is then named as not repaired, with the folder's own reason.
+    const platform::IoOutcome workFolderMade = platform::makeFolder(g.workFolder);
+    if (workFolderMade.succeeded())
+        TempFolderWiper().wipeTempFolder(g.workFolder);
 
     nRowsTakenUp = 0;
     g.repairRunning = 1;
@@ -172,6 +177,12 @@ void BrowseRepairDlg::repairCheckedFiles()
 
         nRowsTakenUp = row + 1;
         emit SetRowResolution(row, imageprobe::resolutionText(path));
+        if (!workFolderMade.succeeded()) {
+            emit FinishRepairRow(row, false);
+            emit RowNotRepaired(row);
+            failures << failurelist::line(QFileInfo(path).fileName(), platform::failureReason(workFolderMade.error));
+            continue;
+        }
         const SourceOutcome outcome = repairSource(path, g.workFolder);
 
         for (const QString& thumbnail : outcome.thumbnails) {

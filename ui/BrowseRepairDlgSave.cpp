@@ -7,6 +7,7 @@
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
 #include "platform/FailureReason.h"
+#include "platform/MakeFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
 #include "ui/FileChooser.h"
@@ -80,11 +81,14 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const QString workName = QDir(sourceFolder).dirName();
     if (g.renameFolder == 1)
         g.destFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
-    QDir().mkdir(g.destFolder);
+    // An image whose folder cannot be made is not copied: it is named with
+    // the folder's own reason (a full disk, no inode left), not with the
+    // missing folder a copy into it would report.
+    const platform::IoOutcome saveFolderMade = platform::makeFolder(g.destFolder);
     const QString saveFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
-    if (!QFileInfo(thumbnailFolder).isDir())
-        QDir().mkdir(thumbnailFolder);
+    const platform::IoOutcome thumbnailFolderMade =
+        saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
 
     lstRowsNotSaved.clear();
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
@@ -92,6 +96,12 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
             continue;
         const QString name = row->text(repairlist::Name);
+        const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
+        if (!folderMade.succeeded()) {
+            row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
+            lstRowsNotSaved << failurelist::line(name, platform::failureReason(folderMade.error));
+            continue;
+        }
         const QString source = repairrows::imagePath(sourceFolder, row);
         QString target = repairrows::imagePath(saveFolder, row);
 

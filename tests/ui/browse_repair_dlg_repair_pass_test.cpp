@@ -2,6 +2,7 @@
 // texts, resolutions, thumbnail rows, invalid and vanished files, the worker
 // thread's end signal and its life with the window.
 
+#include "engine/WorkFolder.h"
 #include "platform/TempFolder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowHarness.h"
@@ -125,6 +126,36 @@ TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(single.at(0).at(0).toUInt(), 1u);
     EXPECT_EQ(T::form(w).progressBar->maximum(), 1);
+}
+
+// A work folder that cannot be made (here a file stands under its name):
+// nothing is repaired, and each photo is named with the folder's own reason,
+// not with a missing file's. What stands there is left alone.
+TEST_F(RepairPass, AWorkFolderThatCannotBeMadeIsNamedAndNothingRepaired)
+{
+    folder("album");
+    const QStringList photos = {file("album/one.jpg", encodeJpeg(40, 30)), file("album/two.jpg", encodeJpeg(40, 30))};
+    QString standing = workfolder::path("album_Repaired");
+    standing.chop(1);
+    ASSERT_TRUE(testsupport::writeFile(standing, "someone's file"));
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, photos);
+    finishPass(w);
+
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(list->topLevelItem(row)->text(1), QStringLiteral("Not repaired"));
+        EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Unchecked);
+    }
+    const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+    ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: Not a directory\ntwo.jpg: Not a directory")))
+        << failures[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(standing), "someone's file");
+    QFile::remove(standing);
 }
 
 TEST_F(RepairPass, AllInvalidLeavesSelectAllCheckedButDisabled)
