@@ -7,6 +7,7 @@
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
 #include "devsupport/RepairRun.h"
+#include "engine/JpegSuffixes.h"
 #include "engine/RunState.h"
 #include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
@@ -63,8 +64,7 @@ int main(int argc, char** argv)
     staging::removeStale(work);
     staging::removeStale(thumbnails);
 
-    const QStringList files = sources.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG", "*.Jpg", "*.Jpeg"},
-                                                QDir::Files, QDir::Name);
+    const QStringList files = sources.entryList(jpegsuffixes::nameFilters(), QDir::Files | QDir::CaseSensitive, QDir::Name);
     runstate::reset(runstate::Pass::Running);
     bool anyFailed = false;
     for (const QString& name : files) {

@@ -1,6 +1,7 @@
 // The save pass's destination-folder and save-path steps (GUI thread): where
 // a folder or file already exists, the installed conflict answerer is asked.
 
+#include "engine/JpegSuffixes.h"
 #include "engine/SaveFile.h"
 
 #include "engine/ConflictNames.h"
@@ -62,9 +63,7 @@ QString withJpegSuffix(const QString& name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot >= 1 ? name.mid(dot + 1) : QString();
-    static const QStringList kept = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("JPG"),
-                                     QStringLiteral("JPEG")};
-    return kept.contains(suffix) ? name : name + QStringLiteral(".jpg");
+    return jpegsuffixes::isJpegSuffix(suffix) ? name : name + QStringLiteral(".jpg");
 }
 
 } // namespace

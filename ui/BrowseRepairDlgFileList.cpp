@@ -2,6 +2,7 @@
 // dates, removal and the select-all box.
 
 #include "state/GlobalState.h"
+#include "engine/JpegSuffixes.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
 #include "ui/ListColumns.h"
@@ -24,8 +25,7 @@ bool hasJpegSuffix(const QString& fileName)
 {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
-    return suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG") || suffix == QLatin1String("jpg")
-        || suffix == QLatin1String("jpeg");
+    return jpegsuffixes::isJpegSuffix(suffix);
 }
 
 void setUpFileList(QTreeWidget* list)

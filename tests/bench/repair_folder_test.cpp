@@ -111,6 +111,21 @@ protected:
     QString temp;
 };
 
+// The tool takes the names the window's file list takes, no more: the four
+// JPEG suffixes as written, not a mixed-case one.
+TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
+{
+    const QByteArray photo = readFile(sources + "/photo.jpg");
+    for (const char* name : {"upper.JPG", "long.jpeg", "longupper.JPEG", "mixed.Jpg", "mixed.Jpeg", "other.png"})
+        ASSERT_TRUE(writeFile(sources + "/" + name, photo));
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList written = filesBelow(work);
+    written.sort();
+    EXPECT_EQ(written, QStringList({work + "/long.jpeg", work + "/longupper.JPEG", work + "/photo.jpg",
+                                    work + "/upper.JPG"}));
+}
+
 TEST_F(RepairFolderTool, OutputCutShortIsNamedAndExitIsNonZero)
 {
     // The tool ignores SIGXFSZ itself: a write past the limit fails with
