@@ -15,7 +15,6 @@
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,11 +33,6 @@ QString scratchFolder()
 {
     const QString temp = platform::systemTempFolder();
     return temp.isEmpty() ? QString() : temp + QLatin1Char('/') + scratchFolderName();
-}
-
-void makeScratchFolder()
-{
-    QDir().mkdir(scratchFolder());
 }
 
 bool isInScratchFolder(const QString& path)

@@ -18,7 +18,6 @@ namespace repairsteps {
 // are the scratch paths, when the copy has no temporary folder).
 QString scratchFolder();
 QString scratchFolderName();
-void makeScratchFolder();
 bool isInScratchFolder(const QString& path);
 // Where the extracted thumbnail or stream goes ("temp.jpg").
 QString extractionPath();
