@@ -205,18 +205,19 @@ inline bool openssl(const QStringList& arguments)
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// An Ed25519 key pair made at run time in folder: key.pem (private) and the
-// public key's PEM text.
+// A key pair made at run time in folder, Ed25519 unless genpkey is given
+// another algorithm: name.pem (private) and the public key's PEM text.
 struct SigningKey {
     QString privateKeyPath;
     QByteArray publicKeyPem;
 
-    static SigningKey make(const QString& folder, const QString& name)
+    static SigningKey make(const QString& folder, const QString& name,
+        const QStringList& algorithm = {"-algorithm", "ed25519"})
     {
         SigningKey key;
         key.privateKeyPath = folder + "/" + name + ".pem";
         const QString publicPath = folder + "/" + name + ".pub.pem";
-        if (openssl({"genpkey", "-algorithm", "ed25519", "-out", key.privateKeyPath})
+        if (openssl(QStringList {"genpkey"} + algorithm + QStringList {"-out", key.privateKeyPath})
             && openssl({"pkey", "-in", key.privateKeyPath, "-pubout", "-out", publicPath}))
             key.publicKeyPem = testsupport::readFile(publicPath);
         return key;

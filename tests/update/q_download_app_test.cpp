@@ -254,7 +254,11 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
     ASSERT_TRUE(openssl({"genpkey", "-algorithm", "x25519", "-out", exchangeKey})
         && openssl({"pkey", "-in", exchangeKey, "-pubout", "-out", exchangePublic}));
     const QString notEd25519 = QString::fromLatin1(testsupport::readFile(exchangePublic));
-    for (const QString& key : {QString(), QString("not a key"), notEd25519}) {
+    // Sound signing keys of the other kinds: only an Ed25519 key verifies.
+    const QByteArray rsa = SigningKey::make(work.path(), "rsa", {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"}).publicKeyPem;
+    const QByteArray ec = SigningKey::make(work.path(), "ec", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"}).publicKeyPem;
+    ASSERT_FALSE(rsa.isEmpty() || ec.isEmpty()) << "openssl could not make the keys";
+    for (const QString& key : {QString(), QString("not a key"), notEd25519, QString::fromLatin1(rsa), QString::fromLatin1(ec)}) {
         SCOPED_TRACE(key.toStdString());
         settings.set("UpdatePublicKey", key);
         QDownloadApp* dialog = startDownload();
