@@ -3,6 +3,7 @@
 #include "engine/BlockReader.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/ReadFailure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,9 +45,15 @@ bool BlockReader::load(int64_t pos)
         buffer_.reset(new unsigned char[size_t(wanted)]);
         capacity_ = wanted;
     }
-    if (fseeko(file_, off_t(start_), SEEK_SET) != 0)
+    if (fseeko(file_, off_t(start_), SEEK_SET) != 0) {
+        readfailure::note(errno);
         return false;
+    }
     length_ = int64_t(fread(buffer_.get(), 1, size_t(wanted), file_));
+    // A failed read is never a shorter file: what it brought is dropped,
+    // and the failure stays for the drivers to see.
+    if (length_ < wanted && readfailure::check(file_))
+        length_ = 0;
     return pos < start_ + length_;
 }
 

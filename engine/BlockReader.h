@@ -6,7 +6,9 @@
 
 // Reads a byte stream through one block-sized buffer, so the walks can look
 // at every position without a seek and a read per byte. Bytes outside the
-// file read as 0, as with jpg_repair::ReadAt: 00 never forms a marker.
+// file read as 0, as with jpg_repair::ReadAt: 00 never forms a marker. So do
+// the bytes of a read that failed, which is noted (readfailure) for the
+// drivers, who then keep nothing of the source.
 //
 // Every refill seeks first, so other readers of the same FILE* (the
 // recorder, ReadAt) may move the stream position freely in between.

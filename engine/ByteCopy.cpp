@@ -2,7 +2,10 @@
 
 #include "engine/ByteCopy.h"
 
+#include "engine/ReadFailure.h"
 #include "engine/ScratchFiles.h"
+
+#include <cerrno>
 
 #include <array>
 
@@ -26,8 +29,10 @@ platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t out
 {
     if (in == nullptr || out == nullptr || length <= 0 || inOffset < 0 || outOffset < 0)
         return platform::IoOutcome::ok();
-    if (!seekTo(in, inOffset))
-        return platform::IoOutcome::ok();
+    if (!seekTo(in, inOffset)) {
+        readfailure::note(errno);
+        return platform::IoOutcome::failedNow();
+    }
     // Seeking a written stream flushes what it holds: that write may fail.
     if (!seekTo(out, outOffset))
         return platform::IoOutcome::failedNow();
@@ -39,8 +44,8 @@ platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t out
         piece = kPieceSize;
     while (written < length) {
         const size_t got = fread(buffer.data(), 1, size_t(piece), in);
-        if (got == 0)
-            break;
+        if (got < size_t(piece) && readfailure::check(in))
+            return platform::IoOutcome::failedNow();
         if (fwrite(buffer.data(), 1, got, out) != got)
             return platform::IoOutcome::failedNow();
         written += int64_t(got);
@@ -64,7 +69,10 @@ FILE* openForReading(const QString& path)
     if (path.isEmpty())
         return nullptr;
     FILE* scratch = scratchfiles::openForReading(path);
-    return scratch != nullptr ? scratch : fopen(path.toUtf8().constData(), "rb");
+    FILE* file = scratch != nullptr ? scratch : fopen(path.toUtf8().constData(), "rb");
+    if (file == nullptr)
+        readfailure::note(errno);
+    return file;
 }
 
 InputFile::InputFile(const QString& path) : file_(openForReading(path)) {}

@@ -12,8 +12,8 @@ namespace bytecopy {
 // Copies up to length bytes of in, from inOffset, into out from outOffset,
 // through one fixed buffer: first length mod the piece size, then whole
 // pieces, so no file is ever held in memory. The copy ends early where in
-// ends. A length of 0 or less copies nothing. Failed when out refused a
-// write.
+// ends. A length of 0 or less copies nothing. Failed when a read of in
+// failed (readfailure notes it) or out refused a write.
 platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
 
 // The current size of out; the stream is left positioned at its end.
@@ -21,7 +21,7 @@ int64_t endOf(FILE* out);
 
 // The file at path opened for reading: one of the passes' scratch files
 // (which may be held in memory) or the file on disk ("rb", on the UTF-8 form
-// of the path). Null when it cannot be opened.
+// of the path). Null when it cannot be opened, which readfailure notes.
 FILE* openForReading(const QString& path);
 
 // A file opened with openForReading and closed when it goes out of scope;

@@ -4,6 +4,7 @@
 #include "engine/DecodeCheck.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/ReadFailure.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -53,6 +54,10 @@ boolean fillBlock(j_decompress_ptr info)
 {
     FileSource& source = sourceOf(info);
     size_t count = source.ended ? 0 : std::fread(source.block, 1, sizeof source.block, source.file);
+    // A failed read ends the image as its end would; the failure is noted,
+    // so the image is not kept however well its first part decodes.
+    if (count < sizeof source.block && readfailure::check(source.file))
+        count = 0;
     if (count == 0) {
         source.ended = true;
         WARNMS(info, JWRN_JPEG_EOF);

@@ -11,6 +11,7 @@
 #include "engine/ImageStart.h"
 #include "engine/MarkerCodes.h"
 #include "engine/QuantizationShape.h"
+#include "engine/ReadFailure.h"
 #include "engine/ScratchFiles.h"
 #include "tables/quantization/Quantization.h"
 #include "engine/jpg_repair.h"
@@ -373,10 +374,13 @@ void ImageWriter::clearInvalidMarkers()
             blockStart = position - position % kPatchBlockSize;
             block.assign(size_t(kPatchBlockSize), 0);
             blockUsed = 0;
-            if (fseeko(out_, off_t(blockStart), SEEK_SET) == 0)
+            if (fseeko(out_, off_t(blockStart), SEEK_SET) == 0) {
                 blockUsed = int64_t(fread(block.data(), 1, block.size(), out_));
-            else
+                if (blockUsed < int64_t(block.size()) && readfailure::check(out_))
+                    noteFailure();
+            } else {
                 noteFailure(); // the seek flushes the bytes written before
+            }
         }
         block[size_t(position - blockStart)] = 0;
         blockUsed = std::max(blockUsed, position - blockStart + 1);

@@ -4,6 +4,7 @@
 #include "engine/jpg_repair.h"
 
 #include "state/GlobalState.h"
+#include "engine/ReadFailure.h"
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"
@@ -12,6 +13,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,15 +29,25 @@ namespace {
 // source must never be touched.
 FILE* openSource(const QString& path)
 {
-    if (repairsteps::isInScratchFolder(path))
+    if (repairsteps::isInScratchFolder(path)) {
+        readfailure::note(EPERM);
         return nullptr;
+    }
     const int fd = open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        readfailure::note(errno);
         return nullptr;
+    }
     struct stat st {};
     FILE* file = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0)
-        file = fdopen(fd, "rb");
+    if (fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, 0) != 0)
+        readfailure::note(errno);
+    else if (S_ISDIR(st.st_mode))
+        readfailure::note(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        readfailure::note(EINVAL);
+    else if ((file = fdopen(fd, "rb")) == nullptr)
+        readfailure::note(errno);
     if (file == nullptr)
         close(fd);
     return file;
@@ -60,8 +73,12 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
             fclose(g.currentFile);
         g.currentFile = nullptr;
 
-        SaveFile save;
-        save.SaveRepaired();
+        // A scan that a failed read cut short lists only part of the
+        // source: nothing is rebuilt from it.
+        if (!readfailure::seen()) {
+            SaveFile save;
+            save.SaveRepaired();
+        }
     }
 
     sourcesteps::endSource();

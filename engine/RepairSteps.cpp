@@ -7,6 +7,7 @@
 #include "engine/ByteCopy.h"
 #include "engine/DecodeCheck.h"
 #include "state/GlobalState.h"
+#include "engine/ReadFailure.h"
 #include "engine/SaveFile.h"
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
@@ -180,6 +181,10 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
 
 void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
 {
+    // A copy that failed on a read of the source or a scratch file is the
+    // source's failure, told once as such.
+    if (readfailure::seen())
+        return;
     globalState.writeFailures.append({QFileInfo(path).fileName(), platform::failureReason(outcome.error)});
 }
 
@@ -205,7 +210,12 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
         recordWriteFailure(finalPath, rebuilt);
         return false;
     }
-    if (decodecheck::decodes(globalState.rebuiltTempPath)) {
+    // Bytes that could not be read were never the image's: whatever was
+    // rebuilt around them is not kept, however well it decodes.
+    const bool decodes = !readfailure::seen() && decodecheck::decodes(globalState.rebuiltTempPath);
+    if (readfailure::seen())
+        return false;
+    if (decodes) {
         if (globalState.skipFile != 0)
             return true; // nothing is written while a skip answer stands
         const platform::IoOutcome output = writeOutput(save, finalPath, copy);

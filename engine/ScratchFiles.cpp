@@ -50,6 +50,8 @@ public:
 
     int64_t size() const { return size_; }
 
+    // The bytes read, or -1 when a read of the file on disk failed (errno
+    // says why): never fewer bytes, as if the file ended there.
     int64_t readAt(int64_t pos, char* out, int64_t count) const
     {
         count = std::min(count, size_ - pos);
@@ -64,7 +66,9 @@ public:
             const ssize_t got = ::pread(fd_, out + done, size_t(count - done), off_t(pos + done));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got <= 0)
+            if (got < 0)
+                return -1;
+            if (got == 0)
                 break;
             done += got;
         }
@@ -183,6 +187,8 @@ ssize_t viewRead(void* cookie, char* buffer, size_t size)
 {
     auto* view = static_cast<View*>(cookie);
     const int64_t got = view->store->readAt(view->position, buffer, int64_t(size));
+    if (got < 0)
+        return -1; // the stream's error flag is set; errno says why
     view->position += got;
     return ssize_t(got);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/jpg_repair.h"
 
+#include "engine/ReadFailure.h"
 #include "engine/TableMatching.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
@@ -47,9 +48,12 @@ void jpg_repair::ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int l
     std::memset(buffer, 0, size_t(length));
     if (file == nullptr || offset < 0)
         return;
-    if (fseeko(file, off_t(offset), SEEK_SET) != 0)
+    if (fseeko(file, off_t(offset), SEEK_SET) != 0) {
+        readfailure::note(errno);
         return;
-    fread(buffer, 1, size_t(length), file);
+    }
+    if (fread(buffer, 1, size_t(length), file) < size_t(length) && readfailure::check(file))
+        std::memset(buffer, 0, size_t(length));
 }
 
 int64_t jpg_repair::FileSize(FILE* file)

@@ -52,8 +52,8 @@ public:
     void AppendBadMarker(BadMarkerNode*& head, BadMarkerNode*& tail, int64_t offset);
 
     // Reads length bytes at offset; the buffer is zero-filled first, so bytes
-    // beyond the end of the file read as 0. The stream is left behind the
-    // bytes read.
+    // beyond the end of the file read as 0, as do all of them when the read
+    // fails (readfailure notes it). The stream is left behind the bytes read.
     static void ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int length);
     // Size of the stream; leaves it positioned at the start.
     static int64_t FileSize(FILE* file);

@@ -21,6 +21,8 @@ QString failureReason(int error)
     case EACCES:
     case EPERM:
         return QCoreApplication::translate("FailureReason", "permission denied");
+    case EIO: // a failing card or card reader, an everyday case for photos
+        return QCoreApplication::translate("FailureReason", "input/output error");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

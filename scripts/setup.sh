@@ -12,6 +12,7 @@ packages=(
   libimage-exiftool-perl
   libssl-dev openssl
   xvfb xauth imagemagick xdotool
+  strace
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra
 )

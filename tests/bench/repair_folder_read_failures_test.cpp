@@ -1,0 +1,195 @@
+// repair_folder over sources it cannot read, run as a user runs it: a source
+// without read permission, and one failed read (EIO, as from a failing card)
+// injected by strace at each read of the source and of its scratch files in
+// turn. Each run keeps exactly the outputs of a run without the failure, or
+// names the source with the reason and ends with status 1, keeping nothing
+// cut.
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::filesBelow;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+#ifdef HALVORA_REPAIR_FOLDER
+const char kTool[] = HALVORA_REPAIR_FOLDER;
+#else
+const char kTool[] = "";
+#endif
+
+struct ToolRun {
+    int exitCode = -1;
+    QString err;
+};
+
+// One read system call of a run: its name and its number among the run's
+// calls of that name, as strace's injection counts them.
+struct ReadCall {
+    QString name;
+    int number = 0;
+};
+
+class ReadFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef HALVORA_REPAIR_FOLDER
+        GTEST_SKIP() << "the benchmarks and tools are not built";
+#endif
+        sources = sourceDir.path();
+        temp = tempDir.path();
+        // A photo with an embedded thumbnail: the source, its extraction and
+        // both rebuilt images are read.
+        const QByteArray photo = testsupport::withSegments(testsupport::encodeJpeg(160, 120),
+            {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})});
+        ASSERT_TRUE(writeFile(sources + "/photo.jpg", photo));
+    }
+
+    // Runs the tool into a fresh work folder, behind the given command
+    // prefix (strace, setpriv), with the given extra environment.
+    ToolRun run(const QString& work, const QStringList& prefix, const QMap<QString, QString>& extraEnv = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp);
+        for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+        QStringList args = prefix;
+        args << QString::fromLocal8Bit(kTool) << sources << work;
+        process.start(args.takeFirst(), args);
+        process.waitForFinished(120000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    // The files below work, by their path inside it, with their bytes.
+    static QMap<QString, QByteArray> outputs(const QString& work)
+    {
+        QMap<QString, QByteArray> found;
+        for (const QString& file : filesBelow(work))
+            found.insert(file.mid(work.size()), readFile(file));
+        return found;
+    }
+
+    // Every read of the source or of a scratch file in a run traced by
+    // strace (-y names each call's file).
+    QList<ReadCall> readsOfPhotos(const QMap<QString, QString>& env)
+    {
+        QTemporaryDir work;
+        const QString trace = work.path() + "/trace";
+        const ToolRun r = run(work.path() + "/out",
+            {"strace", "-f", "-qq", "-y", "-e", "trace=read,pread64", "-o", trace}, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QList<ReadCall> calls;
+        QMap<QString, int> counts;
+        // "<pid> <call>(<fd><<file>>, ...": the file the call read.
+        static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\(\\d+<([^>]*)>"));
+        for (const QString& line : QString::fromLocal8Bit(readFile(trace)).split('\n')) {
+            const QRegularExpressionMatch match = call.match(line);
+            if (!match.hasMatch())
+                continue;
+            const int number = ++counts[match.captured(1)];
+            const QString file = match.captured(2);
+            if (file == sources + "/photo.jpg" || file.contains("/Corvane/"))
+                calls.append({match.captured(1), number});
+        }
+        return calls;
+    }
+
+    // One EIO at each read of the photo and its scratch files in turn.
+    void expectEachReadFailureToldOrHarmless(const QMap<QString, QString>& env, int atLeast)
+    {
+        QTemporaryDir baselineWork;
+        ASSERT_EQ(run(baselineWork.path(), {}, env).exitCode, 0);
+        const QMap<QString, QByteArray> baseline = outputs(baselineWork.path());
+        ASSERT_EQ(baseline.size(), 2) << baseline.keys().join(", ").toStdString();
+
+        const QList<ReadCall> calls = readsOfPhotos(env);
+        ASSERT_GE(calls.size(), atLeast);
+        int told = 0;
+        for (const ReadCall& call : calls) {
+            SCOPED_TRACE(QStringLiteral("EIO at %1 number %2").arg(call.name).arg(call.number).toStdString());
+            QTemporaryDir work;
+            const ToolRun r = run(work.path(),
+                {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
+                 QStringLiteral("inject=%1:error=EIO:when=%2").arg(call.name).arg(call.number)}, env);
+            const QMap<QString, QByteArray> kept = outputs(work.path());
+            if (r.exitCode == 0) {
+                EXPECT_EQ(kept, baseline);
+                continue;
+            }
+            ++told;
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains("photo.jpg: cannot be read: input/output error")) << r.err.toStdString();
+            // Nothing cut: what was kept is what the run without the
+            // failure wrote.
+            for (auto it = kept.begin(); it != kept.end(); ++it)
+                EXPECT_EQ(it.value(), baseline.value(it.key())) << it.key().toStdString();
+        }
+        EXPECT_GT(told, 0);
+    }
+
+    QTemporaryDir sourceDir;
+    QTemporaryDir tempDir;
+    QString sources;
+    QString temp;
+};
+
+TEST_F(ReadFailures, AFailedReadOfTheSourceIsToldNeverACutResult)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    expectEachReadFailureToldOrHarmless({}, 3);
+}
+
+TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    // Every scratch file on disk, so that each is read with a system call.
+    expectEachReadFailureToldOrHarmless({{"HALVORA_SCRATCH_ON_DISK", "1"}}, 6);
+}
+
+TEST_F(ReadFailures, ASourceTheUserCannotReadIsNamedWithTheReason)
+{
+    if (QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "setpriv is not installed: no other user to run as";
+    // Folders the other user can reach: the test's own temporary folder is
+    // ours alone.
+    QTemporaryDir shared("/tmp/halvora-unreadable-source-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    sources = shared.path() + "/sources";
+    temp = shared.path() + "/temp";
+    const QString work = shared.path() + "/work";
+    for (const QString& folder : {sources, temp, work})
+        ASSERT_TRUE(QDir().mkpath(folder) && QFile::setPermissions(folder, everyone));
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), everyone));
+    ASSERT_TRUE(writeFile(sources + "/photo.jpg", testsupport::encodeJpeg(80, 60)));
+    ASSERT_TRUE(writeFile(sources + "/readable.jpg", testsupport::encodeJpeg(80, 60)));
+    ASSERT_TRUE(QFile::setPermissions(sources + "/photo.jpg", QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(sources + "/readable.jpg", QFile::ReadOwner | QFile::ReadOther));
+
+    const ToolRun r = run(work, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("photo.jpg: cannot be read: permission denied")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("readable.jpg")) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/readable.jpg"}));
+}
+
+} // namespace
