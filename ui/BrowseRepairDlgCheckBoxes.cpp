@@ -51,7 +51,9 @@ void BrowseRepairDlg::OnSaveCheckBoxbtnClicked(bool state)
     if (checkBox1_2->isTristate())
         checkBox1_2->setTristate(false);
     treerows::forEach(pRepairList, [this, state](QTreeWidgetItem* row) {
-        row->setCheckState(listcolumns::kChecked, state ? Qt::Checked : Qt::Unchecked);
+        // A source that was not repaired has nothing to save.
+        const bool check = state && !repairrows::isNotRepaired(row);
+        row->setCheckState(listcolumns::kChecked, check ? Qt::Checked : Qt::Unchecked);
         SaveRepairBtn->setEnabled(state);
     });
 }

@@ -15,6 +15,7 @@
 #include "ui/ImageProbe.h"
 #include "ui/ListColumns.h"
 #include "ui/ListLook.h"
+#include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
@@ -190,10 +191,15 @@ void BrowseRepairDlg::repairCheckedFiles()
                 imageprobe::resolutionText(thumbnailnames::workPath(g.workFolder, thumbnail)));
         }
         emit FinishRepairRow(row, outcome.invalid);
-        // The main image comes first: when a write failed and nothing was
-        // kept, the source itself was not repaired.
-        if (!outcome.writeFailures.isEmpty() && outcome.resultNames.isEmpty())
+        // A source without a repaired main image (unreadable, nothing that
+        // decodes, stopped half-way, not written) must not look repaired: its
+        // row says so and the message after the pass names it with why. A main
+        // image that could not be written is named by its write failure.
+        if (!outcome.repaired()) {
             emit RowNotRepaired(row);
+            if (outcome.notRepaired != NotRepaired::NotWritten)
+                failures << failurelist::line(QFileInfo(path).fileName(), outcome.reason);
+        }
         for (const WriteFailure& failure : outcome.writeFailures)
             failures << failurelist::line(failure.fileName, failure.reason);
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
@@ -247,14 +253,14 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
 {
     if (QTreeWidgetItem* source = pRepairList->topLevelItem(row)) {
         source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        source->setText(repairlist::Type, tr("Not repaired"));
+        source->setText(repairlist::Type, repairrows::notRepairedText());
     }
 }
 
 void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
 {
     windowmessages::inform(failurelist::message(
-        tr("These images could not be written, so no repaired file was kept for them:"), failures));
+        tr("These images were not repaired, so no repaired file was kept for them:"), failures));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

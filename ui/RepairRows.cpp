@@ -5,6 +5,7 @@
 #include "engine/ThumbnailNames.h"
 #include "ui/ListColumns.h"
 
+#include <QCoreApplication>
 #include <QTreeWidgetItem>
 
 namespace repairrows {
@@ -12,6 +13,16 @@ namespace repairrows {
 bool isThumbnail(const QTreeWidgetItem* row)
 {
     return row->parent() != nullptr;
+}
+
+QString notRepairedText()
+{
+    return QCoreApplication::translate("BrowseRepairDlg", "Not repaired");
+}
+
+bool isNotRepaired(const QTreeWidgetItem* row)
+{
+    return row->text(repairlist::Type) == notRepairedText();
 }
 
 QString folderFor(const QString& folder, const QTreeWidgetItem* row)

@@ -12,6 +12,11 @@ namespace repairrows {
 
 bool isThumbnail(const QTreeWidgetItem* row);
 
+// The text a source row shows when it has no repaired main image; such a row
+// is never checked for the save.
+QString notRepairedText();
+bool isNotRepaired(const QTreeWidgetItem* row);
+
 // The folder of folder (the work folder or a save's folder, ending in "/")
 // that row's image stands in: the thumbnail folder for a thumbnail row.
 QString folderFor(const QString& folder, const QTreeWidgetItem* row);

@@ -44,16 +44,23 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
     finishPass(w);
 
     EXPECT_EQ(completed.size(), 0);
-    EXPECT_EQ(shown.size(), 2); // the question, then the end-of-pass message
+    // The question, the end-of-pass message, then the one naming the file
+    // the stop cut short.
+    ASSERT_EQ(shown.size(), 3) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.at(2).endsWith(QStringLiteral("\nbig2.jpg: stopped before it was finished")))
+        << shown.at(2).toStdString();
     MyTreeWidget* list = T::repairList(w);
     ASSERT_EQ(list->topLevelItemCount(), 6);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
-        // The file being repaired when the stop came is finished and kept.
+        // The file being repaired when the stop came was not finished: it
+        // must not look repaired, nor be offered for the save.
         EXPECT_EQ(row->isHidden(), i > 2) << i;
         EXPECT_EQ(row->text(3).isEmpty(), i > 2) << i;
-        EXPECT_EQ(row->checkState(0), Qt::Checked) << i;
+        EXPECT_EQ(row->text(1), i == 2 ? QStringLiteral("Not repaired") : QStringLiteral("Original File")) << i;
+        EXPECT_EQ(row->checkState(0), i == 2 ? Qt::Unchecked : Qt::Checked) << i;
     }
+    EXPECT_FALSE(QFile::exists(globalState.workFolder + "big2.jpg"));
     expectPageAfterPass(w);
     EXPECT_TRUE(globalState.sourcePath.isEmpty());
 }

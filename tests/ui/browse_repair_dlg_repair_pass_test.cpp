@@ -82,11 +82,14 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     EXPECT_EQ(row(2)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(row(2)->text(3), QStringLiteral("0x0"));
     EXPECT_EQ(row(3)->text(3), QStringLiteral("149x227"));
-    EXPECT_EQ(row(4)->text(1), QStringLiteral("Original File"));
+    // A source that vanished before its turn was not repaired: it says so
+    // and is not offered for the save.
+    EXPECT_EQ(row(4)->text(1), QStringLiteral("Not repaired"));
+    EXPECT_EQ(row(4)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(row(4)->text(3), QStringLiteral("0x0"));
     EXPECT_EQ(row(4)->childCount(), 0);
 
-    for (int i : {0, 1, 3, 4}) {
+    for (int i : {0, 1, 3}) {
         EXPECT_EQ(row(i)->checkState(0), Qt::Checked) << i;
         for (int c = 0; c < row(i)->childCount(); ++c)
             EXPECT_EQ(row(i)->child(c)->checkState(0), Qt::Checked);
@@ -97,8 +100,10 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     // The page after the pass.
     EXPECT_TRUE(g_repairRowsListed);
     EXPECT_EQ(completed.size(), 1);
-    EXPECT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.value(0).startsWith("Halvora JPEG Repair lists all extractable\nthumbnails"));
+    EXPECT_EQ(shown.value(1), QStringLiteral("These images were not repaired, so no repaired file was kept for "
+                                             "them:\ngone.jpg: cannot be read: No such file or directory"));
     EXPECT_TRUE(f.frame2->isVisible());
     EXPECT_FALSE(f.frame->isVisible());
     EXPECT_TRUE(list->isEnabled());
@@ -110,6 +115,15 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     EXPECT_TRUE(f.ThumbChkbx->isEnabled());
     EXPECT_TRUE(f.ShowLabl->isEnabled());
     EXPECT_EQ(globalState.invalidFileCount, 0);
+
+    // Select All offers every repaired row for the save, never the one that
+    // was not repaired.
+    f.checkBox1_2->click();
+    f.checkBox1_2->click();
+    ASSERT_EQ(f.checkBox1_2->checkState(), Qt::Checked);
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(row(i)->checkState(0), Qt::Checked) << i;
+    EXPECT_EQ(row(4)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
@@ -150,7 +164,7 @@ TEST_F(RepairPass, AWorkFolderThatCannotBeMadeIsNamedAndNothingRepaired)
         EXPECT_EQ(list->topLevelItem(row)->text(1), QStringLiteral("Not repaired"));
         EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Unchecked);
     }
-    const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+    const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: Not a directory\ntwo.jpg: Not a directory")))
         << failures[0].toStdString();
@@ -244,7 +258,7 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     EXPECT_TRUE(QFileInfo::exists(globalState.workFolder + "small.jpg"));
     EXPECT_FALSE(QFileInfo::exists(globalState.workFolder + "large.jpg"));
 
-    const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+    const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\nlarge.jpg: no space left on the disk"))) << failures[0].toStdString();
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
@@ -261,7 +275,7 @@ TEST_F(RepairPass, TheFailureMessageNamesTwentyAndCountsTheRest)
         SCOPED_TRACE(count);
         const QString batch = folder(QStringLiteral("batch of %1").arg(count));
         QStringList paths;
-        QStringList expected = {"These images could not be written, so no repaired file was kept for them:"};
+        QStringList expected = {"These images were not repaired, so no repaired file was kept for them:"};
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
             paths << file(QStringLiteral("batch of %1/").arg(count) + name, photo);
@@ -278,7 +292,7 @@ TEST_F(RepairPass, TheFailureMessageNamesTwentyAndCountsTheRest)
             start(w, paths);
             finishPass(w);
         }
-        const QStringList failures = shown.filter(QStringLiteral("could not be written"));
+        const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
         ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
         EXPECT_EQ(failures[0].split('\n').join(" | ").toStdString(), expected.join(" | ").toStdString());
         shown.clear();
