@@ -180,8 +180,10 @@ void run(const QStringList& photos)
 void repairAndSave(BrowseRepairDlg& window)
 {
     // A pass over every photo: the stop question is refused, the pass ends
-    // with its message.
+    // with its message, and the one naming the photos it could not repair
+    // opens over it.
     expected = {{"QMessageBox", QStringLiteral("stop-question"), pressStandard(QMessageBox::No)},
+        {"QMessageBox", QStringLiteral("pass-not-repaired"), pressStandard(QMessageBox::Ok)},
         {"QMessageBox", QStringLiteral("end-of-pass"), pressStandard(QMessageBox::Ok)}};
     child<QPushButton>(window, "StartRepairFilesBtnN")->click();
     auto* bar = child<QProgressBar>(window, "progressBar");

@@ -29,6 +29,16 @@ cp "$F/exif-js__DSCN0614_small.jpg" "$OUT/photos/A family holiday on the coast o
 cp "$F/jhead__xp-stuff2.jpg" "$OUT/photos/xp-stuff2.jpg"
 cp "$F/pillow__truncated_jpeg.jpg" "$OUT/photos/truncated.jpg"
 cp "$F/python3-skimage__truncated.jpg" "$OUT/photos/broken header.jpg"
+# A small progressive photo whose frame claims 12000x12000: no image is
+# rebuilt from it that decodes, so the pass names it as not repaired.
+convert -size 64x48 xc:orange -quality 90 -interlace JPEG "$OUT/small.jpg"
+python3 - "$OUT/small.jpg" "$OUT/photos/claims a huge picture.jpg" <<'EOF'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+frame = data.find(b"\xff\xc2")
+data[frame + 5:frame + 9] = (12000).to_bytes(2, "big") * 2
+open(sys.argv[2], "wb").write(data)
+EOF
 
 # A slow update server: the version text is missing (the start-up check
 # finds nothing), the installer trickles in. It is a Windows program, signed
