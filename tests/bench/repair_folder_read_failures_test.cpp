@@ -5,6 +5,7 @@
 // names the source with the reason and ends with status 1, keeping nothing
 // cut.
 
+#include "tests/bench/RepairFolderTool.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -23,16 +24,8 @@ using testsupport::filesBelow;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-#ifdef HALVORA_REPAIR_FOLDER
-const char kTool[] = HALVORA_REPAIR_FOLDER;
-#else
-const char kTool[] = "";
-#endif
-
-struct ToolRun {
-    int exitCode = -1;
-    QString err;
-};
+using repairfoldertool::kTool;
+using repairfoldertool::ToolRun;
 
 // One read system call of a run: its name and its number among the run's
 // calls of that name, as strace's injection counts them.
@@ -70,10 +63,7 @@ protected:
         QStringList args = prefix;
         args << QString::fromLocal8Bit(kTool) << sources << work;
         process.start(args.takeFirst(), args);
-        process.waitForFinished(120000);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAllStandardError())};
+        return repairfoldertool::finish(process);
     }
 
     // The files below work, by their path inside it, with their bytes.

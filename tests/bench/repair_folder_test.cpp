@@ -4,6 +4,7 @@
 // writing into one folder at once never taking each other's outputs.
 
 #include "devsupport/LargeJpeg.h"
+#include "tests/bench/RepairFolderTool.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -32,17 +33,8 @@ using testsupport::filesBelow;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-#ifdef HALVORA_REPAIR_FOLDER
-const char kTool[] = HALVORA_REPAIR_FOLDER;
-#else
-const char kTool[] = "";
-#endif
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using repairfoldertool::kTool;
+using repairfoldertool::ToolRun;
 
 class RepairFolderTool : public ::testing::Test {
 protected:
@@ -80,11 +72,7 @@ protected:
         args << "sh" << "-c" << prepare + "; exec \"$@\"" << "sh" << QString::fromLocal8Bit(kTool)
              << sources << work;
         process.start(args.takeFirst(), args);
-        process.waitForFinished(120000);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAllStandardOutput()),
-                QString::fromLocal8Bit(process.readAllStandardError())};
+        return repairfoldertool::finish(process);
     }
 
     // A run inside a mount namespace of its own where folder is read-only;

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the tests of repair_folder share: where the tool is, and what one run
+// of it gave.
+
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace repairfoldertool {
+
+#ifdef HALVORA_REPAIR_FOLDER
+inline const char kTool[] = HALVORA_REPAIR_FOLDER;
+#else
+inline const char kTool[] = "";
+#endif
+
+struct ToolRun {
+    int exitCode = -1; // -1 when a signal ended the run
+    QString out;
+    QString err;
+};
+
+// Waits for process (started with the tool) and reads what it gave; a run
+// killed by a signal fails the test.
+inline ToolRun finish(QProcess& process)
+{
+    process.waitForFinished(120000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace repairfoldertool
