@@ -6,6 +6,7 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
+#include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
 
 #include <QDir>
@@ -50,8 +51,8 @@ void SaveFile::MakeDestFolder(const char* folder)
     askFolderConflict();
     if (globalState.cancelled == 1)
         return;
-    globalState.destFolder = globalState.saveRootFolder + QStringLiteral("//") + globalState.destFolderName
-        + QStringLiteral("//");
+    globalState.destFolder = savefolders::folderIn(globalState.saveRootFolder, globalState.destFolderName,
+                                                   savefolders::Separators::Doubled);
     QDir().mkdir(globalState.destFolder);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
+#include "engine/SaveFolders.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
 #include "platform/FailureReason.h"
@@ -63,7 +64,7 @@ int BrowseRepairDlg::prepareDestinationFolder()
 {
     GlobalState& g = globalState;
     g.destFolderName = g.workFolderName;
-    g.destFolder = g.saveRootFolder + QLatin1Char('/') + g.destFolderName + QLatin1Char('/');
+    g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName);
     SaveFile save;
     save.MakeDestFolder(g.destFolder.toLocal8Bit().constData());
     return 1;
@@ -78,14 +79,13 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
 {
     GlobalState& g = globalState;
     SaveFile save;
-    const QString workName = QDir(sourceFolder).dirName();
+    const QString saveFolder = savefolders::folderIn(g.chosenFolder, QDir(sourceFolder).dirName());
     if (g.renameFolder == 1)
-        g.destFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
+        g.destFolder = saveFolder;
     // An image whose folder cannot be made is not copied: it is named with
     // the folder's own reason (a full disk, no inode left), not with the
     // missing folder a copy into it would report.
     const platform::IoOutcome saveFolderMade = platform::makeFolder(g.destFolder);
-    const QString saveFolder = g.chosenFolder + QLatin1Char('/') + workName + QLatin1Char('/');
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;

@@ -2,6 +2,7 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
+#include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
 #include "ui_FolderExist.h"
 
@@ -34,7 +35,9 @@ void FolderExist::initConflictDialog()
     QString proposal;
     for (int n = 1;; ++n) {
         proposal = conflictnames::copyName(n, name);
-        if (!QFileInfo(globalState.saveRootFolder + QStringLiteral("//") + proposal + QStringLiteral("//")).isDir())
+        const QString candidate =
+            savefolders::folderIn(globalState.saveRootFolder, proposal, savefolders::Separators::Doubled);
+        if (!QFileInfo(candidate).isDir())
             break;
     }
     ui->RenameToText->setText(proposal);

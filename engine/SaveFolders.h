@@ -1,0 +1,21 @@
+#pragma once
+
+// Where a save puts its images: a folder of a given name inside the folder
+// the user picked, written with a separator on each side of the name.
+
+#include <QString>
+
+namespace savefolders {
+
+// How the separators around the name are written. Both name the same
+// folder; the folder conflict's steps write them doubled.
+enum class Separators { Single, Doubled };
+
+// parent, a separator, name, a separator.
+inline QString folderIn(const QString& parent, const QString& name, Separators separators = Separators::Single)
+{
+    const QString separator = separators == Separators::Doubled ? QStringLiteral("//") : QStringLiteral("/");
+    return parent + separator + name + separator;
+}
+
+} // namespace savefolders
