@@ -12,12 +12,10 @@
 namespace savecopy {
 
 namespace {
-// The errno a failed Qt file call left; a failure that set none counts as an
-// I/O error.
-Outcome failedNow(Status status)
+// A Qt file call failed: the errno it left says why.
+Outcome failedNow()
 {
-    const int error = errno;
-    return {status, error != 0 ? error : EIO};
+    return {Status::Failed, platform::IoOutcome::failedNow()};
 }
 } // namespace
 
@@ -26,20 +24,20 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     QFile in(source);
     errno = 0;
     if (!QFileInfo(source).isFile())
-        return {Status::NoSource, ENOENT};
+        return {Status::NoSource, platform::IoOutcome::failed(ENOENT)};
     if (!in.open(QIODevice::ReadOnly))
-        return failedNow(Status::Failed);
+        return failedNow();
 
     const QFileInfo present(target);
     if (present.exists() || present.isSymLink()) {
         if (existing == Existing::Keep)
-            return {Status::Kept, 0};
+            return {Status::Kept, platform::IoOutcome::ok()};
         if (present.isDir())
-            return {Status::Failed, EISDIR};
+            return {Status::Failed, platform::IoOutcome::failed(EISDIR)};
         // QSaveFile replaces the file a link points to, wherever that is,
         // and makes it when the link dangles: a link is never written through.
         if (present.isSymLink())
-            return {Status::Failed, ELOOP};
+            return {Status::Failed, platform::IoOutcome::failed(ELOOP)};
     }
 
     // QSaveFile writes beside the target and renames only on commit; it never
@@ -49,7 +47,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     QSaveFile out(target);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failedNow(Status::Failed);
+        return failedNow();
     constexpr qint64 pieceSize = 1 << 16;
     QByteArray piece(pieceSize, Qt::Uninitialized);
     for (;;) {
@@ -59,12 +57,12 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
             break;
         // An uncommitted QSaveFile removes its temporary file when it goes.
         if (got < 0 || out.write(piece.constData(), got) != got)
-            return failedNow(Status::Failed);
+            return failedNow();
     }
     errno = 0;
     if (!out.commit())
-        return failedNow(Status::Failed);
-    return {Status::Saved, 0};
+        return failedNow();
+    return {Status::Saved, platform::IoOutcome::ok()};
 }
 
 } // namespace savecopy

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 // Copies one repaired image out of the work folder into the save's
@@ -14,11 +16,10 @@ enum class Status {
               // an existing target is left as it was
 };
 
-// What became of one copy, and for NoSource and Failed the errno of the call
-// that failed (put into words by platform::failureReason).
+// What became of one copy, and for NoSource and Failed the call that failed.
 struct [[nodiscard]] Outcome {
     Status status = Status::Failed;
-    int error = 0;
+    platform::IoOutcome io;
 };
 
 // Whether an existing target is to be replaced.

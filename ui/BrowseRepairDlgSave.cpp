@@ -117,7 +117,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         // An empty target is a skipped file, and a target kept as it was
         // (no answer to replace it) is one too: neither saved nor failed.
         const savecopy::Outcome outcome = target.isEmpty()
-            ? savecopy::Outcome {savecopy::Status::Kept}
+            ? savecopy::Outcome {savecopy::Status::Kept, platform::IoOutcome::ok()}
             : savecopy::copyRepaired(source, target, existing);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
         if (outcome.status == savecopy::Status::Saved)
@@ -125,7 +125,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
-            lstRowsNotSaved << failurelist::line(name, platform::failureReason(outcome.error));
+            lstRowsNotSaved << failurelist::line(name, platform::failureReason(outcome.io.error));
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
 

@@ -88,7 +88,7 @@ TEST_F(SaveCopy, MissingDestinationFolderFails)
 {
     const savecopy::Outcome outcome = savecopy::copyRepaired(source, root + "gone/photo.jpg", Existing::Keep);
     EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_EQ(outcome.error, ENOENT);
+    EXPECT_EQ(outcome.io.error, ENOENT);
     EXPECT_FALSE(QFileInfo::exists(root + "gone"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(SaveCopy, CopyCutShortLeavesTheOldFileIntact)
             outcome = savecopy::copyRepaired(source, target, Existing::Replace);
         }
         EXPECT_EQ(outcome.status, Status::Failed);
-        EXPECT_EQ(outcome.error, EFBIG) << "the reason the disk gave";
+        EXPECT_EQ(outcome.io.error, EFBIG) << "the reason the disk gave";
         if (targetExists) {
             EXPECT_EQ(readFile(target), old);
         }
@@ -169,7 +169,7 @@ TEST_F(SaveCopy, AReadErrorInTheSourceLeavesTheTargetAsItWas)
         }
         const savecopy::Outcome outcome = savecopy::copyRepaired(unreadable, target, Existing::Replace);
         EXPECT_EQ(outcome.status, Status::Failed);
-        EXPECT_NE(outcome.error, 0);
+        EXPECT_NE(outcome.io.error, 0);
         if (targetExists) {
             EXPECT_EQ(readFile(target), old);
         }
