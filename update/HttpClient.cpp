@@ -54,7 +54,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     reply = manager->get(request);
     reply->setReadBufferSize(kReadBufferSize);
     // Every sign of life from the server puts off the idle limit.
-    idleTimer.setInterval(updatehooks::downloadIdleLimit);
+    idleTimer.setInterval(updatehooks::downloadIdleLimit());
     idleTimer.start();
     const auto alive = [this] {
         if (!aborted)

@@ -198,7 +198,7 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
         case HttpClient::Failure::TimedOut:
             showProgressText(tr("Failed: nothing received for %1 seconds")
                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                                     updatehooks::downloadIdleLimit).count()));
+                                     updatehooks::downloadIdleLimit()).count()));
             break;
         case HttpClient::Failure::None:
             break;

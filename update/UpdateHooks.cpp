@@ -1,16 +1,18 @@
-// The default process and clock actions of the update.
+// The real process and clock steps of the update.
 #include "update/UpdateHooks.h"
 
 #include <QCoreApplication>
 
 namespace updatehooks {
 
-std::function<void()> quitApplication = [] { QCoreApplication::quit(); };
+platform::Seam<void()> quitApplication([] { QCoreApplication::quit(); });
 
-std::chrono::milliseconds downloadIdleLimit = std::chrono::seconds(60);
+platform::Seam<std::chrono::milliseconds()> downloadIdleLimit([] {
+    return std::chrono::milliseconds(std::chrono::seconds(60));
+});
 
-std::function<qint64(const QElapsedTimer&)> elapsedMilliseconds = [](const QElapsedTimer& timer) {
+platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds([](const QElapsedTimer& timer) {
     return timer.isValid() ? timer.elapsed() : qint64(0);
-};
+});
 
 } // namespace updatehooks

@@ -2,23 +2,24 @@
 // tests so that a test program neither quits nor waits for real seconds.
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QElapsedTimer>
 
 #include <chrono>
-#include <functional>
 
 namespace updatehooks {
 
 // Tells the application to quit once the installer has been started.
-// Default: QCoreApplication::quit(), which closes the main window first; the
+// Real step: QCoreApplication::quit(), which closes the main window first; the
 // window sees g_installerStarted and ends without its exit question.
-extern std::function<void()> quitApplication;
+extern platform::Seam<void()> quitApplication;
 
-// How long a request may receive nothing before it fails; default 60 s.
-extern std::chrono::milliseconds downloadIdleLimit;
+// How long a request may receive nothing before it fails; really 60 s.
+extern platform::Seam<std::chrono::milliseconds()> downloadIdleLimit;
 
-// Milliseconds a download timer has run; default: its own elapsed time, 0
+// Milliseconds a download timer has run; really its own elapsed time, 0
 // while it has not been started.
-extern std::function<qint64(const QElapsedTimer&)> elapsedMilliseconds;
+extern platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds;
 
 } // namespace updatehooks

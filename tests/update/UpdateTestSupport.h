@@ -297,8 +297,8 @@ private:
     QTimer timer;
 };
 
-// Resets what one test may have left in the update's globals and hooks.
-inline void resetUpdateState(int* quitCalls)
+// Resets what one test may have left in the update's globals.
+inline void resetUpdateGlobals()
 {
     g_checkUpdateDialog = nullptr;
     g_reportNoUpdate = false;
@@ -306,11 +306,6 @@ inline void resetUpdateState(int* quitCalls)
     g_majorUpdateAvailable = false;
     g_newVersionText = QString();
     g_installerStarted = false;
-    updatehooks::quitApplication = [quitCalls] { ++*quitCalls; };
-    updatehooks::elapsedMilliseconds = [](const QElapsedTimer& timer) {
-        return timer.isValid() ? timer.elapsed() : qint64(0);
-    };
-    updatehooks::downloadIdleLimit = std::chrono::seconds(60);
 }
 
 // Nothing the tests ask for may leave this machine, whatever proxy the

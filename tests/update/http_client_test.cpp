@@ -14,13 +14,9 @@ using namespace updatetest;
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
 
-// The stall limit as this process found it, before any test set its own.
-const std::chrono::milliseconds idleLimitAtStart = updatehooks::downloadIdleLimit;
-
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(body.open(QIODevice::ReadWrite)); }
-    void TearDown() override { updatehooks::downloadIdleLimit = idleLimitAtStart; }
 
     // Fetches fileName from the server into body; whether the request failed.
     bool fetchFails(const QString& fileName)
@@ -40,13 +36,13 @@ protected:
 
 TEST_F(HttpClientTest, AFreshProcessWaitsSixtySecondsForData)
 {
-    EXPECT_EQ(idleLimitAtStart, std::chrono::seconds(60));
+    EXPECT_EQ(updatehooks::downloadIdleLimit(), std::chrono::seconds(60));
 }
 
 // Each piece comes well within the limit, the whole body well after it.
 TEST_F(HttpClientTest, SteadySlowDataIsNeverCutByTheStallLimit)
 {
-    updatehooks::downloadIdleLimit = std::chrono::milliseconds(600);
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::milliseconds(600); });
     Reply slow;
     slow.body = QByteArray(1000, 'i');
     slow.dripMs = 100;

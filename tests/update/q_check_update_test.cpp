@@ -30,7 +30,7 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetUpdateState(&quitCalls);
+        resetUpdateGlobals();
         settings.set("UpdateLink", server.base());
         settings.set("Version", "4.5.0.0");
     }
@@ -54,6 +54,7 @@ protected:
     QShowUpdate* offer() const { return checker->findChild<QShowUpdate*>(); }
 
     int quitCalls = 0;
+    platform::StandIn<void()> quit {updatehooks::quitApplication, [this] { ++quitCalls; }};
     ProductSettingsFile settings;
     LocalHttpServer server;
     MessageBoxAnswerer answerer;
@@ -239,7 +240,7 @@ TEST_F(UpdateCheckTest, OnlyTheStartOfALongVersionTextIsTaken)
 
 TEST_F(UpdateCheckTest, AStalledServerEndsTheCheckQuietly)
 {
-    updatehooks::downloadIdleLimit = std::chrono::milliseconds(500);
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::milliseconds(500); });
     Reply stalled;
     stalled.body = "4.5.0.1\n";
     stalled.cutAfter = 3;

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(signer->publicKeyPem.isEmpty()) << "openssl could not make a key";
-        resetUpdateState(&quitCalls);
+        resetUpdateGlobals();
         // Where the checker that offered the update put the files.
         g_updateExePath = updatefiles::localPath(updatefiles::installerName());
         g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
@@ -106,6 +106,7 @@ protected:
     static SigningKey* signer;
     static SigningKey* stranger;
     int quitCalls = 0;
+    platform::StandIn<void()> quit {updatehooks::quitApplication, [this] { ++quitCalls; }};
     QTemporaryDir work;
     QString marker;
     QByteArray installer;
@@ -413,7 +414,7 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
 
 TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
 {
-    updatehooks::downloadIdleLimit = std::chrono::seconds(1);
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(1); });
     Reply stalled;
     stalled.body = installer;
     stalled.cutAfter = 10;   // the header and a few bytes, then silence
@@ -436,7 +437,7 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
     settings.set("UpdateLink", "");   // the request fails, but only once the event loop runs
     QDownloadApp dialog(nullptr);
     qint64 now = 0;
-    updatehooks::elapsedMilliseconds = [&now](const QElapsedTimer&) { return now; };
+    const platform::StandIn clock(updatehooks::elapsedMilliseconds, [&now](const QElapsedTimer&) { return now; });
     const auto progress = [&](qint64 ms, qint64 done, qint64 total) {
         now = ms;
         QMetaObject::invokeMethod(&dialog, "updateDataReadProgress", Q_ARG(qint64, done), Q_ARG(qint64, total));
