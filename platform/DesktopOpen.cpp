@@ -22,12 +22,6 @@ namespace platform {
 
 namespace {
 
-UrlOpener& testOpener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-
 // xdg-open answers a path it has no handler for within moments; one that runs
 // longer has started a program that keeps it waiting.
 constexpr qint64 kVerdictMs = 10000;
@@ -66,16 +60,8 @@ void watchOpener(pid_t pid, OpenDone done)
     timer->start();
 }
 
-} // namespace
-
-void openLocalPath(const QString& path, OpenDone done)
+void spawnOpener(const QUrl& url, OpenDone done)
 {
-    // The save pass's paths carry doubled separators; the URL gets a clean one.
-    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
-    if (testOpener()) {
-        done(testOpener()(url) ? OpenOutcome::Opened : OpenOutcome::NoProgram);
-        return;
-    }
     const QByteArray opener = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
     if (opener.isEmpty() || QCoreApplication::instance() == nullptr) {
         done(OpenOutcome::NoProgram);
@@ -91,6 +77,16 @@ void openLocalPath(const QString& path, OpenDone done)
     watchOpener(pid, std::move(done));
 }
 
+} // namespace
+
+Seam<void(const QUrl&, OpenDone)> openUrl(&spawnOpener);
+
+void openLocalPath(const QString& path, OpenDone done)
+{
+    // The save pass's paths carry doubled separators; the URL gets a clean one.
+    openUrl(QUrl::fromLocalFile(QDir::cleanPath(path)), std::move(done));
+}
+
 void openExistingLocalPath(const QString& path, OpenDone done)
 {
     if (!QFileInfo::exists(path)) {
@@ -103,11 +99,6 @@ void openExistingLocalPath(const QString& path, OpenDone done)
 QString pathForMessage(const QString& path)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
-}
-
-void setUrlOpenerForTest(UrlOpener opener)
-{
-    testOpener() = std::move(opener);
 }
 
 } // namespace platform

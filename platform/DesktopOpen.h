@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -33,8 +35,8 @@ void openExistingLocalPath(const QString& path, OpenDone done);
 // separators.
 QString pathForMessage(const QString& path);
 
-// Tests replace the desktop with their own opener; an empty one restores it.
-using UrlOpener = std::function<bool(const QUrl&)>;
-void setUrlOpenerForTest(UrlOpener opener);
+// The desktop itself: hands a local file URL to xdg-open and reports, as
+// openLocalPath() says, how that ended.
+extern Seam<void(const QUrl&, OpenDone)> openUrl;
 
 } // namespace platform

@@ -4,41 +4,14 @@
 
 namespace filechooser {
 
-namespace {
-std::function<QStringList()>& openFilesAnswer()
-{
-    static std::function<QStringList()> answer;
-    return answer;
-}
-std::function<QString()>& folderAnswer()
-{
-    static std::function<QString()> answer;
-    return answer;
-}
-} // namespace
+platform::Seam<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles(
+    [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    });
 
-QStringList openFiles(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
-{
-    if (openFilesAnswer())
-        return openFilesAnswer()();
-    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
-}
-
-QString existingFolder(QWidget* parent, const QString& caption, const QString& folder)
-{
-    if (folderAnswer())
-        return folderAnswer()();
-    return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
-}
-
-void setOpenFilesAnswer(std::function<QStringList()> answer)
-{
-    openFilesAnswer() = std::move(answer);
-}
-
-void setFolderAnswer(std::function<QString()> answer)
-{
-    folderAnswer() = std::move(answer);
-}
+platform::Seam<QString(QWidget*, const QString&, const QString&)> existingFolder(
+    [](QWidget* parent, const QString& caption, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
+    });
 
 } // namespace filechooser

@@ -1,22 +1,20 @@
 #pragma once
 
 // The window's file and folder choosers. A file dialog cannot be driven in a
-// test, so a test replaces each with the paths it would return.
+// test, so a test stands in for each with the paths it would return.
+
+#include "platform/Seam.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QWidget;
 
 namespace filechooser {
 
-QStringList openFiles(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
-QString existingFolder(QWidget* parent, const QString& caption, const QString& folder);
-
-// While set, the matching chooser shows nothing and returns the hook's answer.
-void setOpenFilesAnswer(std::function<QStringList()> answer);
-void setFolderAnswer(std::function<QString()> answer);
+// The files the user picks in a file dialog (parent, caption, folder, filter).
+extern platform::Seam<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
+// The existing folder the user picks (parent, caption, folder); empty when none.
+extern platform::Seam<QString(QWidget*, const QString&, const QString&)> existingFolder;
 
 } // namespace filechooser

@@ -6,14 +6,6 @@
 
 namespace windowmessages {
 
-namespace {
-TestAnswer& testAnswer()
-{
-    static TestAnswer answer;
-    return answer;
-}
-} // namespace
-
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath)
 {
     box.setWindowTitle(QStringLiteral("Halvora JPEG Repair"));
@@ -24,12 +16,7 @@ void setUp(QMessageBox& box, const QString& text, const QString& iconPath)
         box.setIconPixmap(QPixmap(iconPath));
 }
 
-int run(QMessageBox& box)
-{
-    if (testAnswer())
-        return testAnswer()(box);
-    return box.exec();
-}
+platform::Seam<int(QMessageBox&)> run([](QMessageBox& box) { return box.exec(); });
 
 void inform(const QString& text)
 {
@@ -47,11 +34,6 @@ void openOrExplain(const QString& path, const QString& missingText, const QStrin
         const QString text = outcome == platform::OpenOutcome::Missing ? missingText : noProgramText;
         inform(text.arg(platform::pathForMessage(path)));
     });
-}
-
-void setTestAnswer(TestAnswer answer)
-{
-    testAnswer() = std::move(answer);
 }
 
 } // namespace windowmessages

@@ -1,12 +1,12 @@
 #pragma once
 
 // The main window's modal message boxes: parentless, titled with the product
-// name. A test answers them through a hook instead of a user.
+// name. A test stands in for the user who answers them.
+
+#include "platform/Seam.h"
 
 #include <QMessageBox>
 #include <QString>
-
-#include <functional>
 
 namespace windowmessages {
 
@@ -15,7 +15,7 @@ namespace windowmessages {
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
 
 // Runs the box modally and returns the standard button that closed it.
-int run(QMessageBox& box);
+extern platform::Seam<int(QMessageBox&)> run;
 
 // Tells the user something: an information box with the text and an OK
 // button, run modally.
@@ -26,9 +26,5 @@ void inform(const QString& text);
 // missingText or noProgramText, whose %1 becomes the path: at once, or once
 // the desktop's opener has failed.
 void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText);
-
-// While set, run() shows nothing and returns what the hook answers.
-using TestAnswer = std::function<int(QMessageBox&)>;
-void setTestAnswer(TestAnswer answer);
 
 } // namespace windowmessages

@@ -46,12 +46,11 @@ int main(int argc, char** argv)
         const QStringList batch = paths.mid(0, count);
         BrowseRepairDlg window;
         window.show();
-        filechooser::setOpenFilesAnswer([batch] { return batch; });
+        const platform::StandIn chooser(filechooser::openFiles, [batch](auto&&...) { return batch; });
         QElapsedTimer timer;
         timer.start();
         window.AddFilesProcess();
         const double seconds = timer.nsecsElapsed() / 1e9;
-        filechooser::setOpenFilesAnswer({});
         // The file list holds them all; the repair list is still empty.
         int listed = 0;
         for (const QTreeWidget* list : window.findChildren<QTreeWidget*>())

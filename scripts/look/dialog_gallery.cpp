@@ -159,7 +159,7 @@ void run(const QStringList& photos)
     pause(1500);
     shot(QStringLiteral("file-page"));
 
-    filechooser::setOpenFilesAnswer([photos] { return photos; });
+    filechooser::openFiles.replace([photos](auto&&...) { return photos; });
     window.AddFilesProcess();
     pause(500);
     shot(QStringLiteral("file-list"));
@@ -230,7 +230,7 @@ void repairAndSave(BrowseRepairDlg& window)
     const QString saves = outFolder + QStringLiteral("/saves");
     QDir(saves).removeRecursively();
     QDir().mkpath(saves);
-    filechooser::setFolderAnswer([saves] { return saves; });
+    filechooser::existingFolder.replace([saves](auto&&...) { return saves; });
     if (!step("save"))
         return;
     checkAll(window);
@@ -276,7 +276,7 @@ void repairAndSave(BrowseRepairDlg& window)
     QDir(blocked).removeRecursively();
     QDir().mkpath(blocked);
     QFile(blocked + QLatin1Char('/') + globalState.workFolderName).open(QIODevice::WriteOnly);
-    filechooser::setFolderAnswer([blocked] { return blocked; });
+    filechooser::existingFolder.replace([blocked](auto&&...) { return blocked; });
     expected = {{"QMessageBox", QStringLiteral("save-failures"), pressStandard(QMessageBox::Ok)}};
     checkAll(window);
     child<QPushButton>(window, "SaveRepairBtn")->click();

@@ -16,15 +16,6 @@ namespace {
 
 class HelpViewer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setUrlOpenerForTest([this](const QUrl& url) {
-            opened << url;
-            return desktopAnswers;
-        });
-    }
-    void TearDown() override { platform::setUrlOpenerForTest({}); }
-
     // What the help tells the user for a context; empty when it was shown.
     static QString problem(const QString& folder, int context)
     {
@@ -35,6 +26,11 @@ protected:
 
     QList<QUrl> opened;
     bool desktopAnswers = true;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [this](const QUrl& url, const platform::OpenDone& done) {
+            opened << url;
+            done(desktopAnswers ? platform::OpenOutcome::Opened : platform::OpenOutcome::NoProgram);
+        }};
     const QString shipped = QStringLiteral(HALVORA_HELP_PAGES_DIR);
 };
 

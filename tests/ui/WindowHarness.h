@@ -124,26 +124,14 @@ protected:
         g_fileListHeaderBuilt = false;
         g_repairRowsListed = false;
         shown.clear();
-        windowmessages::setTestAnswer([this](QMessageBox& box) {
-            shown << box.text();
-            return answer ? answer(box) : int(QMessageBox::Ok);
-        });
         ASSERT_TRUE(files.isValid());
-    }
-
-    void TearDown() override
-    {
-        windowmessages::setTestAnswer({});
-        filechooser::setOpenFilesAnswer({});
-        filechooser::setFolderAnswer({});
     }
 
     // The add button's click with the chooser returning paths.
     void add(BrowseRepairDlg& w, const QStringList& paths)
     {
-        filechooser::setOpenFilesAnswer([paths] { return paths; });
+        const platform::StandIn chooser(filechooser::openFiles, [paths](auto&&...) { return paths; });
         w.AddFilesProcess();
-        filechooser::setOpenFilesAnswer({});
     }
 
     // A file in this test's own folder.
@@ -222,6 +210,10 @@ protected:
 
     QStringList shown;
     std::function<int(QMessageBox&)> answer;
+    const platform::StandIn<int(QMessageBox&)> user {windowmessages::run, [this](QMessageBox& box) {
+        shown << box.text();
+        return answer ? answer(box) : int(QMessageBox::Ok);
+    }};
     QTemporaryDir files;
 };
 

@@ -25,14 +25,9 @@ protected:
         savedDirs = qgetenv("XDG_CONFIG_DIRS");
         qputenv("XDG_CONFIG_HOME", (config.path() + "/user").toUtf8());
         qputenv("XDG_CONFIG_DIRS", (config.path() + "/site").toUtf8());
-        platform::setUrlOpenerForTest([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
     }
     void TearDown() override
     {
-        platform::setUrlOpenerForTest({});
         qputenv("XDG_CONFIG_HOME", savedHome);
         qputenv("XDG_CONFIG_DIRS", savedDirs);
         WindowTest::TearDown();
@@ -60,6 +55,11 @@ protected:
     QTemporaryDir config;
     QByteArray savedHome, savedDirs;
     QList<QUrl> opened;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [this](const QUrl& url, const platform::OpenDone& done) {
+            opened << url;
+            done(platform::OpenOutcome::Opened);
+        }};
 };
 
 TEST_F(About, ShowsTheComputerTheSystemAndTheSupportLinkFromTheSettings)
@@ -98,7 +98,9 @@ TEST_F(About, LicenceButtonOpensTheDocumentBesideTheProgram)
     EXPECT_TRUE(shown.isEmpty());
 
     // No program for it: a message names the document, as the help does.
-    platform::setUrlOpenerForTest([](const QUrl&) { return false; });
+    const platform::StandIn noProgram(platform::openUrl, [](const QUrl&, const platform::OpenDone& done) {
+        done(platform::OpenOutcome::NoProgram);
+    });
     box.LicenseButton->click();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith("No program was found to show the user license.")) << shown.first().toStdString();

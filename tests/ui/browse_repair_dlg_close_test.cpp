@@ -222,14 +222,9 @@ protected:
         WindowTest::SetUp();
         globalState.repairPageShown = 0;
         globalState.appDirPath = QFileInfo(QStringLiteral(HALVORA_HELP_PAGES_DIR)).path();
-        platform::setUrlOpenerForTest([this](const QUrl& url) {
-            opened << url.toLocalFile();
-            return true;
-        });
     }
     void TearDown() override
     {
-        platform::setUrlOpenerForTest({});
         globalState.appDirPath.clear();
         WindowTest::TearDown();
     }
@@ -247,6 +242,11 @@ protected:
     }
 
     QStringList opened;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [this](const QUrl& url, const platform::OpenDone& done) {
+            opened << url.toLocalFile();
+            done(platform::OpenOutcome::Opened);
+        }};
 };
 
 TEST_F(Help, ThePageFollowsTheWindowsState)

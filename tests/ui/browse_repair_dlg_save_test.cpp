@@ -38,10 +38,6 @@ protected:
     {
         WindowTest::SetUp();
         ConflictQuestions::Install(&dialogs);
-        platform::setUrlOpenerForTest([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
         ASSERT_TRUE(destination.isValid());
         root = destination.path();
 
@@ -67,7 +63,6 @@ protected:
     {
         answerDialogs({});
         ConflictQuestions::Install(nullptr);
-        platform::setUrlOpenerForTest({});
         WindowTest::TearDown();
     }
 
@@ -76,7 +71,7 @@ protected:
     std::shared_ptr<dialoganswer::Script> save(const QString& chosen, const QStringList& buttons,
                                                std::function<void(QDialog*)> inspect = {})
     {
-        filechooser::setFolderAnswer([chosen] { return chosen; });
+        const platform::StandIn chooser(filechooser::existingFolder, [chosen](auto&&...) { return chosen; });
         auto script = answerDialogs(buttons, inspect);
         w.SaveImage();
         return script;
@@ -120,6 +115,11 @@ protected:
     QTemporaryDir destination;
     QString root;
     QList<QUrl> opened;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [this](const QUrl& url, const platform::OpenDone& done) {
+            opened << url;
+            done(platform::OpenOutcome::Opened);
+        }};
 };
 
 TEST_F(SavePass, IntoANewFolderCopiesEveryCheckedImageAndItsThumbnails)
@@ -379,7 +379,7 @@ TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
     finishPass(w);
     shown.clear();
     QTemporaryDir chosen;
-    filechooser::setFolderAnswer([&chosen] { return chosen.path(); });
+    const platform::StandIn chooser(filechooser::existingFolder, [&chosen](auto&&...) { return chosen.path(); });
     {
         testsupport::FileSizeLimit fullDisk(64);
         w.SaveImage();
@@ -404,16 +404,16 @@ protected:
     {
         WindowTest::SetUp();
         ConflictQuestions::Install(&dialogs);
-        platform::setUrlOpenerForTest([](const QUrl&) { return true; });
     }
     void TearDown() override
     {
         answerDialogs({});
         ConflictQuestions::Install(nullptr);
-        platform::setUrlOpenerForTest({});
         WindowTest::TearDown();
     }
     ConflictDialogs dialogs;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [](const QUrl&, const platform::OpenDone& done) { done(platform::OpenOutcome::Opened); }};
 };
 
 TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
@@ -458,7 +458,7 @@ TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
     shown.clear();
     QTemporaryDir destination;
     const QString saved = destination.path() + "/Trip_Repaired/";
-    filechooser::setFolderAnswer([&] { return destination.path(); });
+    const platform::StandIn chooser(filechooser::existingFolder, [&](auto&&...) { return destination.path(); });
     auto script = answerDialogs({"OkButton"});
     w.SaveImage();
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
@@ -474,7 +474,6 @@ TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
     EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "SavingFinishDlg"}));
     EXPECT_EQ(readFile(saved + "Copy(1)_IMG_[T1].jpg"), sourceImage);
     EXPECT_EQ(readFile(saved + "Thumbnail Repaired/Copy(1)_IMG_[T1].jpg"), thumbnailImage);
-    filechooser::setFolderAnswer({});
 }
 
 } // namespace

@@ -15,16 +15,12 @@ namespace {
 
 class SavingFinish : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setUrlOpenerForTest([this](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-    }
-    void TearDown() override { platform::setUrlOpenerForTest({}); }
-
     QList<QUrl> opened;
+    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
+        [this](const QUrl& url, const platform::OpenDone& done) {
+            opened << url;
+            done(platform::OpenOutcome::Opened);
+        }};
 };
 
 TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
@@ -55,14 +51,13 @@ TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
     const QString present = card.path() + "/Holiday_Repaired";
     ASSERT_TRUE(QDir().mkpath(present));
     QStringList shown;
-    windowmessages::setTestAnswer([&](QMessageBox& box) {
+    const platform::StandIn user(windowmessages::run, [&](QMessageBox& box) {
         shown << box.text();
         return int(QMessageBox::Ok);
     });
-    bool desktopAnswers = false;
-    platform::setUrlOpenerForTest([&](const QUrl& url) {
+    const platform::StandIn noProgram(platform::openUrl, [&](const QUrl& url, const platform::OpenDone& done) {
         opened << url;
-        return desktopAnswers;
+        done(platform::OpenOutcome::NoProgram);
     });
     struct Case {
         QString folder;
@@ -83,7 +78,6 @@ TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
         EXPECT_TRUE(dialog.isVisible());
     }
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(present)})) << "a missing folder is not handed over";
-    windowmessages::setTestAnswer({});
 }
 
 // The window has no title bar: a press of the left button on the picture or
