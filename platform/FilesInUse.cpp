@@ -1,8 +1,7 @@
 // Whether a running process still uses one of the files of a folder tree.
 #include "platform/FilesInUse.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/FolderWalk.h"
 
 #include <set>
 #include <utility>
@@ -15,23 +14,6 @@ namespace platform {
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
-
-void collectFiles(const QByteArray& path, std::set<FileId>& files)
-{
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return;
-    if (S_ISREG(st.st_mode)) {
-        files.insert({st.st_dev, st.st_ino});
-        return;
-    }
-    if (!S_ISDIR(st.st_mode))
-        return;
-    const QStringList names = QDir(QFile::decodeName(path))
-                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        collectFiles(path + '/' + QFile::encodeName(name), files);
-}
 
 // stat, not lstat: the entries of /proc/<pid>/fd and /proc/<pid>/exe stand
 // for the files the process has open, also when those have no name left.
@@ -65,7 +47,10 @@ bool processUses(const QByteArray& process, const std::set<FileId>& files)
 bool folderInUse(const QByteArray& folder)
 {
     std::set<FileId> files;
-    collectFiles(folder, files);
+    walkTree(folder, [&files](const QByteArray&, const struct stat& status) {
+        if (S_ISREG(status.st_mode))
+            files.insert({status.st_dev, status.st_ino});
+    });
     if (files.empty())
         return false;
     DIR* processes = opendir("/proc");

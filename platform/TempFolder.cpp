@@ -5,6 +5,7 @@
 #include "platform/FailureReason.h"
 #include "platform/FileWipe.h"
 #include "platform/FilesInUse.h"
+#include "platform/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,23 +91,19 @@ enum class Erase { ZeroFirst, RemoveOnly };
 // removed; the file kept at exit stays, and with it its folders.
 void removeTree(const QByteArray& path, Erase erase)
 {
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return;
-    if (keptAtExit.set && S_ISREG(st.st_mode) && st.st_dev == keptAtExit.device && st.st_ino == keptAtExit.inode)
-        return;
-    if (!S_ISDIR(st.st_mode)) {
+    walkTree(path, [erase](const QByteArray& entry, const struct stat& status) {
+        if (S_ISDIR(status.st_mode)) {
+            rmdir(entry.constData()); // stays while anything is left in it
+            return;
+        }
+        if (keptAtExit.set && S_ISREG(status.st_mode) && status.st_dev == keptAtExit.device
+            && status.st_ino == keptAtExit.inode)
+            return;
         if (erase == Erase::ZeroFirst)
-            wipeFile(QFile::decodeName(path), WipeSync::Yes);
+            wipeFile(QFile::decodeName(entry), WipeSync::Yes);
         else
-            unlink(path.constData());
-        return;
-    }
-    const QStringList names = QDir(QFile::decodeName(path))
-                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        removeTree(path + '/' + QFile::encodeName(name), erase);
-    rmdir(path.constData());
+            unlink(entry.constData());
+    });
 }
 
 // Removes a copy's folder: its update folder first, then the rest, zeroed.

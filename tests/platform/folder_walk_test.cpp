@@ -1,0 +1,92 @@
+// The folder tree walk: every entry once, folders after their entries, links
+// and unreadable folders visited but never entered.
+
+#include "platform/FolderWalk.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct Visited {
+    QByteArrayList paths;
+    QList<mode_t> types;
+
+    int indexOf(const QByteArray& path) const { return int(paths.indexOf(path)); }
+};
+
+Visited walk(const QByteArray& path)
+{
+    Visited visited;
+    platform::walkTree(path, [&visited](const QByteArray& entry, const struct stat& status) {
+        visited.paths.append(entry);
+        visited.types.append(status.st_mode & S_IFMT);
+    });
+    return visited;
+}
+
+class FolderWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tree.isValid() && outside.isValid());
+        root = QFile::encodeName(tree.path());
+        ASSERT_TRUE(QDir().mkpath(tree.filePath("sub/deeper")));
+        ASSERT_TRUE(testsupport::writeFile(tree.filePath("a.jpg"), "a"));
+        ASSERT_TRUE(testsupport::writeFile(tree.filePath(".hidden"), "h"));
+        ASSERT_TRUE(testsupport::writeFile(tree.filePath("sub/deeper/b.jpg"), "b"));
+        ASSERT_TRUE(testsupport::writeFile(outside.filePath("victim.jpg"), "v"));
+        ASSERT_TRUE(QFile::link(outside.path(), tree.filePath("link")));
+    }
+
+    QTemporaryDir tree;
+    QTemporaryDir outside;
+    QByteArray root;
+};
+
+TEST_F(FolderWalk, VisitsEveryEntryOnceAndEachFolderAfterItsEntries)
+{
+    const Visited visited = walk(root);
+
+    QByteArrayList expected;
+    for (const char* relative : {"", "/a.jpg", "/.hidden", "/sub", "/sub/deeper", "/sub/deeper/b.jpg", "/link"})
+        expected.append(root + relative);
+    EXPECT_EQ(QSet<QByteArray>(visited.paths.begin(), visited.paths.end()),
+              QSet<QByteArray>(expected.begin(), expected.end()));
+    EXPECT_EQ(visited.paths.size(), expected.size());
+    EXPECT_LT(visited.indexOf(root + "/sub/deeper/b.jpg"), visited.indexOf(root + "/sub/deeper"));
+    EXPECT_LT(visited.indexOf(root + "/sub/deeper"), visited.indexOf(root + "/sub"));
+    EXPECT_EQ(visited.paths.last(), root);
+    EXPECT_EQ(visited.types[visited.indexOf(root + "/link")], mode_t(S_IFLNK));
+}
+
+TEST_F(FolderWalk, ALinkNamedWithATrailingSeparatorIsNotEntered)
+{
+    const QByteArray link = root + "/link";
+    const Visited visited = walk(link + "//");
+    EXPECT_EQ(visited.paths, QByteArrayList{link});
+    EXPECT_EQ(visited.types, QList<mode_t>{S_IFLNK});
+}
+
+TEST_F(FolderWalk, AFolderThatCannotBeReadIsVisitedWithoutItsEntries)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    ASSERT_TRUE(testsupport::writeFile(tree.filePath("sub/deeper/c.jpg"), "c"));
+    ASSERT_TRUE(QFile::setPermissions(tree.filePath("sub/deeper"), QFileDevice::Permissions()));
+
+    const Visited visited = walk(root);
+    QFile::setPermissions(tree.filePath("sub/deeper"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_NE(visited.indexOf(root + "/sub/deeper"), -1);
+    EXPECT_EQ(visited.indexOf(root + "/sub/deeper/b.jpg"), -1);
+    EXPECT_NE(visited.indexOf(root + "/a.jpg"), -1) << "the walk goes on past it";
+}
+
+} // namespace
