@@ -19,6 +19,12 @@ Outcome failedNow()
 }
 } // namespace
 
+bool entryAt(const QString& path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
 {
     QFile in(source);
@@ -29,7 +35,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
         return failedNow();
 
     const QFileInfo present(target);
-    if (present.exists() || present.isSymLink()) {
+    if (entryAt(target)) {
         if (existing == Existing::Keep)
             return {Status::Kept, platform::IoOutcome::ok()};
         if (present.isDir())

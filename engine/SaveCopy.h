@@ -22,6 +22,10 @@ struct [[nodiscard]] Outcome {
     platform::IoOutcome io;
 };
 
+// Whether anything stands at path: a file, a folder or a link, even one
+// that dangles. A save asks before it writes where anything stands.
+bool entryAt(const QString& path);
+
 // Whether an existing target is to be replaced.
 enum class Existing { Keep, Replace };
 

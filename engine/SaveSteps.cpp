@@ -6,6 +6,7 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
+#include "engine/SaveCopy.h"
 #include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
 
@@ -73,7 +74,7 @@ QString SaveFile::ResolveSavePath(const char* target)
 {
     GlobalState& g = globalState;
     const QString targetPath = QString::fromLocal8Bit(target);
-    if (!QFileInfo::exists(targetPath))
+    if (!savecopy::entryAt(targetPath))
         return targetPath;
     // A new name stays in the target's own folder: the caller knows whether
     // it saves a thumbnail, the name does not tell.

@@ -108,7 +108,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         savecopy::Existing existing = savecopy::Existing::Keep;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
-            if (QFileInfo::exists(target))
+            if (savecopy::entryAt(target))
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
             if (g.overwriteFile == 1 || g.overwriteAllFiles == 1)
                 existing = savecopy::Existing::Replace;

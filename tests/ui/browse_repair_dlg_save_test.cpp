@@ -323,6 +323,51 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
     }
 }
 
+// A link under a target's name, even one pointing nowhere, is something
+// standing there: the user is asked, and the link is never written through.
+TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
+{
+    struct Case {
+        QString fileAnswer;
+        QStringList present; // every file in the save folder afterwards, links not counted
+        int savedCount;
+    };
+    // A link that cannot be opened for reading leaves the proposed new name
+    // the name itself, so Rename keeps what stands there too.
+    const QList<Case> cases = {
+        {"RenameBtn", {}, 0},
+        {"SkipBtn", {}, 0},
+        {"OverwriteBtn", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileAnswer.toStdString());
+        shown.clear();
+        QTemporaryDir caseRoot;
+        const QString chosen = caseRoot.path();
+        const QString saved = chosen + "/Holiday_Repaired/";
+        const QString pointedAt = chosen + "/elsewhere.jpg";
+        ASSERT_TRUE(QDir().mkpath(saved));
+        ASSERT_TRUE(QFile::link(pointedAt, saved + "photo.jpg"));
+        checkOnly({"photo.jpg"});
+
+        auto script = save(chosen, {"OverwriteBtn", c.fileAnswer, "OkButton"});
+        QTest::qWait(30);
+        ASSERT_GE(script->met.size(), 2);
+        EXPECT_EQ(script->met.mid(0, 2), QStringList({"FolderExist", "AlreadyExistFileDlg"}));
+        EXPECT_FALSE(QFileInfo::exists(pointedAt)) << "written through the link";
+        EXPECT_TRUE(QFileInfo(saved + "photo.jpg").isSymLink());
+        QStringList present;
+        for (const QString& name : QDir(saved).entryList(QDir::Files | QDir::NoSymLinks))
+            present << name;
+        EXPECT_EQ(present, c.present);
+        EXPECT_EQ(globalState.savedCount, c.savedCount);
+        if (c.fileAnswer == "OverwriteBtn") {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
+        }
+    }
+}
+
 // Copies that cannot be written (a full disk; a file where the folder should
 // be) are named to the user, not counted as saved, and change nothing that
 // was there.
