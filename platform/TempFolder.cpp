@@ -230,7 +230,6 @@ public:
     CopyFolder& operator=(const CopyFolder&) = delete;
 
     QString folder() const { return QFile::decodeName(path_); }
-    QString parent() const { return QFile::decodeName(parent_); }
     const QByteArray& parentName() const { return parent_; }
     const QString& problem() const { return problem_; }
 
@@ -259,11 +258,6 @@ void removeAbandoned(const QByteArray& keep)
 }
 
 } // namespace
-
-QString privateTempFolder()
-{
-    return copyFolder().parent();
-}
 
 void removeAbandonedCopyFolders()
 {

@@ -32,10 +32,6 @@ QString temporaryFolderProblem();
 // exist (QDir::tempPath() is then empty).
 QString sharedTemporaryFolder();
 
-// The user's private folder that holds this copy's folder; empty when there
-// is none.
-QString privateTempFolder();
-
 // Wipes (overwrites with zeros) and removes every copy's folder, finished
 // or still being made, whose lock no running copy holds and none of whose
 // files a running process still uses, in each of the

@@ -104,8 +104,10 @@ TEST(SideBySide, CopiesGiveWhatOneCopyAloneGives)
     // removed it when it ended.
     folders.removeDuplicates();
     EXPECT_EQ(folders.size(), kCopies);
+    // The private folder is the one this copy's own folder lies in.
+    const QString privateFolder = QFileInfo(platform::systemTempFolder()).path();
     for (const QString& folder : folders) {
-        EXPECT_TRUE(folder.startsWith(platform::privateTempFolder() + "/")) << folder.toStdString();
+        EXPECT_TRUE(folder.startsWith(privateFolder + "/")) << folder.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
     }
 }

@@ -18,19 +18,33 @@
 
 namespace {
 
+// The user's private folder under its usual name, which a fresh temporary
+// folder always leaves free.
+QString usualPrivateFolder()
+{
+    return QDir::tempPath() + "/halvora-" + QString::number(geteuid());
+}
+
+// The private folder this running copy works in: the one its folder lies in.
+QString privateFolder()
+{
+    return QFileInfo(platform::systemTempFolder()).path();
+}
+
 TEST(TempFolder, ACopysFolderLiesInTheUsersPrivateFolder)
 {
     const QString folder = platform::systemTempFolder();
-    EXPECT_TRUE(folder.startsWith(platform::privateTempFolder() + "/copy-")) << folder.toStdString();
+    EXPECT_EQ(QFileInfo(folder).path(), usualPrivateFolder());
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("copy-")) << folder.toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(platform::systemTempFolder(), folder);
-    EXPECT_EQ(QFileInfo(platform::privateTempFolder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(QFileInfo(usualPrivateFolder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
 TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
 {
     const QString own = platform::systemTempFolder();
-    const QString dead = platform::privateTempFolder() + "/copy-deadtest";
+    const QString dead = privateFolder() + "/copy-deadtest";
     ASSERT_TRUE(QDir().mkpath(dead + "/Corvane"));
     QFile::setPermissions(dead, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(testsupport::writeFile(dead + "/Corvane/temp.jpg", QByteArray(3000, 'x')));
@@ -86,7 +100,7 @@ TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(started);
-        const QString dead = platform::privateTempFolder() + "/copy-inuse";
+        const QString dead = privateFolder() + "/copy-inuse";
         const QString file = dead + "/" + c.file;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
         QFile::setPermissions(dead, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -115,10 +129,10 @@ TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
 TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
 {
     const QString own = platform::systemTempFolder();
-    const QString usual = QDir::tempPath() + "/halvora-" + QString::number(geteuid());
+    const QString usual = usualPrivateFolder();
     const QString fallback = usual + "-dead01";
     const QString emptyFallback = usual + "-empty1";
-    const QString unfinished = platform::privateTempFolder() + "/new-dead02";
+    const QString unfinished = privateFolder() + "/new-dead02";
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     for (const QString& folder : {fallback, fallback + "/copy-dead03", emptyFallback, unfinished}) {
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -139,7 +153,7 @@ TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
     EXPECT_FALSE(QFileInfo::exists(unfinished));
     EXPECT_EQ(testsupport::readFile(shared + "/copy-keep/keep.jpg"), "keep");
     EXPECT_TRUE(QFileInfo(own).isDir());
-    EXPECT_TRUE(QFileInfo(platform::privateTempFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(privateFolder()).isDir());
     QDir(shared).removeRecursively();
 }
 
@@ -148,7 +162,7 @@ TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
 // removes what it holds.
 TEST(TempFolder, APrivateNameOwnedByAnotherUserIsNeverReaped)
 {
-    const QString usual = QDir::tempPath() + "/halvora-" + QString::number(geteuid());
+    const QString usual = usualPrivateFolder();
     const QString foreign = usual + "-other1";
     const QString copy = foreign + "/copy-other2";
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
