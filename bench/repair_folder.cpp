@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     }
     if (platform::systemTempFolder().isEmpty()) {
         std::fprintf(stderr, "repair_folder: no private scratch folder can be made in %s: %s\n",
-                     qPrintable(platform::sharedTemporaryFolder()), qPrintable(platform::temporaryFolderProblem()));
+                     qPrintable(platform::sharedTemporaryFolder()), qPrintable(platform::failureReason(platform::temporaryFolderMade().error)));
         return 1;
     }
     // A folder that is not there (or cannot be read) is refused, not taken

@@ -9,6 +9,7 @@
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"
 
+#include "platform/FailureReason.h"
 #include "platform/TempFolder.h"
 
 #include <QDebug>
@@ -63,7 +64,8 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
     // Without a private temporary folder there is nowhere safe for the
     // scratch files: the source is not worked on, and the user is told why.
     if (platform::systemTempFolder().isEmpty()) {
-        g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderProblem()});
+        g.writeFailures.append(
+            {QFileInfo(g.sourcePath).fileName(), platform::failureReason(platform::temporaryFolderMade().error)});
     } else if ((g.currentFile = openSource(g.sourcePath)) == nullptr) {
         qDebug() << "error";
     } else {

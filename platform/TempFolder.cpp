@@ -2,7 +2,6 @@
 
 #include "platform/TempFolder.h"
 
-#include "platform/FailureReason.h"
 #include "platform/FileWipe.h"
 #include "platform/FilesInUse.h"
 #include "platform/FolderWalk.h"
@@ -215,7 +214,7 @@ public:
         }
         if (path_.isEmpty()) {
             parent_.clear();
-            problem_ = failureReason(error != 0 ? error : EIO);
+            made_ = IoOutcome::failed(error);
         }
     }
     ~CopyFolder()
@@ -231,12 +230,12 @@ public:
 
     QString folder() const { return QFile::decodeName(path_); }
     const QByteArray& parentName() const { return parent_; }
-    const QString& problem() const { return problem_; }
+    IoOutcome made() const { return made_; }
 
 private:
     QByteArray parent_;
     QByteArray path_;
-    QString problem_;
+    IoOutcome made_;
     int lock_ = -1;
 };
 
@@ -268,17 +267,17 @@ UpdateFolder updateFolder()
 {
     const QString copy = systemTempFolder();
     if (copy.isEmpty())
-        return {QString(), temporaryFolderProblem()};
+        return {QString(), temporaryFolderMade()};
     const QString path = copy + QLatin1Char('/') + QLatin1String(kUpdateFolderName);
     const QByteArray name = QFile::encodeName(path);
     if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return {path, failureReason(errno)};
+        return {path, IoOutcome::failedNow()};
     struct stat st {};
     if (lstat(name.constData(), &st) != 0)
-        return {path, failureReason(errno)};
+        return {path, IoOutcome::failedNow()};
     if (!S_ISDIR(st.st_mode))
-        return {path, failureReason(ENOTDIR)};
-    return {path, QString()};
+        return {path, IoOutcome::failed(ENOTDIR)};
+    return {path, IoOutcome::ok()};
 }
 
 void keepAtExit(const QString& path)
@@ -294,9 +293,9 @@ QString systemTempFolder()
     return copyFolder().folder();
 }
 
-QString temporaryFolderProblem()
+IoOutcome temporaryFolderMade()
 {
-    return copyFolder().problem();
+    return copyFolder().made();
 }
 
 QString sharedTemporaryFolder()

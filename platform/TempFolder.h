@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 namespace platform {
@@ -14,7 +16,7 @@ namespace platform {
 // trustworthy folder of the usual name a fresh private one is made beside
 // it. The shared folder itself is never worked in: when no private folder
 // can be made, there is no temporary folder (empty) and
-// temporaryFolderProblem() says why.
+// temporaryFolderMade() says why.
 //
 // Two copies of the program at once (two windows, a window and a script)
 // must never meet in their scratch and work files, so each copy makes its own
@@ -24,8 +26,8 @@ namespace platform {
 // No trailing "/".
 QString systemTempFolder();
 
-// Why systemTempFolder() is empty, in the user's words; empty when it is not.
-QString temporaryFolderProblem();
+// Whether systemTempFolder() could be made, or why it is empty.
+IoOutcome temporaryFolderMade();
 
 // The shared temporary folder the private folder is made in, as the user
 // knows it: QDir::tempPath(), or $TMPDIR as set where that folder does not
@@ -44,11 +46,10 @@ void removeAbandonedCopyFolders();
 // pass never touches it, and its files (public downloads, nothing secret)
 // are removed at the end without being zeroed, so an installer started from
 // there keeps its bytes. path: the folder, no trailing "/" (empty when this
-// copy has no folder); problem: why it could not be made, in the user's
-// words, empty when it is there.
+// copy has no folder); made: whether it is there, or why it could not be made.
 struct [[nodiscard]] UpdateFolder {
     QString path;
-    QString problem;
+    IoOutcome made;
 };
 UpdateFolder updateFolder();
 

@@ -67,7 +67,7 @@ void BrowseRepairDlg::OnSaveWindow()
     if (platform::systemTempFolder().isEmpty()) {
         windowmessages::inform(tr("The repair cannot start: no private work folder can be made in %1 (%2).")
                                    .arg(QDir::toNativeSeparators(platform::sharedTemporaryFolder()),
-                                        platform::temporaryFolderProblem()));
+                                        platform::failureReason(platform::temporaryFolderMade().error)));
         return;
     }
     setUpRepairList(pRepairList);

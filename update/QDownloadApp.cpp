@@ -1,6 +1,7 @@
 // The installer download dialog.
 #include "update/QDownloadApp.h"
 
+#include "platform/FailureReason.h"
 #include "platform/InstallerSignature.h"
 #include "platform/TempFolder.h"
 #include "update/CenterOnDesktop.h"
@@ -67,10 +68,10 @@ void QDownloadApp::startInstallerDownload()
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
     // A folder that cannot be made refuses the download with its own reason.
     const platform::UpdateFolder folder = platform::updateFolder();
-    if (!folder.problem.isEmpty()) {
+    if (!folder.made.succeeded()) {
         blankProgressTexts();
         showProgressText(QStringLiteral("Unable to save the file ") + address.fileName() + QStringLiteral(" : ")
-            + folder.problem);
+            + platform::failureReason(folder.made.error));
         return;
     }
     localFilePath = updatefiles::localPathFor(address);

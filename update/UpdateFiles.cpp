@@ -32,7 +32,7 @@ QString localPath(const QString& fileName)
     // Not the engine's scratch folder: a repair pass wipes that after every
     // file, and would take a version text or an installer arriving meanwhile.
     const platform::UpdateFolder folder = platform::updateFolder();
-    return folder.problem.isEmpty() ? folder.path + QLatin1Char('/') + fileName : QString();
+    return folder.made.succeeded() ? folder.path + QLatin1Char('/') + fileName : QString();
 }
 
 QString localPathFor(const QUrl& address)

@@ -9,6 +9,7 @@
 #include "update/QShowUpdate.h"
 #include "update/UpdateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -272,6 +273,22 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
         EXPECT_EQ(quitCalls, 0);
         offer->deleteLater();
     }
+}
+
+TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWithItsReason)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    // A file standing where the update's folder goes.
+    const QString folder = QFileInfo(g_updateExePath).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(testsupport::writeFile(folder, "in the way"));
+    QDownloadApp* dialog = startDownload();
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
+        "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requested().isEmpty());
+    EXPECT_EQ(testsupport::readFile(folder), "in the way");
+    EXPECT_TRUE(QFile::remove(folder));
 }
 
 // A server that compresses what it may: a small gzip reply that unpacks to
