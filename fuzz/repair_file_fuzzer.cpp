@@ -3,8 +3,8 @@
 
 #include "devsupport/RepairRun.h"
 #include "state/GlobalState.h"
-#include "fuzz/FuzzScratch.h"
 #include "devsupport/FilesBelow.h"
+#include "devsupport/OwnTempFolder.h"
 #include "engine/RunState.h"
 #include "engine/RepairSteps.h"
 #include "engine/StagingFile.h"
@@ -23,8 +23,8 @@ namespace {
 
 using devsupport::filesBelow;
 
-QString sourceFolder() { return fuzzscratch::folder() + "/source/"; }
-QString workFolder() { return fuzzscratch::folder() + "/work/"; }
+QString sourceFolder() { return devsupport::ownTempFolder() + "/source/"; }
+QString workFolder() { return devsupport::ownTempFolder() + "/work/"; }
 
 // Qt's reader decodes the whole file, at an eighth of its size where the
 // format allows it: the same check at a fraction of the memory.
@@ -47,7 +47,9 @@ bool decodes(const QString& path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzzscratch::folder();
+    // Fuzzing processes run side by side: each keeps to its own folder.
+    if (devsupport::ownTempFolder().isEmpty())
+        broken("cannot make its own temporary folder");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Damaged inputs make the image reader warn on every run; the warnings
     // would cost more than the repair itself.

@@ -3,12 +3,12 @@
 // search, the thumbnail and stream extraction, and the DHT and DQT table
 // matchers, as the header rebuild calls them.
 
+#include "devsupport/OwnTempFolder.h"
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
 #include "engine/jpg_repair.h"
 #include "state/GlobalState.h"
 #include "state/SegmentRecord.h"
-#include "fuzz/FuzzScratch.h"
 #include "engine/RunState.h"
 #include "tables/huffman/Hoffmann.h"
 #include "tables/quantization/Quantization.h"
@@ -54,7 +54,9 @@ void matchDht(const uint8_t* data, size_t size, uint16_t length)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzzscratch::folder();
+    // Fuzzing processes run side by side: each keeps to its own folder.
+    if (devsupport::ownTempFolder().isEmpty())
+        broken("cannot make its own temporary folder");
     static QCoreApplication app(*argc, *argv);
     return 0;
 }
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GlobalState& g = globalState;
-    static const QString source = fuzzscratch::folder() + "/segment.jpg";
+    static const QString source = devsupport::ownTempFolder() + "/segment.jpg";
     {
         QFile file(source);
         if (!file.open(QIODevice::WriteOnly)
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SaveFile saver;
     saver.app1Thumbnails = saver.app2Thumbnails = saver.app13Thumbnails = saver.streamThumbnails = 1;
     for (int pass = 0; pass < 2; ++pass) {
-        FILE* out = repairsteps::createFile(fuzzscratch::folder() + "/extracted.jpg");
+        FILE* out = repairsteps::createFile(devsupport::ownTempFolder() + "/extracted.jpg");
         if (out == nullptr)
             broken("cannot create the extraction file");
         if (pass == 0)
