@@ -2,10 +2,8 @@
 
 #include <QString>
 
-#include <functional>
-
 // The program's help: HTML pages in a folder beside the program, one page
-// for each context the window asks about, shown by the desktop's viewer.
+// for each context the window asks about.
 namespace platform {
 
 // The help topics the window asks for, by the context numbers the help
@@ -19,10 +17,5 @@ enum class HelpContext {
 
 // The page of a context.
 QString helpPagePath(const QString& helpFolder, HelpContext context);
-
-// Opens the page for context in the desktop's viewer. When it cannot be
-// shown, tellUser gets a message saying what is wrong and where the help
-// lies: at once, or once the desktop's opener has failed.
-void showHelp(const QString& helpFolder, HelpContext context, std::function<void(const QString&)> tellUser);
 
 } // namespace platform

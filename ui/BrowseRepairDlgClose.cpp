@@ -72,7 +72,9 @@ void BrowseRepairDlg::OnHelp()
         context = platform::HelpContext::RepairPage;
     else if (g.filesAdded == 1)
         context = platform::HelpContext::FileList;
-    platform::showHelp(g.appDirPath + QStringLiteral("/help"), context, windowmessages::inform);
+    windowmessages::openOrExplain(platform::helpPagePath(g.appDirPath + QStringLiteral("/help"), context),
+        tr("The help page could not be found:\n%1\n\nPlease reinstall Halvora JPEG Repair."),
+        tr("No program was found to show the help.\nOpen this page in a web browser:\n%1"));
 }
 
 void BrowseRepairDlg::onAbtDlg()

@@ -1,5 +1,5 @@
 // The help: one shipped page for each context, handed to the desktop as a
-// local file URL, and a clear message where it cannot be shown.
+// local file URL, and told apart when missing or when the desktop cannot show it.
 
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
@@ -12,16 +12,19 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class HelpViewer : public ::testing::Test {
 protected:
-    // What the help tells the user for a context; empty when it was shown.
-    static QString problem(const QString& folder, int context)
+    // What became of showing the page of a context.
+    static std::optional<platform::OpenOutcome> show(const QString& folder, int context)
     {
-        QString told;
-        platform::showHelp(folder, platform::HelpContext(context), [&told](const QString& text) { told = text; });
-        return told;
+        std::optional<platform::OpenOutcome> outcome;
+        platform::openExistingLocalPath(platform::helpPagePath(folder, platform::HelpContext(context)),
+            [&outcome](platform::OpenOutcome o) { outcome = o; });
+        return outcome;
     }
 
     QList<QUrl> opened;
@@ -41,7 +44,7 @@ TEST_F(HelpViewer, EachContextOpensItsOwnShippedPage)
     QStringList titles;
     for (const auto& c : cases) {
         opened.clear();
-        EXPECT_EQ(problem(shipped, c.first), QString()) << c.first;
+        EXPECT_EQ(show(shipped, c.first), platform::OpenOutcome::Opened) << c.first;
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened.first().isLocalFile());
         EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(shipped + "/" + c.second));
@@ -67,19 +70,16 @@ TEST_F(HelpViewer, EveryLinkBetweenThePagesLeadsToAShippedFile)
     }
 }
 
-TEST_F(HelpViewer, MissingPageOrViewerGivesAMessageNamingThePage)
+TEST_F(HelpViewer, AMissingPageOrViewerIsToldApart)
 {
     QTemporaryDir empty;
-    const QString missing = problem(empty.path(), 3);
+    EXPECT_EQ(show(empty.path(), 3), platform::OpenOutcome::Missing);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(missing.contains("could not be found")) << missing.toStdString();
-    EXPECT_TRUE(missing.contains(QDir::toNativeSeparators(empty.path() + "/repairing.html")));
 
     desktopAnswers = false;
-    const QString noViewer = problem(shipped, 2);
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(noViewer.contains("No program was found")) << noViewer.toStdString();
-    EXPECT_TRUE(noViewer.contains("adding-photos.html"));
+    EXPECT_EQ(show(shipped, 2), platform::OpenOutcome::NoProgram);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().toLocalFile().endsWith("adding-photos.html"));
 }
 
 TEST_F(HelpViewer, FolderWithAwkwardCharactersReachesTheDesktopUnchanged)

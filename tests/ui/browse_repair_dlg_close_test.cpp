@@ -280,8 +280,8 @@ TEST_F(Help, MissingPagesAreReportedInAMessage)
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(shown.size(), 1);
     const QString page = QDir::cleanPath(platform::helpPagePath(bare.path() + "/help", platform::HelpContext::GettingStarted));
-    EXPECT_TRUE(shown.first().contains(QDir::toNativeSeparators(page)))
-        << shown.first().toStdString();
+    EXPECT_EQ(shown.first(), "The help page could not be found:\n" + QDir::toNativeSeparators(page)
+            + "\n\nPlease reinstall Halvora JPEG Repair.");
 }
 
 } // namespace
