@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,11 +31,8 @@ const char kTempVariable[] = "HALVORA_SIDE_BY_SIDE_TMP";
 QMap<QString, QByteArray> contentsOf(const QString& folder)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : testsupport::filesBelow(folder))
         files[QDir(folder).relativeFilePath(path)] = testsupport::readFile(path);
-    }
     return files;
 }
 

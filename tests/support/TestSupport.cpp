@@ -8,7 +8,6 @@
 #include "engine/jpg_repair.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>

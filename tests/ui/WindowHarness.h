@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -97,16 +96,6 @@ private:
     std::atomic<bool> released{false};
     std::atomic<bool> inside{false};
 };
-
-// Every file below path, in its subfolders too.
-inline QStringList filesBelow(const QString& path)
-{
-    QStringList found;
-    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
-}
 
 // A window on a fresh run state, with every message box answered by
 // answer() and its text recorded in shown.

@@ -16,7 +16,7 @@
 
 namespace {
 
-using windowtest::filesBelow;
+using testsupport::filesBelow;
 using windowtest::WindowTest;
 using windowtest::PassHold;
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using windowtest::filesBelow;
+using testsupport::filesBelow;
 using windowtest::PassHold;
 using windowtest::WindowTest;
 

@@ -11,7 +11,6 @@
 #include "ui/TreeRows.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -87,12 +86,12 @@ protected:
         return name.contains("_[T") ? QStringLiteral("Thumbnail Repaired/") : QString();
     }
     // Every file below folder, relative to it, sorted.
+    // Relative to folder, sorted.
     static QStringList filesBelow(const QString& folder)
     {
         QStringList found;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << QDir(folder).relativeFilePath(it.next());
+        for (const QString& file : testsupport::filesBelow(folder))
+            found << QDir(folder).relativeFilePath(file);
         found.sort();
         return found;
     }
