@@ -174,7 +174,16 @@ void removeAbandonedIn(const QByteArray& parent)
     }
 }
 
-void removeAbandoned(const QByteArray& keep);
+// The private folder being worked in (keep) stays even while it is empty.
+void removeAbandoned(const QByteArray& keep)
+{
+    const QByteArray usual = sharedTempFolder() + '/' + usualPrivateName();
+    for (const QByteArray& folder : privateFolders()) {
+        removeAbandonedIn(folder);
+        if (folder != usual && folder != keep)
+            rmdir(folder.constData()); // only ever removes an empty one
+    }
+}
 
 // This copy's folder: made at first use, locked while the process lives,
 // wiped and removed when it ends.
@@ -191,7 +200,6 @@ public:
             const QByteArray parent = makePrivateFolder(error);
             if (parent.isEmpty())
                 break;
-            parent_ = parent;
             removeAbandoned(parent);
             // Locked under a name that tells it is not finished, then given
             // its copy's name.
@@ -212,10 +220,8 @@ public:
             const QByteArray named = parent + '/' + kCopyPrefix + pattern.mid(pattern.size() - 6);
             path_ = rename(pattern.constData(), named.constData()) == 0 ? named : pattern;
         }
-        if (path_.isEmpty()) {
-            parent_.clear();
+        if (path_.isEmpty())
             made_ = IoOutcome::failed(error);
-        }
     }
     ~CopyFolder()
     {
@@ -229,11 +235,9 @@ public:
     CopyFolder& operator=(const CopyFolder&) = delete;
 
     QString folder() const { return QFile::decodeName(path_); }
-    const QByteArray& parentName() const { return parent_; }
     IoOutcome made() const { return made_; }
 
 private:
-    QByteArray parent_;
     QByteArray path_;
     IoOutcome made_;
     int lock_ = -1;
@@ -245,23 +249,7 @@ const CopyFolder& copyFolder()
     return copy;
 }
 
-// The private folder being worked in (keep) stays even while it is empty.
-void removeAbandoned(const QByteArray& keep)
-{
-    const QByteArray usual = sharedTempFolder() + '/' + usualPrivateName();
-    for (const QByteArray& folder : privateFolders()) {
-        removeAbandonedIn(folder);
-        if (folder != usual && folder != keep)
-            rmdir(folder.constData()); // only ever removes an empty one
-    }
-}
-
 } // namespace
-
-void removeAbandonedCopyFolders()
-{
-    removeAbandoned(copyFolder().parentName());
-}
 
 UpdateFolder updateFolder()
 {

@@ -21,8 +21,12 @@ namespace platform {
 // Two copies of the program at once (two windows, a window and a script)
 // must never meet in their scratch and work files, so each copy makes its own
 // folder in there, holds a lock on it while it runs, and wipes and removes it
-// when it ends. Folders of copies that died are wiped and removed at the next
-// start: their lock is free. The answer is fixed for the life of the process.
+// when it ends. When a copy makes its folder, it first wipes (overwrites
+// with zeros) and removes every copy's folder, finished or still being made,
+// whose lock no running copy holds and none of whose files a running process
+// still uses, in each of the user's private folders (the usual name and every
+// fresh one beside it: those owned by the user with mode 0700); a fresh one
+// left empty is removed too. The answer is fixed for the life of the process.
 // No trailing "/".
 QString systemTempFolder();
 
@@ -33,14 +37,6 @@ IoOutcome temporaryFolderMade();
 // knows it: QDir::tempPath(), or $TMPDIR as set where that folder does not
 // exist (QDir::tempPath() is then empty).
 QString sharedTemporaryFolder();
-
-// Wipes (overwrites with zeros) and removes every copy's folder, finished
-// or still being made, whose lock no running copy holds and none of whose
-// files a running process still uses, in each of the
-// user's private folders (the usual name and every fresh one beside it:
-// those owned by the user with mode 0700); a fresh one left empty is
-// removed too. Runs once on its own when a copy makes its folder.
-void removeAbandonedCopyFolders();
 
 // The update's own folder in this copy's folder, made when missing: a repair
 // pass never touches it, and its files (public downloads, nothing secret)

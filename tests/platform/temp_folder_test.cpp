@@ -4,6 +4,7 @@
 #include "platform/TempFolder.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,36 @@ QString usualPrivateFolder()
 QString privateFolder()
 {
     return QFileInfo(platform::systemTempFolder()).path();
+}
+
+// Names, to a copy this test program starts, the temporary folder it is to
+// share with the starter, as copies of the program share theirs.
+const char kSharedTempVariable[] = "HALVORA_TEMP_FOLDER_SHARED_TMP";
+
+// Starts another copy in this copy's temporary folder and waits for it to
+// end: as every copy does when it makes its folder, it reaps the folders of
+// copies that died.
+[[nodiscard]] bool anotherCopyRan()
+{
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kSharedTempVariable, QDir::tempPath());
+    copy.setProcessEnvironment(environment);
+    copy.setStandardOutputFile(QProcess::nullDevice());
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TempFolder.AStartedCopyMakesItsFolder"});
+    return copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+}
+
+// Run only as a copy that anotherCopyRan() started.
+TEST(TempFolder, AStartedCopyMakesItsFolder)
+{
+    const QString shared = qEnvironmentVariable(kSharedTempVariable);
+    if (shared.isEmpty())
+        GTEST_SKIP() << "runs as a started copy only";
+    qputenv("TMPDIR", shared.toUtf8());
+    ASSERT_EQ(QDir::tempPath(), shared);
+    EXPECT_TRUE(QFileInfo(platform::systemTempFolder()).isDir());
 }
 
 TEST(TempFolder, ACopysFolderLiesInTheUsersPrivateFolder)
@@ -67,11 +98,11 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     const int held = open((dead + "/.owner.lock").toUtf8().constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-    platform::removeAbandonedCopyFolders();
+    EXPECT_TRUE(anotherCopyRan());
     EXPECT_TRUE(QFileInfo::exists(dead + "/Corvane/temp.jpg"));
 
     close(held);
-    platform::removeAbandonedCopyFolders();
+    EXPECT_TRUE(anotherCopyRan());
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_EQ(testsupport::readFile(witness), QByteArray(3000, '\0')); // zeroed before its removal
     EXPECT_EQ(testsupport::readFile(download), "MZ installer");
@@ -113,12 +144,12 @@ TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
         if (!c.script.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
         }
-        platform::removeAbandonedCopyFolders();
+        EXPECT_TRUE(anotherCopyRan());
         EXPECT_TRUE(QFileInfo::exists(file));
 
         running.kill();
         running.waitForFinished(10000);
-        platform::removeAbandonedCopyFolders();
+        EXPECT_TRUE(anotherCopyRan());
         EXPECT_FALSE(QFileInfo::exists(dead));
     }
 }
@@ -146,7 +177,7 @@ TEST(TempFolder, DeadCopiesUnderEveryPrivateNameAndUnfinishedFoldersAreReaped)
     ASSERT_TRUE(testsupport::writeFile(shared + "/copy-keep/keep.jpg", "keep"));
     QFile::setPermissions(shared, ownerOnly | QFile::ReadOther | QFile::ExeOther);
 
-    platform::removeAbandonedCopyFolders();
+    EXPECT_TRUE(anotherCopyRan());
 
     EXPECT_FALSE(QFileInfo::exists(fallback));
     EXPECT_FALSE(QFileInfo::exists(emptyFallback));
@@ -178,7 +209,7 @@ TEST(TempFolder, APrivateNameOwnedByAnotherUserIsNeverReaped)
     ASSERT_TRUE(QFile::setPermissions(copy + "/photo.jpg", QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_EQ(chown(QFile::encodeName(copy + "/photo.jpg").constData(), 65534, 65534), 0);
 
-    platform::removeAbandonedCopyFolders();
+    EXPECT_TRUE(anotherCopyRan());
 
     EXPECT_EQ(testsupport::readFile(copy + "/photo.jpg"), "theirs");
     QDir(foreign).removeRecursively();
