@@ -76,33 +76,35 @@ public:
     }
 
     // Bytes between the old end and pos read as 0, as in a file.
-    bool writeAt(int64_t pos, const char* data, int64_t count)
+    platform::IoOutcome writeAt(int64_t pos, const char* data, int64_t count)
     {
         const int64_t end = pos + count;
         if (pos < 0)
-            return false;
-        if (!onDisk_ && end > memoryLimit() && !moveToDisk())
-            return false;
+            return platform::IoOutcome::failed(EINVAL);
+        if (!onDisk_ && end > memoryLimit()) {
+            if (const platform::IoOutcome moved = moveToDisk(); !moved.succeeded())
+                return moved;
+        }
         if (onDisk_) {
-            if (!writeToDisk(pos, data, count))
-                return false;
+            if (const platform::IoOutcome written = writeToDisk(pos, data, count); !written.succeeded())
+                return written;
         } else {
             if (end > int64_t(memory_.size()))
                 memory_.resize(size_t(end));
             std::memcpy(memory_.data() + pos, data, size_t(count));
         }
         size_ = std::max(size_, end);
-        return true;
+        return platform::IoOutcome::ok();
     }
 
-    bool truncate()
+    platform::IoOutcome truncate()
     {
         if (onDisk_ && ::ftruncate(fd_, 0) != 0)
-            return false;
+            return platform::IoOutcome::failedNow();
         onDisk_ = false;
         memory_.clear(); // keeps its capacity for the next pass
         size_ = 0;
-        return true;
+        return platform::IoOutcome::ok();
     }
 
     // Empties the store; its file on disk is overwritten and removed.
@@ -119,46 +121,43 @@ public:
     }
 
 private:
-    bool writeToDisk(int64_t pos, const char* data, int64_t count)
+    platform::IoOutcome writeToDisk(int64_t pos, const char* data, int64_t count)
     {
         for (int64_t done = 0; done < count;) {
             const ssize_t put = ::pwrite(fd_, data + done, size_t(count - done), off_t(pos + done));
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
-                return false;
+            if (put < 0)
+                return platform::IoOutcome::failedNow();
+            if (put == 0)
+                return platform::IoOutcome::failed(EIO);
             done += put;
         }
-        return true;
+        return platform::IoOutcome::ok();
     }
 
     // Whatever stood under the name is removed before the file is made
     // (never written through), so a link cannot redirect the write.
-    bool moveToDisk()
+    platform::IoOutcome moveToDisk()
     {
         if (fd_ < 0) {
             // The scratch folder is made at the first file that needs the
             // disk; when it cannot be, its own reason is the write's.
-            const platform::IoOutcome folder = platform::makeFolder(QFileInfo(path_).path());
-            if (!folder.succeeded()) {
-                errno = folder.error;
-                return false;
-            }
+            if (const platform::IoOutcome folder = platform::makeFolder(QFileInfo(path_).path()); !folder.succeeded())
+                return folder;
             const QByteArray name = QFile::encodeName(path_);
             ::remove(name.constData());
             fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd_ < 0)
-                return false;
+                return platform::IoOutcome::failedNow();
         }
-        if (!writeToDisk(0, memory_.data(), size_)) {
-            const int error = errno;
+        if (const platform::IoOutcome written = writeToDisk(0, memory_.data(), size_); !written.succeeded()) {
             (void)::ftruncate(fd_, 0);
-            errno = error;
-            return false;
+            return written;
         }
         onDisk_ = true;
         std::vector<char>().swap(memory_);
-        return true;
+        return platform::IoOutcome::ok();
     }
 
     QString path_;
@@ -196,8 +195,11 @@ ssize_t viewRead(void* cookie, char* buffer, size_t size)
 ssize_t viewWrite(void* cookie, const char* buffer, size_t size)
 {
     auto* view = static_cast<View*>(cookie);
-    if (!view->store->writeAt(view->position, buffer, int64_t(size)))
+    if (const platform::IoOutcome written = view->store->writeAt(view->position, buffer, int64_t(size));
+        !written.succeeded()) {
+        errno = written.error; // the stream's error flag is set; errno says why
         return 0;
+    }
     view->position += int64_t(size);
     return ssize_t(size);
 }
@@ -248,8 +250,10 @@ FILE* rewrite(const QString& path)
     std::shared_ptr<Store>& store = stores[key(path)];
     if (store == nullptr)
         store = std::make_shared<Store>(path);
-    else if (!store->truncate())
+    else if (const platform::IoOutcome emptied = store->truncate(); !emptied.succeeded()) {
+        errno = emptied.error;
         return nullptr;
+    }
     return open(store, "w+");
 }
 
@@ -276,9 +280,12 @@ platform::IoOutcome truncate(FILE* stream)
     if (fflush(stream) != 0)
         return platform::IoOutcome::failedNow();
     const auto found = views.find(stream);
-    const bool emptied = found != views.end() ? found->second->store->truncate() : ::ftruncate(fileno(stream), 0) == 0;
-    if (!emptied)
+    if (found != views.end()) {
+        if (const platform::IoOutcome emptied = found->second->store->truncate(); !emptied.succeeded())
+            return emptied;
+    } else if (::ftruncate(fileno(stream), 0) != 0) {
         return platform::IoOutcome::failedNow();
+    }
     rewind(stream);
     return platform::IoOutcome::ok();
 }

@@ -1,5 +1,6 @@
 #include "engine/ByteCopy.h"
 #include "engine/ScratchFiles.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
 
 using namespace testsupport;
 
@@ -88,6 +92,40 @@ TEST_F(ScratchFiles, LargeContentsMoveToDiskAndAreWipedWhenDropped)
     scratchfiles::discardAll();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(dir.filePath("scratch")).isEmpty());
+}
+
+// A scratch file that outgrows memory where the disk refuses it fails its
+// write with the disk's own reason, never passes for written.
+TEST_F(ScratchFiles, AWriteTheDiskRefusesFailsWithItsReason)
+{
+    ASSERT_TRUE(writeFile(dir.filePath("file"), "in the way"));
+    const struct {
+        const char* what;
+        QString path;
+        int64_t sizeLimit;
+        int error;
+    } cases[] = {
+        {"full disk", dir.filePath("scratch/rebuilt.jpg"), 1 << 20, EFBIG},
+        {"no scratch folder", dir.filePath("file/rebuilt.jpg"), 0, ENOTDIR},
+    };
+    const QByteArray large = pattern(scratchfiles::kMemoryLimit + 1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* out = scratchfiles::rewrite(c.path);
+        ASSERT_NE(out, nullptr);
+        std::optional<FileSizeLimit> fullDisk;
+        if (c.sizeLimit > 0)
+            fullDisk.emplace(c.sizeLimit);
+        errno = 0;
+        const bool written = fwrite(large.constData(), 1, size_t(large.size()), out) == size_t(large.size())
+            && fflush(out) == 0;
+        const int error = errno;
+        fullDisk.reset();
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(ferror(out));
+        EXPECT_EQ(error, c.error);
+        fclose(out);
+    }
 }
 
 TEST_F(ScratchFiles, ALinkUnderTheNameIsReplacedNeverWrittenThrough)
