@@ -154,8 +154,6 @@ void BrowseRepairDlg::repairCheckedFiles()
             break;
         ++n;
         g.fileInProgress = 1;
-        if (g.stopRequested)
-            break;
         emit EnableProgressBar();
 
         g.sourcePath = path;
@@ -163,16 +161,14 @@ void BrowseRepairDlg::repairCheckedFiles()
             continue;
         const QString progress = tr("Repairing file ") + QString::number(n) + QLatin1Char(' ') + tr("of")
             + QLatin1Char(' ') + QString::number(total);
-        if (g.stopRequested)
-            break;
         const QString percent = total != 0 ? QString::number(n * 100 / total) + QStringLiteral(" %") : QString();
         emit ShowProgressLabel(progress, percent);
-        if (g.stopRequested)
-            break;
         if (total == 1)
             emit SetOverAllProgress(1);
         else
             emit SetOverAllProgressOne(n);
+        // The progress signals above only queue; a Stop that came in while
+        // they were sent is seen here, before anything of the source is read.
         if (g.stopRequested)
             break;
 
