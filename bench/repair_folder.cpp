@@ -76,7 +76,7 @@ int main(int argc, char** argv)
                     outcome.writeFailures.isEmpty() ? "" : "  [not written]", unreadable ? "  [not repaired]" : "");
         for (const WriteFailure& failure : outcome.writeFailures) {
             std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.fileName),
-                         qPrintable(failure.reason));
+                         qPrintable(platform::failureReason(failure.io.error)));
         }
         if (unreadable)
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(outcome.reason));

@@ -9,7 +9,6 @@
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"
 
-#include "platform/FailureReason.h"
 #include "platform/TempFolder.h"
 
 #include <QDebug>
@@ -64,8 +63,7 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
     // Without a private temporary folder there is nowhere safe for the
     // scratch files: the source is not worked on, and the user is told why.
     if (platform::systemTempFolder().isEmpty()) {
-        g.writeFailures.append(
-            {QFileInfo(g.sourcePath).fileName(), platform::failureReason(platform::temporaryFolderMade().error)});
+        g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderMade()});
     } else if ((g.currentFile = openSource(g.sourcePath)) == nullptr) {
         qDebug() << "error";
     } else {

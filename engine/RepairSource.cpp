@@ -43,7 +43,7 @@ QString reasonFor(NotRepaired why, const SourceOutcome& outcome)
     case NotRepaired::CannotRead:
         return tr("cannot be read: %1").arg(platform::failureReason(globalState.readError));
     case NotRepaired::NotWritten:
-        return outcome.writeFailures.constFirst().reason;
+        return platform::failureReason(outcome.writeFailures.constFirst().io.error);
     case NotRepaired::NotDecodable:
         return tr("no image could be rebuilt that decodes");
     case NotRepaired::Stopped:

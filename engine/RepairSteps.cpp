@@ -11,7 +11,6 @@
 #include "engine/SaveFile.h"
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
-#include "platform/FailureReason.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
@@ -185,7 +184,7 @@ void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
     // source's failure, told once as such.
     if (readfailure::seen())
         return;
-    globalState.writeFailures.append({QFileInfo(path).fileName(), platform::failureReason(outcome.error)});
+    globalState.writeFailures.append({QFileInfo(path).fileName(), outcome});
 }
 
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName)

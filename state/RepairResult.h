@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -16,7 +18,7 @@ enum RepairStatus : uint16_t {
 // for it, and the user is told which and why.
 struct WriteFailure {
     QString fileName;
-    QString reason;
+    platform::IoOutcome io;
 };
 
 // One image written or attempted in a repair pass.

@@ -197,7 +197,7 @@ void BrowseRepairDlg::repairCheckedFiles()
                 failures << failurelist::line(QFileInfo(path).fileName(), outcome.reason);
         }
         for (const WriteFailure& failure : outcome.writeFailures)
-            failures << failurelist::line(failure.fileName, failure.reason);
+            failures << failurelist::line(failure.fileName, platform::failureReason(failure.io.error));
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
             break;
     }

@@ -664,7 +664,7 @@ void expectReportedAndNothingKept(const QString& name, const QString& work)
     EXPECT_EQ(g.resultHead, nullptr);
     ASSERT_EQ(g.writeFailures.size(), 1);
     EXPECT_EQ(g.writeFailures[0].fileName, name);
-    EXPECT_EQ(g.writeFailures[0].reason, platform::failureReason(ENOSPC));
+    EXPECT_EQ(platform::failureReason(g.writeFailures[0].io.error), platform::failureReason(ENOSPC));
     EXPECT_EQ(filesBelow(work), QStringList());
     EXPECT_EQ(filesBelow(scratchFolder()), QStringList());
 }
