@@ -11,8 +11,8 @@ namespace readfailure {
 void note(int error)
 {
     GlobalState& g = globalState;
-    if (g.readError == 0)
-        g.readError = error != 0 ? error : EIO;
+    if (g.sourceRead.succeeded())
+        g.sourceRead = platform::IoOutcome::failed(error);
 }
 
 bool check(FILE* file)
@@ -25,7 +25,7 @@ bool check(FILE* file)
 
 bool seen()
 {
-    return globalState.readError != 0;
+    return !globalState.sourceRead.succeeded();
 }
 
 } // namespace readfailure

@@ -3,7 +3,7 @@
 // Tells a read that failed from the end of a file. A source on a failing
 // card reads short with EIO: taken for its end, it would be rebuilt into a
 // cut image that may still decode. The first failed open or read of a source
-// or of its scratch files is kept in the run-state record (readError); the
+// or of its scratch files is kept in the run-state record (sourceRead); the
 // drivers then keep nothing of the source.
 
 #include <cstdio>

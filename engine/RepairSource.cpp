@@ -22,7 +22,7 @@ QString tr(const char* text)
 NotRepaired whyNotRepaired(const RepairResult* main, const SourceOutcome& outcome)
 {
     const GlobalState& g = globalState;
-    if (g.readError != 0)
+    if (!g.sourceRead.succeeded())
         return NotRepaired::CannotRead;
     if (main != nullptr && main->status == StatusRepaired)
         return NotRepaired::No;
@@ -41,7 +41,7 @@ QString reasonFor(NotRepaired why, const SourceOutcome& outcome)
     case NotRepaired::No:
         return {};
     case NotRepaired::CannotRead:
-        return tr("cannot be read: %1").arg(platform::failureReason(globalState.readError));
+        return tr("cannot be read: %1").arg(platform::failureReason(globalState.sourceRead.error));
     case NotRepaired::NotWritten:
         return platform::failureReason(outcome.writeFailures.constFirst().io.error);
     case NotRepaired::NotDecodable:

@@ -35,7 +35,7 @@ void freeSourceState()
 void beginSource()
 {
     freeSourceState();
-    globalState.readError = 0;
+    globalState.sourceRead = platform::IoOutcome::ok();
 }
 
 void endSource()

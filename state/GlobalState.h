@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IoOutcome.h"
 #include "state/RepairResult.h"
 
 #include <QList>
@@ -58,10 +59,10 @@ struct GlobalState {
     int embeddedJpegFound = 0;
     int appendedImageFound = 0;
     int multiStreamFile = 0;
-    // The errno of the first open or read of the source or of one of its
-    // scratch files that failed since the source began; 0 while every one
-    // worked. A read that fails is never taken for the end of the file.
-    int readError = 0;
+    // Whether every open and read of the source and of its scratch files
+    // since the source began worked, or the first that failed. A read that
+    // fails is never taken for the end of the file.
+    platform::IoOutcome sourceRead;
 
     // Table matching: the recorder keeps the fingerprints and counts, the
     // writer asks the Huffman and quantization matchers, which write the
