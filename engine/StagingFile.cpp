@@ -92,7 +92,7 @@ File::File(const QString& folder)
         fd_ = -1;
         errno = EEXIST;
     }
-    createError_ = errno;
+    created_ = platform::IoOutcome::failedNow();
 }
 
 File::~File()
@@ -107,7 +107,7 @@ File::~File()
 FILE* File::openStream() const
 {
     if (fd_ < 0) {
-        errno = createError_;
+        errno = created_.error;
         return nullptr;
     }
     // A second descriptor of the same open file: the stream's close leaves

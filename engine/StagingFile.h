@@ -32,7 +32,7 @@ public:
     File& operator=(const File&) = delete;
 
     // Whether the file was made, or why not.
-    platform::IoOutcome created() const { return fd_ >= 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failed(createError_); }
+    platform::IoOutcome created() const { return created_; }
     // A stream writing into the file from its start; closing it keeps the
     // lock. Null when none can be opened (errno says why).
     FILE* openStream() const;
@@ -42,7 +42,7 @@ public:
 private:
     QByteArray path_;
     int fd_ = -1;
-    int createError_ = 0;
+    platform::IoOutcome created_;
     bool moved_ = false;
 };
 
