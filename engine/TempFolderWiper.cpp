@@ -57,10 +57,11 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
 
 void TempFolderWiper::wipeFile(const QString& path)
 {
-    platform::wipeFile(entryPath(path), platform::WipeSync::No);
+    // The wipe reports no failure: what cannot be zeroed or removed stays.
+    (void)platform::wipeFile(entryPath(path), platform::WipeSync::No);
 }
 
 void TempFolderWiper::overwriteFileContent(QFile& file, char fill)
 {
-    platform::fillFile(file, fill);
+    (void)platform::fillFile(file, fill);
 }

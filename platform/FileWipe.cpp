@@ -6,35 +6,44 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-void wipeFile(const QString& path, WipeSync sync)
+IoOutcome wipeFile(const QString& path, WipeSync sync)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
-        return;
+    if (lstat(name.constData(), &status) != 0)
+        return IoOutcome::failedNow();
+    if (S_ISDIR(status.st_mode))
+        return IoOutcome::failed(EISDIR);
+    IoOutcome zeroed = IoOutcome::ok();
     if (S_ISREG(status.st_mode)) {
         // O_NOFOLLOW: should the entry have become a link since it was
         // looked at, the open fails instead of reaching the link's target.
         const int fd = open(name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened {};
         QFile file;
-        if (fd >= 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
-            && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            fillFile(file, 0);
+        if (fd < 0 || fstat(fd, &opened) != 0) {
+            zeroed = IoOutcome::failedNow();
+        } else if (S_ISREG(opened.st_mode) && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            zeroed = fillFile(file, 0);
             file.close();
-            if (sync == WipeSync::Yes)
-                fsync(fd);
+            if (sync == WipeSync::Yes && fsync(fd) != 0 && zeroed.succeeded())
+                zeroed = IoOutcome::failedNow();
         }
         if (fd >= 0)
             close(fd);
     }
-    unlink(name.constData());
+    // Removed even when the zeros could not be written.
+    if (unlink(name.constData()) != 0)
+        return IoOutcome::failedNow();
+    return zeroed;
 }
 
 } // namespace platform

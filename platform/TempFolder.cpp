@@ -98,8 +98,9 @@ void removeTree(const QByteArray& path, Erase erase)
         if (keptAtExit.set && S_ISREG(status.st_mode) && status.st_dev == keptAtExit.device
             && status.st_ino == keptAtExit.inode)
             return;
+        // Nobody is told: a file that stays is tried again at the next start.
         if (erase == Erase::ZeroFirst)
-            wipeFile(QFile::decodeName(entry), WipeSync::Yes);
+            (void)wipeFile(QFile::decodeName(entry), WipeSync::Yes);
         else
             unlink(entry.constData());
     });
