@@ -49,25 +49,26 @@ QByteArray usualPrivateName()
 }
 
 // The user's private folder: the usual one, or a fresh one beside it when
-// someone else's folder (or a link) stands under the usual name. Empty, with
-// the reason in error, when neither can be made.
-QByteArray makePrivateFolder(int& error)
+// someone else's folder (or a link) stands under the usual name. path is
+// empty when neither can be made, and made says why.
+struct PrivateFolder {
+    QByteArray path;
+    IoOutcome made;
+};
+PrivateFolder makePrivateFolder()
 {
     const QByteArray base = sharedTempFolder();
-    if (base.isEmpty()) {
-        error = ENOENT;
-        return {};
-    }
+    if (base.isEmpty())
+        return {{}, IoOutcome::failed(ENOENT)};
     const QByteArray usual = base + '/' + usualPrivateName();
     if (mkdir(usual.constData(), 0700) == 0 || errno == EEXIST) {
         if (isPrivateFolder(usual))
-            return usual;
+            return {usual, IoOutcome::ok()};
     }
     QByteArray pattern = usual + "-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr)
-        return pattern;
-    error = errno;
-    return {};
+        return {pattern, IoOutcome::ok()};
+    return {{}, IoOutcome::failedNow()};
 }
 
 // The file keepAtExit names, by device and inode: its path may be spelled
@@ -196,22 +197,25 @@ public:
         // still empty, or take the lock of a folder made a moment ago: a
         // few tries then find the way.
         constexpr int kTries = 4;
-        int error = 0;
+        IoOutcome lastFailure;
         for (int attempt = 0; attempt < kTries && path_.isEmpty(); ++attempt) {
-            const QByteArray parent = makePrivateFolder(error);
-            if (parent.isEmpty())
+            const PrivateFolder privateFolder = makePrivateFolder();
+            if (!privateFolder.made.succeeded()) {
+                lastFailure = privateFolder.made;
                 break;
+            }
+            const QByteArray& parent = privateFolder.path;
             removeAbandoned(parent);
             // Locked under a name that tells it is not finished, then given
             // its copy's name.
             QByteArray pattern = parent + '/' + kUnfinishedPrefix + "XXXXXX";
             if (mkdtemp(pattern.data()) == nullptr) {
-                error = errno;
+                lastFailure = IoOutcome::failedNow();
                 continue;
             }
             lock_ = takeLock(pattern);
             if (lock_ < 0) {
-                error = errno;
+                lastFailure = IoOutcome::failedNow();
                 // Leave no empty folder behind; another copy's clean-up may
                 // be removing it at the same time, which is harmless.
                 unlink((pattern + '/' + kLockName).constData());
@@ -222,7 +226,7 @@ public:
             path_ = rename(pattern.constData(), named.constData()) == 0 ? named : pattern;
         }
         if (path_.isEmpty())
-            made_ = IoOutcome::failed(error);
+            made_ = IoOutcome::failed(lastFailure.error);
     }
     ~CopyFolder()
     {
