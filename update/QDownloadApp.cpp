@@ -76,8 +76,18 @@ void QDownloadApp::startInstallerDownload()
     }
     localFilePath = updatefiles::localPathFor(address);
     updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
-    if (QFile::exists(localFilePath))
-        return;
+    // A file the removal above could not take away would stand for this
+    // download: nothing is fetched, and the user is told why the name is
+    // not free instead of watching a dialog that never starts.
+    if (QFile::exists(localFilePath)) {
+        QFile stale(localFilePath);
+        if (!stale.remove()) {
+            blankProgressTexts();
+            showProgressText(QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ")
+                + stale.errorString());
+            return;
+        }
+    }
 
     file = new QFile(localFilePath);
     if (!file->open(QIODevice::WriteOnly)) {

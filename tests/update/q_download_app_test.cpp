@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -289,6 +291,23 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
     EXPECT_TRUE(server.requested().isEmpty());
     EXPECT_EQ(testsupport::readFile(folder), "in the way");
     EXPECT_TRUE(QFile::remove(folder));
+}
+
+// A folder standing under the installer's name cannot be removed: the
+// download says why it cannot start instead of never starting.
+TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownloadWithItsReason)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    ASSERT_TRUE(QDir().mkpath(g_updateExePath + "/inside"));
+    QDownloadApp* dialog = startDownload();
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
+        "Unable to save the file " + g_updateExePath + " : " + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requested().isEmpty());
+    EXPECT_TRUE(QFileInfo(g_updateExePath + "/inside").isDir());
+    EXPECT_EQ(quitCalls, 0);
+    EXPECT_TRUE(QDir(g_updateExePath).removeRecursively());
 }
 
 // A server that compresses what it may: a small gzip reply that unpacks to
