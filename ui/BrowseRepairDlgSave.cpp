@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
+#include <cerrno>
+
 void BrowseRepairDlg::SaveImage()
 {
     GlobalState& g = globalState;
@@ -106,19 +108,26 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         QString target = repairrows::imagePath(saveFolder, row);
 
         savecopy::Existing existing = savecopy::Existing::Keep;
+        bool renamed = false;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
-            if (savecopy::entryAt(target))
+            if (savecopy::entryAt(target)) {
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
+                renamed = g.renameFile == 1 || g.renameAllFiles == 1;
+            }
             if (g.overwriteFile == 1 || g.overwriteAllFiles == 1)
                 existing = savecopy::Existing::Replace;
         }
 
         // An empty target is a skipped file, and a target kept as it was
         // (no answer to replace it) is one too: neither saved nor failed.
-        const savecopy::Outcome outcome = target.isEmpty()
+        savecopy::Outcome outcome = target.isEmpty()
             ? savecopy::Outcome {savecopy::Status::Kept, platform::IoOutcome::ok()}
             : savecopy::copyRepaired(source, target, existing);
+        // A new name the user asked for that is taken after all (the name
+        // proposed for a file that cannot be read is its own) saved nothing.
+        if (renamed && outcome.status == savecopy::Status::Kept)
+            outcome = {savecopy::Status::Failed, platform::IoOutcome::failed(EEXIST)};
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
         if (outcome.status == savecopy::Status::Saved)
             ++g.savedCount;

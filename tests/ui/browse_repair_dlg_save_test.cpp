@@ -332,7 +332,7 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         int savedCount;
     };
     // A link that cannot be opened for reading leaves the proposed new name
-    // the name itself, so Rename keeps what stands there too.
+    // the name itself: Rename saves nothing there either, and says so.
     const QList<Case> cases = {
         {"RenameBtn", {}, 0},
         {"SkipBtn", {}, 0},
@@ -360,7 +360,7 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
             present << name;
         EXPECT_EQ(present, c.present);
         EXPECT_EQ(globalState.savedCount, c.savedCount);
-        if (c.fileAnswer == "OverwriteBtn") {
+        if (c.fileAnswer != "SkipBtn") {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
         }
