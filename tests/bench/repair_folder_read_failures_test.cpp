@@ -20,6 +20,7 @@
 
 namespace {
 
+using testsupport::contentsBelow;
 using testsupport::filesBelow;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -66,15 +67,6 @@ protected:
         return repairfoldertool::finish(process);
     }
 
-    // The files below work, by their path inside it, with their bytes.
-    static QMap<QString, QByteArray> outputs(const QString& work)
-    {
-        QMap<QString, QByteArray> found;
-        for (const QString& file : filesBelow(work))
-            found.insert(file.mid(work.size()), readFile(file));
-        return found;
-    }
-
     // Every read of the source or of a scratch file in a run traced by
     // strace (-y names each call's file).
     QList<ReadCall> readsOfPhotos(const QMap<QString, QString>& env)
@@ -105,7 +97,7 @@ protected:
     {
         QTemporaryDir baselineWork;
         ASSERT_EQ(run(baselineWork.path(), {}, env).exitCode, 0);
-        const QMap<QString, QByteArray> baseline = outputs(baselineWork.path());
+        const QMap<QString, QByteArray> baseline = contentsBelow(baselineWork.path());
         ASSERT_EQ(baseline.size(), 2) << baseline.keys().join(", ").toStdString();
 
         const QList<ReadCall> calls = readsOfPhotos(env);
@@ -117,7 +109,7 @@ protected:
             const ToolRun r = run(work.path(),
                 {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
                  QStringLiteral("inject=%1:error=EIO:when=%2").arg(call.name).arg(call.number)}, env);
-            const QMap<QString, QByteArray> kept = outputs(work.path());
+            const QMap<QString, QByteArray> kept = contentsBelow(work.path());
             if (r.exitCode == 0) {
                 EXPECT_EQ(kept, baseline);
                 continue;

@@ -29,6 +29,7 @@
 
 namespace {
 
+using testsupport::contentsBelow;
 using testsupport::filesBelow;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -308,9 +309,7 @@ TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole
     const QString shared = work;
     work = aloneDir.path();
     ASSERT_EQ(run("true").exitCode, 0);
-    QMap<QString, QByteArray> alone;
-    for (const QString& file : filesBelow(work))
-        alone.insert(QDir(work).relativeFilePath(file), readFile(file));
+    const QMap<QString, QByteArray> alone = contentsBelow(work);
     ASSERT_EQ(alone.size(), 6);
     work = shared;
 
@@ -331,9 +330,7 @@ TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole
             EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
         }
-        QMap<QString, QByteArray> together;
-        for (const QString& file : filesBelow(work))
-            together.insert(QDir(work).relativeFilePath(file), readFile(file));
+        const QMap<QString, QByteArray> together = contentsBelow(work);
         EXPECT_EQ(together.keys(), alone.keys()) << "round " << round;
         for (auto it = alone.begin(); it != alone.end(); ++it)
             EXPECT_TRUE(together.value(it.key()) == it.value()) << it.key().toStdString() << ", round " << round;

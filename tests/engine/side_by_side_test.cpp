@@ -27,15 +27,6 @@ const char kWorkVariable[] = "HALVORA_SIDE_BY_SIDE_WORK";
 // copies must share one, as copies of the program do.
 const char kTempVariable[] = "HALVORA_SIDE_BY_SIDE_TMP";
 
-// Every file below folder with its bytes, by relative path.
-QMap<QString, QByteArray> contentsOf(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString& path : testsupport::filesBelow(folder))
-        files[QDir(folder).relativeFilePath(path)] = testsupport::readFile(path);
-    return files;
-}
-
 std::unique_ptr<QProcess> startCopy(const QString& work)
 {
     auto copy = std::make_unique<QProcess>();
@@ -81,7 +72,7 @@ TEST(SideBySide, CopiesGiveWhatOneCopyAloneGives)
     auto alone = startCopy(dir.filePath("alone"));
     ASSERT_TRUE(alone->waitForFinished(120000));
     ASSERT_EQ(alone->exitCode(), 0);
-    const QMap<QString, QByteArray> expected = contentsOf(dir.filePath("alone"));
+    const QMap<QString, QByteArray> expected = testsupport::contentsBelow(dir.filePath("alone"));
     ASSERT_FALSE(expected.isEmpty());
 
     constexpr int kCopies = 6;
@@ -93,7 +84,7 @@ TEST(SideBySide, CopiesGiveWhatOneCopyAloneGives)
         SCOPED_TRACE(i);
         ASSERT_TRUE(copies[size_t(i)]->waitForFinished(120000));
         EXPECT_EQ(copies[size_t(i)]->exitCode(), 0);
-        EXPECT_EQ(contentsOf(dir.filePath(QString("copy%1").arg(i))), expected);
+        EXPECT_EQ(testsupport::contentsBelow(dir.filePath(QString("copy%1").arg(i))), expected);
         folders << QString::fromUtf8(testsupport::readFile(dir.filePath(QString("folder-copy%1").arg(i))));
     }
     // Each copy had a folder of its own inside the private folder, and

@@ -8,6 +8,7 @@
 #include "engine/jpg_repair.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -68,6 +69,14 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QMap<QString, QByteArray> contentsBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& path : filesBelow(folder))
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    return files;
 }
 
 bool writeFile(const QString& path, const QByteArray& data)

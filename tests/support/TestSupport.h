@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,8 @@ QByteArray repeated(int value, int count);
 QString fixturePath(const QString& name);
 QByteArray readFile(const QString& path);
 using devsupport::filesBelow;
+// Every file below folder with its bytes, by its path relative to folder.
+QMap<QString, QByteArray> contentsBelow(const QString& folder);
 bool writeFile(const QString& path, const QByteArray& data);
 // A sparse file: zeros up to offset, then the bytes.
 bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data);
