@@ -3,6 +3,7 @@
 
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
+#include "tests/support/DesktopStandIn.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -27,13 +28,7 @@ protected:
         return outcome;
     }
 
-    QList<QUrl> opened;
-    bool desktopAnswers = true;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [this](const QUrl& url, const platform::OpenDone& done) {
-            opened << url;
-            done(desktopAnswers ? platform::OpenOutcome::Opened : platform::OpenOutcome::NoProgram);
-        }};
+    testsupport::DesktopStandIn desktop;
     const QString shipped = QStringLiteral(HALVORA_HELP_PAGES_DIR);
 };
 
@@ -43,12 +38,12 @@ TEST_F(HelpViewer, EachContextOpensItsOwnShippedPage)
         {2, "adding-photos.html"}, {3, "repairing.html"}, {4, "getting-started.html"}, {0, "index.html"}};
     QStringList titles;
     for (const auto& c : cases) {
-        opened.clear();
+        desktop.opened.clear();
         EXPECT_EQ(show(shipped, c.first), platform::OpenOutcome::Opened) << c.first;
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_TRUE(opened.first().isLocalFile());
-        EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(shipped + "/" + c.second));
-        const QByteArray page = testsupport::readFile(opened.first().toLocalFile());
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_TRUE(desktop.opened.first().isLocalFile());
+        EXPECT_EQ(desktop.opened.first().toLocalFile(), QDir::cleanPath(shipped + "/" + c.second));
+        const QByteArray page = testsupport::readFile(desktop.opened.first().toLocalFile());
         EXPECT_TRUE(page.contains("<title>")) << c.second.toStdString();
         titles << QString::fromUtf8(page.mid(page.indexOf("<title>"), page.indexOf("</title>") - page.indexOf("<title>")));
     }
@@ -74,12 +69,12 @@ TEST_F(HelpViewer, AMissingPageOrViewerIsToldApart)
 {
     QTemporaryDir empty;
     EXPECT_EQ(show(empty.path(), 3), platform::OpenOutcome::Missing);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 
-    desktopAnswers = false;
+    desktop.answer = platform::OpenOutcome::NoProgram;
     EXPECT_EQ(show(shipped, 2), platform::OpenOutcome::NoProgram);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().toLocalFile().endsWith("adding-photos.html"));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_TRUE(desktop.opened.first().toLocalFile().endsWith("adding-photos.html"));
 }
 
 TEST_F(HelpViewer, FolderWithAwkwardCharactersReachesTheDesktopUnchanged)
@@ -90,9 +85,9 @@ TEST_F(HelpViewer, FolderWithAwkwardCharactersReachesTheDesktopUnchanged)
     platform::OpenOutcome outcome = platform::OpenOutcome::NoProgram;
     platform::openLocalPath(folder, [&outcome](platform::OpenOutcome o) { outcome = o; });
     EXPECT_EQ(outcome, platform::OpenOutcome::Opened);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().isLocalFile());
-    EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(folder));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_TRUE(desktop.opened.first().isLocalFile());
+    EXPECT_EQ(desktop.opened.first().toLocalFile(), QDir::cleanPath(folder));
 }
 
 } // namespace

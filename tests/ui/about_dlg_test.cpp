@@ -3,6 +3,7 @@
 // every click of the window's about button.
 
 #include "platform/DesktopOpen.h"
+#include "tests/support/DesktopStandIn.h"
 #include "platform/SystemInfo.h"
 #include "tests/ui/WindowHarness.h"
 #include "ui/AboutDlg.h"
@@ -54,12 +55,7 @@ protected:
 
     QTemporaryDir config;
     QByteArray savedHome, savedDirs;
-    QList<QUrl> opened;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [this](const QUrl& url, const platform::OpenDone& done) {
-            opened << url;
-            done(platform::OpenOutcome::Opened);
-        }};
+    testsupport::DesktopStandIn desktop;
 };
 
 TEST_F(About, ShowsTheComputerTheSystemAndTheSupportLinkFromTheSettings)
@@ -93,14 +89,12 @@ TEST_F(About, LicenceButtonOpensTheDocumentBesideTheProgram)
     ASSERT_TRUE(testsupport::writeFile(globalState.appDirPath + "/Eula.pdf", "%PDF-1.4"));
     AboutDlg box(nullptr);
     box.LicenseButton->click();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(config.path() + "/Halvora JPEG Repair #2/Eula.pdf"));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.first(), QUrl::fromLocalFile(config.path() + "/Halvora JPEG Repair #2/Eula.pdf"));
     EXPECT_TRUE(shown.isEmpty());
 
     // No program for it: a message names the document, as the help does.
-    const platform::StandIn noProgram(platform::openUrl, [](const QUrl&, const platform::OpenDone& done) {
-        done(platform::OpenOutcome::NoProgram);
-    });
+    desktop.answer = platform::OpenOutcome::NoProgram;
     box.LicenseButton->click();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith("No program was found to show the user license.")) << shown.first().toStdString();

@@ -3,6 +3,7 @@
 
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
+#include "tests/support/DesktopStandIn.h"
 #include "tests/ui/WindowHarness.h"
 #include "update/UpdateGlobals.h"
 
@@ -233,20 +234,15 @@ protected:
     // a context.
     void expectPage(QPushButton* button, int context)
     {
-        opened.clear();
+        desktop.opened.clear();
         button->click();
-        ASSERT_EQ(opened.size(), 1) << button->objectName().toStdString();
-        EXPECT_EQ(opened.first(),
+        ASSERT_EQ(desktop.opened.size(), 1) << button->objectName().toStdString();
+        EXPECT_EQ(desktop.opened.first().toLocalFile(),
             QDir::cleanPath(platform::helpPagePath(globalState.appDirPath + QStringLiteral("/help"), platform::HelpContext(context))))
             << "context " << context;
     }
 
-    QStringList opened;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [this](const QUrl& url, const platform::OpenDone& done) {
-            opened << url.toLocalFile();
-            done(platform::OpenOutcome::Opened);
-        }};
+    testsupport::DesktopStandIn desktop;
 };
 
 TEST_F(Help, ThePageFollowsTheWindowsState)
@@ -277,7 +273,7 @@ TEST_F(Help, MissingPagesAreReportedInAMessage)
     BrowseRepairDlg w;
     w.show();
     T::form(w).HelpBtn->click();
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(shown.size(), 1);
     const QString page = QDir::cleanPath(platform::helpPagePath(bare.path() + "/help", platform::HelpContext::GettingStarted));
     EXPECT_EQ(shown.first(), "The help page could not be found:\n" + QDir::toNativeSeparators(page)

@@ -4,6 +4,7 @@
 
 #include "state/GlobalState.h"
 #include "platform/DesktopOpen.h"
+#include "tests/support/DesktopStandIn.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/DialogAnswer.h"
 #include "tests/ui/WindowHarness.h"
@@ -113,12 +114,7 @@ protected:
     BrowseRepairDlg w;
     QTemporaryDir destination;
     QString root;
-    QList<QUrl> opened;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [this](const QUrl& url, const platform::OpenDone& done) {
-            opened << url;
-            done(platform::OpenOutcome::Opened);
-        }};
+    testsupport::DesktopStandIn desktop;
 };
 
 TEST_F(SavePass, IntoANewFolderCopiesEveryCheckedImageAndItsThumbnails)
@@ -141,8 +137,8 @@ TEST_F(SavePass, IntoANewFolderCopiesEveryCheckedImageAndItsThumbnails)
 
     EXPECT_EQ(globalState.savedCount, 7);
     EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
-    ASSERT_FALSE(opened.isEmpty());
-    EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(saved));
+    ASSERT_FALSE(desktop.opened.isEmpty());
+    EXPECT_EQ(desktop.opened.first().toLocalFile(), QDir::cleanPath(saved));
     EXPECT_EQ(checkedRows(), 0);
     EXPECT_EQ(f.checkBox1_2->checkState(), Qt::Unchecked);
     EXPECT_TRUE(f.SaveRepairBtn->isVisible());
@@ -197,7 +193,7 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
         ASSERT_TRUE(writeFile(chosen + "/Holiday_Repaired/notes.txt", "mine"));
         treerows::setAll(T::repairList(w), Qt::Checked);
         T::form(w).SaveRepairBtn->setEnabled(true);
-        opened.clear();
+        desktop.opened.clear();
         shown.clear();
 
         auto script = save(chosen, {c.button, "OkButton"}, [](QDialog* dialog) {
@@ -217,8 +213,8 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
         EXPECT_EQ(script->met, QStringList({"FolderExist", "SavingFinishDlg"}));
         for (const QString& name : kMainImages + kThumbnails)
             EXPECT_EQ(readFile(chosen + "/" + c.savedIn + subfolder(name) + name), repaired(name)) << name.toStdString();
-        ASSERT_FALSE(opened.isEmpty());
-        EXPECT_EQ(opened.first().toLocalFile(), QDir::cleanPath(chosen + "/" + c.finishedAt));
+        ASSERT_FALSE(desktop.opened.isEmpty());
+        EXPECT_EQ(desktop.opened.first().toLocalFile(), QDir::cleanPath(chosen + "/" + c.finishedAt));
         EXPECT_EQ(checkedRows(), 0);
     }
 }
@@ -331,7 +327,7 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         QStringList present; // every file in the save folder afterwards, links not counted
         int savedCount;
     };
-    // A link that cannot be opened for reading leaves the proposed new name
+    // A link that cannot be desktop.opened for reading leaves the proposed new name
     // the name itself: Rename saves nothing there either, and says so.
     const QList<Case> cases = {
         {"RenameBtn", {}, 0},
@@ -456,8 +452,7 @@ protected:
         WindowTest::TearDown();
     }
     ConflictDialogs dialogs;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [](const QUrl&, const platform::OpenDone& done) { done(platform::OpenOutcome::Opened); }};
+    testsupport::DesktopStandIn desktop;
 };
 
 TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)

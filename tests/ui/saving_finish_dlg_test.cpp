@@ -2,6 +2,7 @@
 // folder and the drag that follows the pointer while the left button is held.
 
 #include "platform/DesktopOpen.h"
+#include "tests/support/DesktopStandIn.h"
 #include "tests/ui/DialogAnswer.h"
 #include "ui/SavingFinishDlg.h"
 #include "ui/WindowMessages.h"
@@ -15,12 +16,7 @@ namespace {
 
 class SavingFinish : public ::testing::Test {
 protected:
-    QList<QUrl> opened;
-    const platform::StandIn<void(const QUrl&, platform::OpenDone)> desktop {platform::openUrl,
-        [this](const QUrl& url, const platform::OpenDone& done) {
-            opened << url;
-            done(platform::OpenOutcome::Opened);
-        }};
+    testsupport::DesktopStandIn desktop;
 };
 
 TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
@@ -40,7 +36,7 @@ TEST_F(SavingFinish, RunsModallyUntilOkAndItsLinkOpensTheFolderEachTime)
     EXPECT_EQ(dialog.exec(), int(QDialog::Accepted));
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
-    EXPECT_EQ(opened, QList<QUrl>({url, url}));
+    EXPECT_EQ(desktop.opened, QList<QUrl>({url, url}));
 }
 
 // A folder that has gone, or no program to show it: a message names the
@@ -55,10 +51,7 @@ TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
         shown << box.text();
         return int(QMessageBox::Ok);
     });
-    const platform::StandIn noProgram(platform::openUrl, [&](const QUrl& url, const platform::OpenDone& done) {
-        opened << url;
-        done(platform::OpenOutcome::NoProgram);
-    });
+    desktop.answer = platform::OpenOutcome::NoProgram;
     struct Case {
         QString folder;
         QString says;
@@ -77,7 +70,7 @@ TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
         EXPECT_TRUE(shown.first().endsWith(QDir::toNativeSeparators(c.folder))) << shown.first().toStdString();
         EXPECT_TRUE(dialog.isVisible());
     }
-    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(present)})) << "a missing folder is not handed over";
+    EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl::fromLocalFile(present)})) << "a missing folder is not handed over";
 }
 
 // The window has no title bar: a press of the left button on the picture or
