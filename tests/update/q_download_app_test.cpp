@@ -254,15 +254,13 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
 {
     serveInstaller(installer, signer->sign(work.path(), installer));
     // A sound public key of a type that signs nothing.
-    const QString exchangeKey = work.path() + "/x25519.pem", exchangePublic = work.path() + "/x25519.pub.pem";
-    ASSERT_TRUE(openssl({"genpkey", "-algorithm", "x25519", "-out", exchangeKey})
-        && openssl({"pkey", "-in", exchangeKey, "-pubout", "-out", exchangePublic}));
-    const QString notEd25519 = QString::fromLatin1(testsupport::readFile(exchangePublic));
+    const QByteArray notEd25519 = SigningKey::make(work.path(), "x25519", {"-algorithm", "x25519"}).publicKeyPem;
     // Sound signing keys of the other kinds: only an Ed25519 key verifies.
     const QByteArray rsa = SigningKey::make(work.path(), "rsa", {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"}).publicKeyPem;
     const QByteArray ec = SigningKey::make(work.path(), "ec", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"}).publicKeyPem;
-    ASSERT_FALSE(rsa.isEmpty() || ec.isEmpty()) << "openssl could not make the keys";
-    for (const QString& key : {QString(), QString("not a key"), notEd25519, QString::fromLatin1(rsa), QString::fromLatin1(ec)}) {
+    ASSERT_FALSE(notEd25519.isEmpty() || rsa.isEmpty() || ec.isEmpty()) << "openssl could not make the keys";
+    for (const QString& key : {QString(), QString("not a key"), QString::fromLatin1(notEd25519), QString::fromLatin1(rsa),
+             QString::fromLatin1(ec)}) {
         SCOPED_TRACE(key.toStdString());
         settings.set("UpdatePublicKey", key);
         QDownloadApp* dialog = startDownload();
