@@ -1,6 +1,7 @@
 // The program as a user runs it under a file size limit (ulimit -f): a write
 // past the limit fails like one on a full disk, and the window's process
 // goes on instead of being killed by SIGXFSZ.
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -41,13 +39,7 @@ TEST(ProgramUnderFileSizeLimit, AWritePastTheLimitLeavesTheProgramRunning)
     env.insert("XDG_CONFIG_DIRS", temporary.path() + "/system");
     program.setProcessEnvironment(env);
     // Started as from a login shell: SIGXFSZ at its default, which kills.
-    program.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit {};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = rlim_t(kLimit);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    program.setChildProcessModifier([] { testsupport::startChildAsFromALoginShell(kLimit); });
     program.start(HALVORA_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(10000));
 

@@ -5,6 +5,7 @@
 
 #include "devsupport/LargeJpeg.h"
 #include "tests/bench/RepairFolderTool.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -17,14 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -57,15 +56,7 @@ protected:
     ToolRun run(const QString& prepare, const QStringList& prefix = {}, int64_t fileSizeLimit = -1)
     {
         QProcess process;
-        process.setChildProcessModifier([fileSizeLimit] {
-            std::signal(SIGXFSZ, SIG_DFL);
-            if (fileSizeLimit >= 0) {
-                rlimit limit {};
-                getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = rlim_t(fileSizeLimit);
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-        });
+        process.setChildProcessModifier([fileSizeLimit] { testsupport::startChildAsFromALoginShell(fileSizeLimit); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp);
         process.setProcessEnvironment(env);
