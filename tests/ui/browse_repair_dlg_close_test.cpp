@@ -31,7 +31,13 @@ protected:
         WindowTest::SetUp();
         // A closed window would otherwise end the modal loops of later tests.
         QApplication::setQuitOnLastWindowClosed(false);
-        answer = [this](QMessageBox& box) { return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok); };
+        answer = [this](QMessageBox& box) { return usualAnswer(box); };
+    }
+
+    // exitAnswer to the exit question, OK to any other message.
+    int usualAnswer(const QMessageBox& box) const
+    {
+        return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok);
     }
 
     // The run state the exit puts back to idle, and the result list it frees.
@@ -106,7 +112,7 @@ TEST_F(Closing, RefusalOpenWhenThePassEndsIsClosedFirst)
     answer = [&](QMessageBox& box) {
         if (box.text() != kRefusal) {
             refusalOpenAtEndMessage = refusal != nullptr && refusal->isVisible();
-            return box.text() == kExitQuestion ? int(exitAnswer) : int(QMessageBox::Ok);
+            return usualAnswer(box);
         }
         // The refusal stays open, as a user would leave it, while the pass
         // runs to its end; a guard closes it if nothing else does.
