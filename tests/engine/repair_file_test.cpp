@@ -83,7 +83,7 @@ protected:
     }
 
     // What the main window's repair pass does for one row.
-    void repair(const QString& name) { outcome = repairSource(sources + name, work); }
+    void repair(const QString& name) { (void)repairSource(sources + name, work); }
 
     QList<uint16_t> statuses() const
     {
@@ -118,8 +118,6 @@ protected:
     QTemporaryDir workDir;
     QString sources;
     QString work;
-    // What the last repair told.
-    SourceOutcome outcome;
 };
 
 struct Case {

@@ -97,7 +97,6 @@ TEST_F(ProductSettingsTest, AnUnreadableSystemWideFileLeavesTheUsersUnread)
     EXPECT_EQ(platform::productSetting("UpdateLink"), "http://vendor.invalid/");
 }
 
-
 // A folder on the way to the system-wide file that may not be searched
 // (EACCES) hides a file that may set the key: the user's file must not
 // supply it. Root searches every folder, so under root the reading is done

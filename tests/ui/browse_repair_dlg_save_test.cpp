@@ -87,7 +87,6 @@ protected:
         return name.contains("_[T") ? QStringLiteral("Thumbnail Repaired/") : QString();
     }
     // Every file below folder, relative to it, sorted.
-    // Relative to folder, sorted.
     static QStringList filesBelow(const QString& folder)
     {
         QStringList found;
