@@ -28,6 +28,12 @@ QString systemWords(const QString& processError)
     return processError.section(QStringLiteral(": "), -1);
 }
 
+// Why the installer, or the file it would be stored in, cannot be saved.
+QString unableToSave(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Unable to save the file ") + name + QStringLiteral(" : ") + reason;
+}
+
 } // namespace
 
 QDownloadApp::QDownloadApp(QWidget* parent)
@@ -61,39 +67,30 @@ void QDownloadApp::startInstallerDownload()
 
     // Without a key nothing could ever be started: nothing is fetched.
     if (!platform::updateKeySet()) {
-        blankProgressTexts();
-        showProgressText(tr("Not started: no update key is set"));
+        showFailure(tr("Not started: no update key is set"));
         return;
     }
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
     // A folder that cannot be made refuses the download with its own reason.
     const platform::UpdateFolder folder = platform::updateFolder();
     if (!folder.made.succeeded()) {
-        blankProgressTexts();
-        showProgressText(QStringLiteral("Unable to save the file ") + address.fileName() + QStringLiteral(" : ")
-            + platform::failureReason(folder.made.error));
+        showFailure(unableToSave(address.fileName(), platform::failureReason(folder.made.error)));
         return;
     }
     localFilePath = updatefiles::localPathFor(address);
     updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
-    // A file the removal above could not take away would stand for this
-    // download: nothing is fetched, and the user is told why the name is
-    // not free instead of watching a dialog that never starts.
-    if (QFile::exists(localFilePath)) {
-        QFile stale(localFilePath);
-        if (!stale.remove()) {
-            blankProgressTexts();
-            showProgressText(QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ")
-                + stale.errorString());
-            return;
-        }
+    // A file that cannot be taken away from the installer's name would stand
+    // for this download: nothing is fetched, and the user is told why the
+    // name is not free instead of watching a dialog that never starts.
+    const QString nameTaken = updatefiles::freeDownloadName(localFilePath);
+    if (!nameTaken.isEmpty()) {
+        showFailure(unableToSave(localFilePath, nameTaken));
+        return;
     }
 
     file = new QFile(localFilePath);
     if (!file->open(QIODevice::WriteOnly)) {
-        blankProgressTexts();
-        showProgressText(
-            QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ") + file->errorString());
+        showFailure(unableToSave(localFilePath, file->errorString()));
         return;
     }
     requestAborted = false;
@@ -119,6 +116,13 @@ void QDownloadApp::showProgressText(const QString& text)
 {
     DownLoadProgressLabel->setTextFormat(Qt::PlainText);
     DownLoadProgressLabel->setText(text);
+}
+
+// A download that cannot go on: the progress texts give way to why.
+void QDownloadApp::showFailure(const QString& text)
+{
+    blankProgressTexts();
+    showProgressText(text);
 }
 
 void QDownloadApp::blankProgressTexts()
@@ -149,9 +153,8 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
         return;
     }
     requestAborted = true;
-    blankProgressTexts();
     const QString failed = tr("Failed: ") + reasonPhrase;
-    showProgressText(failed);
+    showFailure(failed);
     QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -194,14 +197,13 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
     const QString notSaved = file ? updatefiles::closeDownload(*file) : QString();
     if (error || !notSaved.isEmpty()) {
         discardDownload();
-        blankProgressTexts();
         // An installer whose bytes did not all reach the disk is none,
         // whatever the network says.
         if (!notSaved.isEmpty()) {
-            showProgressText(
-                QStringLiteral("Unable to save the file ") + localFilePath + QStringLiteral(" : ") + notSaved);
+            showFailure(unableToSave(localFilePath, notSaved));
             return;
         }
+        blankProgressTexts();
         switch (webClient->failure()) {
         case HttpClient::Failure::TooLarge:
             showProgressText(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));

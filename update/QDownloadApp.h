@@ -34,6 +34,7 @@ private:
     void startInstallerDownload();
     void startSignatureDownload();
     void showProgressText(const QString& text);
+    void showFailure(const QString& text);
     void blankProgressTexts();
     void discardDownload();
     void refuseInstaller(const QString& reason);

@@ -40,10 +40,17 @@ QString localPathFor(const QUrl& address)
     return localPath(address.fileName());
 }
 
+QString freeDownloadName(const QString& path)
+{
+    if (!QFile::exists(path))
+        return QString();
+    QFile download(path);
+    return download.remove() ? QString() : download.errorString();
+}
+
 void removeDownload(const QString& path)
 {
-    if (QFile::exists(path))
-        QFile::remove(path);
+    (void)freeDownloadName(path);
 }
 
 QString closeDownload(QFile& file)

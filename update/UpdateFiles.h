@@ -36,8 +36,11 @@ QString localPath(const QString& fileName);
 QString localPathFor(const QUrl& address);
 
 // Removes a downloaded file when one is there: only removed, never zeroed
-// (a public download holds nothing secret). A file that stays is told by
-// whoever needs the name free, by looking again.
+// (a public download holds nothing secret). Says why a file stays under the
+// name; empty when the name is free.
+[[nodiscard]] QString freeDownloadName(const QString& path);
+
+// The same where nothing needs the name next: a file that stays is left.
 void removeDownload(const QString& path);
 
 // Closes a download's file and says why its bytes are not all on disk: a
