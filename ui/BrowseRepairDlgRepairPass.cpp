@@ -177,7 +177,7 @@ void BrowseRepairDlg::repairCheckedFiles()
         if (!workFolderMade.succeeded()) {
             emit FinishRepairRow(row, false);
             emit RowNotRepaired(row);
-            failures << failurelist::line(QFileInfo(path).fileName(), platform::failureReason(workFolderMade.error));
+            failures << failurelist::line(QFileInfo(path).fileName(), workFolderMade);
             continue;
         }
         const SourceOutcome outcome = repairSource(path, g.workFolder);
@@ -197,7 +197,7 @@ void BrowseRepairDlg::repairCheckedFiles()
                 failures << failurelist::line(QFileInfo(path).fileName(), outcome.reason);
         }
         for (const WriteFailure& failure : outcome.writeFailures)
-            failures << failurelist::line(failure.fileName, platform::failureReason(failure.io.error));
+            failures << failurelist::line(failure.fileName, failure.io);
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
             break;
     }

@@ -7,7 +7,6 @@
 #include "engine/SaveFolders.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
-#include "platform/FailureReason.h"
 #include "platform/MakeFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -101,7 +100,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
         if (!folderMade.succeeded()) {
             row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-            lstRowsNotSaved << failurelist::line(name, platform::failureReason(folderMade.error));
+            lstRowsNotSaved << failurelist::line(name, folderMade);
             continue;
         }
         const QString source = repairrows::imagePath(sourceFolder, row);
@@ -134,7 +133,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
-            lstRowsNotSaved << failurelist::line(name, platform::failureReason(outcome.io.error));
+            lstRowsNotSaved << failurelist::line(name, outcome.io);
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
 

@@ -2,6 +2,8 @@
 
 #include "ui/FailureList.h"
 
+#include "platform/FailureReason.h"
+
 #include <QCoreApplication>
 
 namespace failurelist {
@@ -9,6 +11,11 @@ namespace failurelist {
 QString line(const QString& name, const QString& reason)
 {
     return name + QStringLiteral(": ") + reason;
+}
+
+QString line(const QString& name, const platform::IoOutcome& failure)
+{
+    return line(name, platform::failureReason(failure.error));
 }
 
 QString message(const QString& heading, const QStringList& lines)

@@ -3,6 +3,8 @@
 // The window's lists of images that failed: a heading and one line per image,
 // cut after the first twenty so a long batch's box still fits on the screen.
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,8 @@ constexpr int kNamed = 20;
 
 // One line of a list: the image's name and why it failed.
 QString line(const QString& name, const QString& reason);
+// The same for a step that failed: the system's reason in the user's words.
+QString line(const QString& name, const platform::IoOutcome& failure);
 
 // The heading, then the first kNamed lines, each on its own line, then
 // "and N more" for the rest.
