@@ -2,6 +2,7 @@
 #include "update/QCheckUpdate.h"
 
 #include "platform/ProductSettings.h"
+#include "platform/TempFolder.h"
 #include "update/HttpClient.h"
 #include "update/QShowUpdate.h"
 #include "update/UpdateFiles.h"
@@ -33,8 +34,9 @@ QCheckUpdate::~QCheckUpdate()
 
 void QCheckUpdate::initUpdateFilePaths()
 {
-    g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
-    g_updateExePath = updatefiles::localPath(updatefiles::installerName());
+    const platform::UpdateFolder folder = platform::updateFolder();
+    g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName(), folder);
+    g_updateExePath = updatefiles::localPath(updatefiles::installerName(), folder);
 }
 
 void QCheckUpdate::createWebClient()

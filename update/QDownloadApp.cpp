@@ -77,7 +77,7 @@ void QDownloadApp::startInstallerDownload()
         showFailure(unableToSave(address.fileName(), platform::failureReason(folder.made.error)));
         return;
     }
-    localFilePath = updatefiles::localPathFor(address);
+    localFilePath = updatefiles::localPathFor(address, folder);
     updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
     // A file that cannot be taken away from the installer's name would stand
     // for this download: nothing is fetched, and the user is told why the

@@ -27,17 +27,16 @@ QUrl requestAddress(const QUrl& address)
     return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-QString localPath(const QString& fileName)
+// Not the engine's scratch folder: a repair pass wipes that after every
+// file, and would take a version text or an installer arriving meanwhile.
+QString localPath(const QString& fileName, const platform::UpdateFolder& folder)
 {
-    // Not the engine's scratch folder: a repair pass wipes that after every
-    // file, and would take a version text or an installer arriving meanwhile.
-    const platform::UpdateFolder folder = platform::updateFolder();
     return folder.made.succeeded() ? folder.path + QLatin1Char('/') + fileName : QString();
 }
 
-QString localPathFor(const QUrl& address)
+QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder)
 {
-    return localPath(address.fileName());
+    return localPath(address.fileName(), folder);
 }
 
 QString freeDownloadName(const QString& path)

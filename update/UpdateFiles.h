@@ -27,13 +27,14 @@ QUrl updateAddress(const QString& fileName);
 // and fragment, as the update server expects.
 QUrl requestAddress(const QUrl& address);
 
-// Where a file of that name is stored: in the update's own folder
-// (platform::updateFolder). Empty when that folder cannot be made.
-QString localPath(const QString& fileName);
+// Where a file of that name is stored: in the update's own folder, as
+// platform::updateFolder() makes it (or as a caller already made it). Empty
+// when that folder cannot be made.
+QString localPath(const QString& fileName, const platform::UpdateFolder& folder = platform::updateFolder());
 
 // Where a download from address is stored: the last segment of the
 // address's path in the download folder.
-QString localPathFor(const QUrl& address);
+QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder = platform::updateFolder());
 
 // Removes a downloaded file when one is there: only removed, never zeroed
 // (a public download holds nothing secret). Says why a file stays under the
