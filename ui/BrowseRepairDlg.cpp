@@ -1,7 +1,7 @@
 #include "ui/BrowseRepairDlg.h"
-#include "ui/ListLook.h"
 
 #include "ui/DisabledLook.h"
+#include "ui/ListLook.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

@@ -151,8 +151,6 @@ private:
     QPointer<QMessageBox> openStopQuestion;
     QPointer<QMessageBox> openExitRefusal;
 
-    // A save's closing message in the window's message box.
-
     // The first step of Init: the silent update check.
     void startUpdateCheck();
 

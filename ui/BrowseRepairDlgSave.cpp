@@ -18,7 +18,6 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
 #include <cerrno>
