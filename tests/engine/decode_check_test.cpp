@@ -4,11 +4,9 @@
 #include "engine/DecodeCheck.h"
 #include "tests/support/TestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -25,18 +23,6 @@ bool wholeImageDecodes(const QString& path)
     QImageReader::setAllocationLimit(2048);
     QImage image;
     return image.load(path);
-}
-
-QByteArray progressiveJpeg(int width, int height)
-{
-    QImage image = QImage::fromData(testsupport::encodeJpeg(width, height));
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return out;
 }
 
 int at(const QByteArray& jpeg, const char* marker)
@@ -70,7 +56,7 @@ TEST(DecodeCheck, SameVerdictAsTheWholePictureOnRealAndDamagedPhotos)
         files[name] = readFile(testsupport::fixturePath(name));
 
     const QByteArray base = testsupport::encodeJpeg(64, 48);
-    const QByteArray progressive = progressiveJpeg(64, 48);
+    const QByteArray progressive = testsupport::encodeProgressiveJpeg(64, 48);
     const int sof = at(base, "\xFF\xC0");
     const int sos = at(base, "\xFF\xDA");
     const int dht = at(base, "\xFF\xC4");
@@ -138,7 +124,7 @@ QByteArray twoComponentJpeg()
 TEST(DecodeCheck, WellFormedButUnshowableOrOversizedPicturesAreRefused)
 {
     QTemporaryDir dir;
-    const QByteArray progressive = progressiveJpeg(64, 48);
+    const QByteArray progressive = testsupport::encodeProgressiveJpeg(64, 48);
     const int sof2 = at(progressive, "\xFF\xC2");
     // 12000 x 12000 needs some hundreds of megabytes of coefficients: under
     // the largest limit, far over what a file of a few kilobytes may claim.

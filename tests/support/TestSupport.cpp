@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,18 @@ QByteArray encodeJpeg(int width, int height, int quality)
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", quality);
+    return out;
+}
+
+QByteArray encodeProgressiveJpeg(int width, int height)
+{
+    const QImage image = QImage::fromData(encodeJpeg(width, height));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
     return out;
 }
 

@@ -65,6 +65,8 @@ bool scanFile(const QString& path, ScanCall scan);
 
 // A photo-like image encoded by Qt's JPEG writer.
 QByteArray encodeJpeg(int width, int height, int quality = 90);
+// The same picture written as a progressive JPEG.
+QByteArray encodeProgressiveJpeg(int width, int height);
 
 // An APP segment carrying the given thumbnails, as cameras write them: a
 // header, some tag bytes, then each thumbnail whole.
