@@ -1,9 +1,10 @@
 // Development tool: repairs every JPEG of a folder through the engine into a
 // work folder and prints, per file, the result names and the time taken.
 // An image that could not be written (a full or read-only disk) and a photo
-// that could not be read (no permission, a failing card) are named on stderr
-// with the reason, and the tool then ends with status 1, as it does
-// at once for a folder with JPEGs that cannot be read.
+// left without a repaired main image for another reason (it could not be
+// read: no permission, a failing card; nothing rebuilt from it decodes) are
+// named on stderr with the reason, and the tool then ends with status 1, as
+// it does at once for a folder with JPEGs that cannot be read.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
@@ -70,17 +71,18 @@ int main(int argc, char** argv)
     bool anyFailed = false;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
-        const bool unreadable = outcome.notRepaired == NotRepaired::CannotRead;
+        // A main image that could not be written is named by its write failure.
+        const bool notRepaired = !outcome.repaired() && outcome.notRepaired != NotRepaired::NotWritten;
         std::printf("%-50s %9.2f ms  %s%s%s%s\n", qPrintable(name), outcome.milliseconds,
                     qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
-                    outcome.writeFailures.isEmpty() ? "" : "  [not written]", unreadable ? "  [not repaired]" : "");
+                    outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "");
         for (const WriteFailure& failure : outcome.writeFailures) {
             std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.fileName),
                          qPrintable(platform::failureReason(failure.io.error)));
         }
-        if (unreadable)
+        if (notRepaired)
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(outcome.reason));
-        anyFailed = anyFailed || !outcome.writeFailures.isEmpty() || unreadable;
+        anyFailed = anyFailed || !outcome.writeFailures.isEmpty() || notRepaired;
     }
     std::fflush(stdout);
     return anyFailed ? 1 : 0;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,22 @@ TEST_F(RepairFolderTool, APhotoLargerThanTheFileSizeLimitIsNamedNotKilled)
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
     // The run ended as it should: its scratch folder wiped and removed.
     EXPECT_EQ(filesBelow(temp), QStringList());
+}
+
+TEST_F(RepairFolderTool, APhotoFromWhichNothingDecodesIsNamedNotListedAsRepaired)
+{
+    // A small progressive photo whose frame claims 12000 x 12000.
+    QByteArray huge = testsupport::encodeProgressiveJpeg(64, 48);
+    const qsizetype frame = huge.indexOf("\xFF\xC2");
+    ASSERT_GE(frame, 0);
+    huge.replace(frame + 5, 4, QByteArray("\x2E\xE0\x2E\xE0", 4));
+    ASSERT_TRUE(writeFile(sources + "/huge.jpg", huge));
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, "huge.jpg: no image could be rebuilt that decodes\n");
+    const QString line = r.out.split('\n').filter(QRegularExpression("^huge\\.jpg ")).value(0);
+    EXPECT_TRUE(line.endsWith("  [not repaired]")) << r.out.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
 }
 
 TEST_F(RepairFolderTool, ReadOnlyWorkFolderIsNamedAndExitIsNonZero)
