@@ -90,18 +90,11 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
 
-    lstRowsNotSaved.clear();
-    for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
-        QTreeWidgetItem* row = *it;
-        if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
-            continue;
-        const QString name = row->text(repairlist::Name);
+    // What became of one checked row's image: saved, left as it was, or why not.
+    const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
         const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
-        if (!folderMade.succeeded()) {
-            row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-            lstRowsNotSaved << failurelist::line(name, folderMade);
-            continue;
-        }
+        if (!folderMade.succeeded())
+            return {savecopy::Status::Failed, folderMade};
         const QString source = repairrows::imagePath(sourceFolder, row);
         QString target = repairrows::imagePath(saveFolder, row);
 
@@ -119,13 +112,23 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
 
         // An empty target is a skipped file, and a target kept as it was
         // (no answer to replace it) is one too: neither saved nor failed.
-        savecopy::Outcome outcome = target.isEmpty()
-            ? savecopy::Outcome {savecopy::Status::Kept, platform::IoOutcome::ok()}
-            : savecopy::copyRepaired(source, target, existing);
+        if (target.isEmpty())
+            return {savecopy::Status::Kept, platform::IoOutcome::ok()};
+        const savecopy::Outcome outcome = savecopy::copyRepaired(source, target, existing);
         // A new name the user asked for that is taken after all (the name
         // proposed for a file that cannot be read is its own) saved nothing.
         if (renamed && outcome.status == savecopy::Status::Kept)
-            outcome = {savecopy::Status::Failed, platform::IoOutcome::failed(EEXIST)};
+            return {savecopy::Status::Failed, platform::IoOutcome::failed(EEXIST)};
+        return outcome;
+    };
+
+    lstRowsNotSaved.clear();
+    for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
+        QTreeWidgetItem* row = *it;
+        if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
+            continue;
+        const QString name = row->text(repairlist::Name);
+        const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
         if (outcome.status == savecopy::Status::Saved)
             ++g.savedCount;

@@ -393,10 +393,13 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     QTemporaryDir blocked;
     ASSERT_TRUE(writeFile(blocked.path() + "/Holiday_Repaired", "a file"));
     checkOnly({"photo.jpg", "four_[T4].jpg"});
+    T::form(w).checkBox1_2->setCheckState(Qt::Checked);
     shown.clear();
     script = save(blocked.path(), {"OkButton"});
     QTest::qWait(30);
     EXPECT_TRUE(script->met.isEmpty());
+    EXPECT_EQ(checkedRows(), 0);
+    EXPECT_EQ(T::form(w).checkBox1_2->checkState(), Qt::Unchecked) << "Select All still checked over rows that are not";
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().contains("\nphoto.jpg: Not a directory\nfour_[T4].jpg: Not a directory"))
