@@ -282,6 +282,34 @@ void repairAndSave(BrowseRepairDlg& window)
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     pause(300);
+
+    // A sixth save into the first folder, where a link pointing nowhere
+    // stands under the first photo's name: the user is asked, and a Rename
+    // (whose proposal for it is the name itself) is named as not saved.
+    const QString first = list->topLevelItem(0)->text(0);
+    const QString saved = saves + QLatin1Char('/') + globalState.workFolderName + QLatin1Char('/');
+    QFile::remove(saved + first);
+    QFile::link(outFolder + QStringLiteral("/nowhere.jpg"), saved + first);
+    filechooser::existingFolder.replace([saves](auto&&...) { return saves; });
+    expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
+        {"AlreadyExistFileDlg", QStringLiteral("file-exists-link"), press(QStringLiteral("RenameAllBtn"))},
+        {"QMessageBox", QStringLiteral("save-rename-taken"), pressStandard(QMessageBox::Ok)},
+        {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
+    checkAll(window);
+    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+        if ((*it)->text(1) == QStringLiteral("invalid File") || (*it)->text(1) == QStringLiteral("Not repaired"))
+            (*it)->setCheckState(0, Qt::Unchecked);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    pause(300);
+
+    // Help whose pages are not installed: the message names the page.
+    const QString installed = globalState.appDirPath;
+    globalState.appDirPath = outFolder + QStringLiteral("/not installed");
+    expected = {{"QMessageBox", QStringLiteral("help-missing"), pressStandard(QMessageBox::Ok)}};
+    window.OnHelp();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    globalState.appDirPath = installed;
 }
 
 void about(BrowseRepairDlg& window)
@@ -319,6 +347,18 @@ void update(BrowseRepairDlg& window)
     pause(500);
     shot(QStringLiteral("download-end"));
     update->deleteLater();
+
+    // An old installer that cannot be removed (a folder under its name):
+    // the download says why it cannot start.
+    QDir().mkpath(g_updateExePath + QStringLiteral("/in the way"));
+    auto* nameTaken = new QShowUpdate(&window);
+    nameTaken->show();
+    pause(500);
+    nameTaken->UpdateButton->click();
+    pause(900);
+    shot(QStringLiteral("download-name-taken"));
+    nameTaken->findChild<QDialog*>()->close();
+    QDir(g_updateExePath).removeRecursively();
 
     // The same offer where no update key is set: the Update button's dialog
     // says so at once.
