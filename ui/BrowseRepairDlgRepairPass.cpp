@@ -128,7 +128,6 @@ void BrowseRepairDlg::repairCheckedFiles()
 {
     GlobalState& g = globalState;
     runstate::reset(runstate::Pass::Idle);
-    g.fileSize = 0;
     g.repairPageShown = 1;
     emit ShowProgress();
     emit SetProgressBarValue(uint(nFilesToRepair));
