@@ -28,6 +28,13 @@ QString systemWords(const QString& processError)
     return processError.section(QStringLiteral(": "), -1);
 }
 
+// Without a key no installer can be verified: said before the download and,
+// should the key go meanwhile, after it.
+QString noKeyText()
+{
+    return QDownloadApp::tr("Not started: no update key is set");
+}
+
 // Why the installer, or the file it would be stored in, cannot be saved.
 QString unableToSave(const QString& name, const QString& reason)
 {
@@ -67,7 +74,7 @@ void QDownloadApp::startInstallerDownload()
 
     // Without a key nothing could ever be started: nothing is fetched.
     if (!platform::updateKeySet()) {
-        showFailure(tr("Not started: no update key is set"));
+        showFailure(noKeyText());
         return;
     }
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
@@ -274,7 +281,7 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
         startInstaller();
         return;
     case platform::InstallerCheck::NoKey:
-        refuseInstaller(tr("Not started: no update key is set"));
+        refuseInstaller(noKeyText());
         return;
     case platform::InstallerCheck::NoSignature:
         refuseInstaller(tr("Not started: the signature is missing"));
