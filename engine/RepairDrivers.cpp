@@ -14,10 +14,8 @@
 #include "engine/ScratchFiles.h"
 #include "engine/TableMatching.h"
 #include "platform/MakeFolder.h"
-#include "platform/TempFolder.h"
 #include "engine/jpg_repair.h"
 
-#include <QDir>
 #include <QVector>
 
 #include <optional>

@@ -15,7 +15,6 @@
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>

@@ -10,7 +10,6 @@
 #include "engine/ThumbnailNames.h"
 #include "platform/MakeFolder.h"
 
-
 void SaveFile::SaveRepaired()
 {
     GlobalState& g = globalState;

@@ -34,8 +34,6 @@ public:
     // Runs step instead of the real one from now on; returns the stand-in it
     // replaced (empty when the real step ran).
     Step replace(Step step) { return std::exchange(standIn, std::move(step)); }
-    // The real step runs again.
-    void restore() { standIn = nullptr; }
 
 private:
     Result (*real)(Args...);
