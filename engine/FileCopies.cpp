@@ -11,21 +11,12 @@
 // written from offset 0; out stays open for the caller. A rebuilt file that
 // cannot be opened copies nothing: the length check after the copy sees it.
 
-namespace {
-
-platform::IoOutcome copyRebuilt(FILE* rebuilt, FILE* out, int64_t length)
-{
-    return bytecopy::copyRange(rebuilt, 0, out, 0, length);
-}
-
-} // namespace
-
 platform::IoOutcome SaveFile::CopyFileTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
         return platform::IoOutcome::ok();
-    return copyRebuilt(rebuilt.get(), out, jpg_repair::FileSize(rebuilt.get()));
+    return bytecopy::copyRange(rebuilt.get(), 0, out, 0, jpg_repair::FileSize(rebuilt.get()));
 }
 
 // Copies only the first copyLength bytes: a longer rebuilt file is cut, a
@@ -35,5 +26,5 @@ platform::IoOutcome SaveFile::CopyRangeTo(FILE* out)
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
         return platform::IoOutcome::ok();
-    return copyRebuilt(rebuilt.get(), out, globalState.copyLength);
+    return bytecopy::copyRange(rebuilt.get(), 0, out, 0, globalState.copyLength);
 }
