@@ -17,12 +17,17 @@ Outcome failedNow()
 {
     return {Status::Failed, platform::IoOutcome::failedNow()};
 }
+
+// Anything at all, a link that dangles too.
+bool isEntry(const QFileInfo& entry)
+{
+    return entry.exists() || entry.isSymLink();
+}
 } // namespace
 
 bool entryAt(const QString& path)
 {
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    return isEntry(QFileInfo(path));
 }
 
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
@@ -35,7 +40,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
         return failedNow();
 
     const QFileInfo present(target);
-    if (entryAt(target)) {
+    if (isEntry(present)) {
         if (existing == Existing::Keep)
             return {Status::Kept, platform::IoOutcome::ok()};
         if (present.isDir())
