@@ -76,7 +76,6 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
 
     SourceOutcome outcome;
     outcome.resultNames = g.resultNames;
-    outcome.thumbnails = g.resultNames.mid(1);
     outcome.invalid = g.invalidFileCount != 0;
     outcome.writeFailures = g.writeFailures.mid(failuresBefore);
     const RepairResult* main = lastBefore != nullptr ? lastBefore->next : g.resultHead;

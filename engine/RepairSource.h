@@ -23,8 +23,6 @@ struct [[nodiscard]] SourceOutcome {
     // As the engine lists them: the main image's name first (also when it
     // was not written), then every thumbnail's.
     QStringList resultNames;
-    // The names after the main image's: every thumbnail recovered.
-    QStringList thumbnails;
     // The main image lacks a marker a decoder needs.
     bool invalid = false;
     // The images of this source that could not be written, and why.
@@ -35,6 +33,8 @@ struct [[nodiscard]] SourceOutcome {
     QString reason;
 
     bool repaired() const { return notRepaired == NotRepaired::No; }
+    // The names after the main image's: every thumbnail recovered.
+    QStringList thumbnails() const { return resultNames.mid(1); }
 };
 
 // Repairs the source at path into workFolder (which ends in "/"). The

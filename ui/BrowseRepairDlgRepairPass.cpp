@@ -181,7 +181,7 @@ void BrowseRepairDlg::repairCheckedFiles()
         }
         const SourceOutcome outcome = repairSource(path, g.workFolder);
 
-        for (const QString& thumbnail : outcome.thumbnails) {
+        for (const QString& thumbnail : outcome.thumbnails()) {
             emit AddThumbnailRow(row, QString(thumbnail).remove(QLatin1Char('/')),
                 imageprobe::resolutionText(thumbnailnames::workPath(g.workFolder, thumbnail)));
         }
