@@ -76,13 +76,6 @@ QString rebuiltSourcePath()
     return scratchFilePath(name == extractionName() ? QLatin1Char('_') + name : name);
 }
 
-FILE* createFile(const QString& path)
-{
-    const QByteArray name = path.toUtf8();
-    ::remove(name.constData());
-    return fopen(name.constData(), "wb+x");
-}
-
 bool skipAnswerStands()
 {
     return globalState.skipFile != 0 || globalState.skipAllFiles != 0;

@@ -28,11 +28,6 @@ QString rebuiltThumbnailPath(const QString& thumbnailName);
 // source named like the extraction.
 QString rebuiltSourcePath();
 
-// Opens a new, empty file for writing and reading. Whatever stood under the
-// name is removed first (never written through), so a link cannot redirect
-// the write. Null when the file cannot be created.
-FILE* createFile(const QString& path);
-
 // True while the user has answered "skip" or "skip all" for this source.
 bool skipAnswerStands();
 

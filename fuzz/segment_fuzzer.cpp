@@ -4,8 +4,8 @@
 // matchers, as the header rebuild calls them.
 
 #include "devsupport/OwnTempFolder.h"
-#include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
+#include "engine/ScratchFiles.h"
 #include "engine/jpg_repair.h"
 #include "state/GlobalState.h"
 #include "state/SegmentRecord.h"
@@ -95,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Extractions of whatever the search listed.
     SaveFile saver;
     saver.app1Thumbnails = saver.app2Thumbnails = saver.app13Thumbnails = saver.streamThumbnails = 1;
+    const QString extraction = devsupport::ownTempFolder() + "/extracted.jpg";
     for (int pass = 0; pass < 2; ++pass) {
-        FILE* out = repairsteps::createFile(devsupport::ownTempFolder() + "/extracted.jpg");
+        FILE* out = scratchfiles::rewrite(extraction);
         if (out == nullptr)
             broken("cannot create the extraction file");
         if (pass == 0)
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             broken("extraction larger than its source");
         std::fclose(out);
     }
+    scratchfiles::discard(extraction);
 
     // The table matchers, with the fingerprints the recorder took.
     const uint16_t length = size >= 4 ? uint16_t(data[2] << 8 | data[3]) : 0;
