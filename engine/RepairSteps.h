@@ -52,7 +52,8 @@ enum class Copy { Whole, ExtractionLength };
 platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
 // Notes that the image meant for path could not be written, and why; the
-// user is told once the pass ends.
+// user is told once the pass ends. Not noted once a read of the source or its
+// scratch files has failed: that is the source's failure, told as such.
 void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome);
 
 // Counts and appends one result with the driver's current status.
@@ -63,8 +64,10 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 // is recorded with the marker-missing status under displayName, written
 // nowhere. An image whose rebuild or output could not be written is no
 // result: it is recorded as a write failure, and the source's work ends.
-// Either way the rebuilt scratch file is dropped. False when the source's
-// work ends: a skip answer or a write failure.
+// Once a read of the source or its scratch files has failed, nothing is
+// written or recorded: the source's read failure tells it. Either way the
+// rebuilt scratch file is dropped. False when the source's work ends: a skip
+// answer, a write failure or a failed read.
 bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy);
 
