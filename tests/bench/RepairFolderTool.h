@@ -17,18 +17,25 @@ inline const char kTool[] = "";
 #endif
 
 struct ToolRun {
-    int exitCode = -1; // -1 when a signal ended the run
+    int exitCode = -1; // -1 when a signal ended the run, or it did not end
     QString out;
     QString err;
 };
 
 // Waits for process (started with the tool) and reads what it gave; a run
-// killed by a signal fails the test.
+// killed by a signal, or still running after two minutes (then killed),
+// fails the test.
 inline ToolRun finish(QProcess& process)
 {
-    process.waitForFinished(120000);
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+    const bool ended = process.waitForFinished(120000);
+    EXPECT_TRUE(ended) << "still running after two minutes";
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(-1);
+    } else {
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+    }
+    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
