@@ -32,19 +32,21 @@ TEST(DesktopOpen, TheOpenersExitStatusDecides)
     QTemporaryDir dir;
     const QString folder = dir.path() + "/Fotos #1 ?ünï 100%";
     ASSERT_TRUE(QDir().mkpath(folder));
+    // Each opener leaves what it was given, then ends as the case says.
+    const QByteArray keepGiven = "printf '%s' \"$1\" > \"$(dirname \"$0\")/given\"; ";
     struct Case {
         const char* what;
-        QByteArray script;
+        QByteArray ending;
         OpenOutcome outcome;
     };
     const Case cases[] = {
-        {"opened", "printf '%s' \"$1\" > \"$(dirname \"$0\")/given\"; exit 0", OpenOutcome::Opened},
-        {"no handler", "printf '%s' \"$1\" > \"$(dirname \"$0\")/given\"; exit 3", OpenOutcome::NoProgram},
-        {"killed", "printf '%s' \"$1\" > \"$(dirname \"$0\")/given\"; kill -9 $$", OpenOutcome::NoProgram},
+        {"opened", "exit 0", OpenOutcome::Opened},
+        {"no handler", "exit 3", OpenOutcome::NoProgram},
+        {"killed", "kill -9 $$", OpenOutcome::NoProgram},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        OpenerOnPath opener(c.script);
+        OpenerOnPath opener(keepGiven + c.ending);
         ASSERT_TRUE(opener.ready());
         EXPECT_EQ(openAndWait(folder), c.outcome);
         EXPECT_EQ(QUrl::fromEncoded(testsupport::readFile(opener.file("given"))), QUrl::fromLocalFile(folder))
