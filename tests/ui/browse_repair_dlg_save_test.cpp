@@ -326,7 +326,7 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         QStringList present; // every file in the save folder afterwards, links not counted
         int savedCount;
     };
-    // A link that cannot be desktop.opened for reading leaves the proposed new name
+    // A link that cannot be opened for reading leaves the proposed new name
     // the name itself: Rename saves nothing there either, and says so.
     const QList<Case> cases = {
         {"RenameBtn", {}, 0},
