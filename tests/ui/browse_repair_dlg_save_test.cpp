@@ -321,20 +321,12 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
 // standing there: the user is asked, and the link is never written through.
 TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
 {
-    struct Case {
-        QString fileAnswer;
-        QStringList present; // every file in the save folder afterwards, links not counted
-        int savedCount;
-    };
-    // A link that cannot be opened for reading leaves the proposed new name
-    // the name itself: Rename saves nothing there either, and says so.
-    const QList<Case> cases = {
-        {"RenameBtn", {}, 0},
-        {"SkipBtn", {}, 0},
-        {"OverwriteBtn", {}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fileAnswer.toStdString());
+    // Whatever the answer, nothing is saved. A link that cannot be opened for
+    // reading leaves the proposed new name the name itself: Rename saves
+    // nothing there either, and says so.
+    const QString fileAnswers[] = {"RenameBtn", "SkipBtn", "OverwriteBtn"};
+    for (const QString& fileAnswer : fileAnswers) {
+        SCOPED_TRACE(fileAnswer.toStdString());
         shown.clear();
         QTemporaryDir caseRoot;
         const QString chosen = caseRoot.path();
@@ -344,18 +336,16 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         ASSERT_TRUE(QFile::link(pointedAt, saved + "photo.jpg"));
         checkOnly({"photo.jpg"});
 
-        auto script = save(chosen, {"OverwriteBtn", c.fileAnswer, "OkButton"});
+        auto script = save(chosen, {"OverwriteBtn", fileAnswer, "OkButton"});
         QTest::qWait(30);
         ASSERT_GE(script->met.size(), 2);
         EXPECT_EQ(script->met.mid(0, 2), QStringList({"FolderExist", "AlreadyExistFileDlg"}));
         EXPECT_FALSE(QFileInfo::exists(pointedAt)) << "written through the link";
         EXPECT_TRUE(QFileInfo(saved + "photo.jpg").isSymLink());
-        QStringList present;
-        for (const QString& name : QDir(saved).entryList(QDir::Files | QDir::NoSymLinks))
-            present << name;
-        EXPECT_EQ(present, c.present);
-        EXPECT_EQ(globalState.savedCount, c.savedCount);
-        if (c.fileAnswer != "SkipBtn") {
+        // No file in the save folder, links not counted.
+        EXPECT_EQ(QDir(saved).entryList(QDir::Files | QDir::NoSymLinks), QStringList());
+        EXPECT_EQ(globalState.savedCount, 0);
+        if (fileAnswer != "SkipBtn") {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
         }
