@@ -43,6 +43,8 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     if (isEntry(present)) {
         if (existing == Existing::Keep)
             return {Status::Kept, platform::IoOutcome::ok()};
+        if (existing == Existing::Refuse)
+            return {Status::Failed, platform::IoOutcome::failed(EEXIST)};
         if (present.isDir())
             return {Status::Failed, platform::IoOutcome::failed(EISDIR)};
         // QSaveFile replaces the file a link points to, wherever that is,

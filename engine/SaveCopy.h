@@ -26,8 +26,13 @@ struct [[nodiscard]] Outcome {
 // that dangles. A save asks before it writes where anything stands.
 bool entryAt(const QString& path);
 
-// Whether an existing target is to be replaced.
-enum class Existing { Keep, Replace };
+// What becomes of a target that already exists.
+enum class Existing {
+    Keep,    // left as it was; the copy is Kept
+    Replace, // replaced in one step
+    Refuse,  // left as it was, and the copy Failed (EEXIST): a name chosen to
+             // be new that is taken after all saved nothing
+};
 
 // Copies source to target. The bytes go to a temporary file in the target's
 // folder that is renamed to the target only once complete, so a copy that

@@ -20,8 +20,6 @@
 #include <QDir>
 #include <QTreeWidgetItemIterator>
 
-#include <cerrno>
-
 void BrowseRepairDlg::SaveImage()
 {
     GlobalState& g = globalState;
@@ -99,12 +97,14 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         QString target = repairrows::imagePath(saveFolder, row);
 
         savecopy::Existing existing = savecopy::Existing::Keep;
-        bool renamed = false;
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
             if (savecopy::entryAt(target)) {
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
-                renamed = g.renameFile == 1 || g.renameAllFiles == 1;
+                // The name proposed for a file that cannot be read is its
+                // own: a Rename may land on a name that is taken after all.
+                if (g.renameFile == 1 || g.renameAllFiles == 1)
+                    existing = savecopy::Existing::Refuse;
             }
             if (g.overwriteFile == 1 || g.overwriteAllFiles == 1)
                 existing = savecopy::Existing::Replace;
@@ -114,12 +114,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         // (no answer to replace it) is one too: neither saved nor failed.
         if (target.isEmpty())
             return {savecopy::Status::Kept, platform::IoOutcome::ok()};
-        const savecopy::Outcome outcome = savecopy::copyRepaired(source, target, existing);
-        // A new name the user asked for that is taken after all (the name
-        // proposed for a file that cannot be read is its own) saved nothing.
-        if (renamed && outcome.status == savecopy::Status::Kept)
-            return {savecopy::Status::Failed, platform::IoOutcome::failed(EEXIST)};
-        return outcome;
+        return savecopy::copyRepaired(source, target, existing);
     };
 
     lstRowsNotSaved.clear();

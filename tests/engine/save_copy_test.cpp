@@ -53,6 +53,8 @@ TEST_F(SaveCopy, OutcomeAndTargetForEachCase)
         {"new target, replace asked", false, true, Existing::Replace, Status::Saved, true},
         {"existing target kept", true, true, Existing::Keep, Status::Kept, false},
         {"existing target replaced", true, true, Existing::Replace, Status::Saved, true},
+        {"new target, refused if taken", false, true, Existing::Refuse, Status::Saved, true},
+        {"existing target refused", true, true, Existing::Refuse, Status::Failed, false},
         {"no repaired image, existing kept", true, false, Existing::Replace, Status::NoSource, false},
         {"no repaired image, nothing made", false, false, Existing::Keep, Status::NoSource, false},
     };
