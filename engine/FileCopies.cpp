@@ -14,8 +14,10 @@
 platform::IoOutcome SaveFile::CopyFileTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
+    // Nothing written from a rebuilt image that cannot be opened is a
+    // failure, never an empty output kept as the repaired image.
     if (!rebuilt)
-        return platform::IoOutcome::ok();
+        return platform::IoOutcome::failedNow();
     return bytecopy::copyRange(rebuilt.get(), 0, out, 0, jpg_repair::FileSize(rebuilt.get()));
 }
 
@@ -25,6 +27,6 @@ platform::IoOutcome SaveFile::CopyRangeTo(FILE* out)
 {
     bytecopy::InputFile rebuilt(globalState.rebuiltTempPath);
     if (!rebuilt)
-        return platform::IoOutcome::ok();
+        return platform::IoOutcome::failedNow();
     return bytecopy::copyRange(rebuilt.get(), 0, out, 0, globalState.copyLength);
 }

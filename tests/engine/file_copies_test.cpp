@@ -22,10 +22,15 @@ TEST_F(Extraction, FileCopies)
         EXPECT_EQ(written([&](FILE* f) { (void)save.CopyRangeTo(f); }), rebuilt.left(r.expected)) << r.copyLength;
     }
 
+    // A rebuilt image that cannot be opened writes nothing and says so: an
+    // empty output must never pass for a repaired image.
     globalState.rebuiltTempPath = dir.filePath("missing.jpg");
     globalState.copyLength = 100;
-    EXPECT_TRUE(written([&](FILE* f) { (void)save.CopyFileTo(f); }).isEmpty());
-    EXPECT_TRUE(written([&](FILE* f) { (void)save.CopyRangeTo(f); }).isEmpty());
+    platform::IoOutcome whole = platform::IoOutcome::ok(), range = platform::IoOutcome::ok();
+    EXPECT_TRUE(written([&](FILE* f) { whole = save.CopyFileTo(f); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { range = save.CopyRangeTo(f); }).isEmpty());
+    EXPECT_EQ(whole.error, ENOENT);
+    EXPECT_EQ(range.error, ENOENT);
 }
 
 } // namespace
