@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Grabs the window and every dialog on a virtual screen, for looking at them:
 # the file list, a repair pass with its stop question and end message, the
-# previews, both saves with the conflict dialogs and the saving-finished
-# dialog, the about box and the update dialogs (fed by a slow local server).
+# previews, saves with the conflict dialogs, their failure messages and the
+# saving-finished dialog, the help and the about box with their files
+# missing, and the update dialogs (fed by a slow local server).
 # Needs xvfb, imagemagick and python3; writes PNG files to the folder given
 # (default /tmp/halvora-look/shots). Never commit them. HALVORA_LOOK_STEPS
 # picks steps (pass,save,about,update). The update step ends with the
