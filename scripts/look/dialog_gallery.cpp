@@ -328,6 +328,21 @@ void about(BrowseRepairDlg& window)
     }
 }
 
+// The offer's Update button pressed where the download refuses to start at
+// once: the download dialog's message is grabbed, then it is closed.
+void refusedDownload(BrowseRepairDlg& window, const QString& name)
+{
+    auto* offer = new QShowUpdate(&window);
+    offer->show();
+    pause(500);
+    offer->UpdateButton->click();
+    pause(900);
+    shot(name);
+    if (auto* download = offer->findChild<QDialog*>())
+        download->close();
+    offer->deleteLater();
+}
+
 void update(BrowseRepairDlg& window)
 {
     g_updateAvailable = true;
@@ -351,26 +366,14 @@ void update(BrowseRepairDlg& window)
     // An old installer that cannot be removed (a folder under its name):
     // the download says why it cannot start.
     QDir().mkpath(g_updateExePath + QStringLiteral("/in the way"));
-    auto* nameTaken = new QShowUpdate(&window);
-    nameTaken->show();
-    pause(500);
-    nameTaken->UpdateButton->click();
-    pause(900);
-    shot(QStringLiteral("download-name-taken"));
-    nameTaken->findChild<QDialog*>()->close();
+    refusedDownload(window, QStringLiteral("download-name-taken"));
     QDir(g_updateExePath).removeRecursively();
 
     // The same offer where no update key is set: the Update button's dialog
     // says so at once.
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/halvora-look-no-key");
-    auto* withoutKey = new QShowUpdate(&window);
-    withoutKey->show();
-    pause(500);
-    withoutKey->UpdateButton->click();
-    pause(900);
-    shot(QStringLiteral("download-no-key"));
-    withoutKey->findChild<QDialog*>()->close();
+    refusedDownload(window, QStringLiteral("download-no-key"));
     qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
