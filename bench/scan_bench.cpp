@@ -152,9 +152,12 @@ std::vector<unsigned char> validHeader()
     return h;
 }
 
+// Whether the random data may hold FF D9 pairs of its own.
+enum class EndMarkers { Kept, Removed };
+
 // The header, `size` random bytes in 4 MiB chunks, then FF D9. With
-// noEndMarker, every FF D9 inside the data becomes FF 01.
-void writeRandomScan(const std::string& path, int64_t size, bool noEndMarker)
+// EndMarkers::Removed, every FF D9 inside the data becomes FF 01.
+void writeRandomScan(const std::string& path, int64_t size, EndMarkers endMarkers)
 {
     FILE* f = fopen(path.c_str(), "wb");
     if (f == nullptr) {
@@ -172,7 +175,7 @@ void writeRandomScan(const std::string& path, int64_t size, bool noEndMarker)
             const uint64_t v = nextRandom(state);
             std::memcpy(chunk.data() + i, &v, std::min<size_t>(8, n - i));
         }
-        if (noEndMarker) {
+        if (endMarkers == EndMarkers::Removed) {
             for (size_t i = 0; i < n; ++i) {
                 if (previousFF && chunk[i] == 0xD9)
                     chunk[i] = 0x01;
@@ -259,12 +262,12 @@ int main()
 
     std::printf("scan_bench: best of %d runs, files in the page cache\n\n", kRuns);
 
-    writeRandomScan(randomPath, randomSize, true);
+    writeRandomScan(randomPath, randomSize, EndMarkers::Removed);
     const ScanFigures b = timeScan(randomPath);
     report("(b) header + 256 MiB random scan data, no FF D9 inside", randomSize, b);
     std::filesystem::remove(randomPath);
 
-    writeRandomScan(plainRandomPath, randomSize, false);
+    writeRandomScan(plainRandomPath, randomSize, EndMarkers::Kept);
     const ScanFigures c = timeScan(plainRandomPath);
     report("(c) header + 256 MiB plain random data (appended-image search)", randomSize, c);
     std::filesystem::remove(plainRandomPath);
