@@ -14,9 +14,15 @@
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
 # tests/support/ -> engine, tests/resources/ -> app) and may include tests/;
 # benchmarks and fuzz targets stand on the engine (the window's benchmarks,
-# bench/window/, on ui) and may include their own folder (bench/, fuzz/). devsupport/ holds what tests, benchmarks and fuzz
-# targets share: it stands on the engine too, and only those three include
-# it. tests/fixtures/ holds data, not sources.
+# bench/window/, on ui) and may include their own folder (bench/, fuzz/).
+# devsupport/ holds what tests, benchmarks and fuzz targets share: it stands
+# on the engine too, and only those three include it. The programs under
+# scripts/ (the generators, the screenshot walk) stand on the whole program
+# and may include scripts/. tests/fixtures/ holds data, not sources.
+#
+# Both include forms are read: "..." and <...>. An angle-bracket include is
+# checked when it names one of the project's folders; any other (<QDir>,
+# <vector>, <sys/stat.h>) is a system or library header.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -31,6 +37,9 @@ set(below_engine tables state platform)
 set(below_update engine tables state platform)
 set(below_ui update engine tables state platform)
 set(below_app ui update engine tables state platform)
+
+# The folders of the project's own sources, as an include may name them.
+set(project_folders "(platform|state|tables|engine|update|ui|app|tests|bench|devsupport|fuzz|scripts)")
 
 # The layer a path relative to the root belongs to, or "" when none.
 function(layer_of path out)
@@ -48,7 +57,8 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/tables/*.cpp ${ROOT}/tables/*.h ${ROOT}/update/*.cpp ${ROOT}/update/*.h
   ${ROOT}/ui/*.cpp ${ROOT}/ui/*.h ${ROOT}/app/*.cpp ${ROOT}/app/*.h
   ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
-  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
+  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h
+  ${ROOT}/scripts/*.cpp ${ROOT}/scripts/*.h)
 list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
 
 set(faults "")
@@ -71,33 +81,47 @@ foreach(source ${sources})
   elseif(source MATCHES "^(bench|devsupport|fuzz)/")
     set(own_tree ${CMAKE_MATCH_1})
     set(layer engine)
+  elseif(source MATCHES "^scripts/")
+    set(own_tree scripts)
+    set(layer app)
   else()
     layer_of("${source}" layer)
   endif()
   set(allowed ${layer} ${below_${layer}})
 
-  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(header "${CMAKE_MATCH_1}")
+      set(shown "\"${header}\"")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      set(header "${CMAKE_MATCH_1}")
+      set(shown "<${header}>")
+      if(NOT header MATCHES "^${project_folders}/")
+        continue()
+      endif()
+    else()
+      continue()
+    endif()
     if(NOT header MATCHES "/")
       # Forms compiled by uic are the only headers found without a folder.
       if(NOT header MATCHES "^ui_[A-Za-z0-9_]+\\.h$")
-        list(APPEND faults "${source}: \"${header}\" does not name its folder from the repository root")
+        list(APPEND faults "${source}: ${shown} does not name its folder from the repository root")
       endif()
       continue()
     endif()
-    if(header MATCHES "^(tests|bench|devsupport|fuzz)/")
+    if(header MATCHES "^(tests|bench|devsupport|fuzz|scripts)/")
       set(tree ${CMAKE_MATCH_1})
       if(NOT tree STREQUAL own_tree AND NOT (tree STREQUAL "devsupport" AND own_tree MATCHES "^(tests|bench|fuzz)$"))
-        list(APPEND faults "${source}: includes \"${header}\" of ${tree}/")
+        list(APPEND faults "${source}: includes ${shown} of ${tree}/")
       endif()
       continue()
     endif()
     layer_of("${header}" target)
     if(target STREQUAL "")
-      list(APPEND faults "${source}: \"${header}\" lies in no layer")
+      list(APPEND faults "${source}: ${shown} lies in no layer")
     elseif(NOT target IN_LIST allowed)
-      list(APPEND faults "${source} (${layer}): includes \"${header}\" of the higher layer ${target}")
+      list(APPEND faults "${source} (${layer}): includes ${shown} of the higher layer ${target}")
     endif()
   endforeach()
 endforeach()

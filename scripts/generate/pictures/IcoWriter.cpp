@@ -1,5 +1,5 @@
 // Writes a Windows icon file (.ico) holding images at several sizes and colour depths.
-#include "IcoWriter.h"
+#include "scripts/generate/pictures/IcoWriter.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // The look shared by every picture of the program: colours, fonts and the drawing of each kind of picture.
-#include "Painting.h"
+#include "scripts/generate/pictures/Painting.h"
 
 #include <QFontDatabase>
 #include <QLinearGradient>

@@ -4,8 +4,8 @@
 // Writes resources/images/*.png (the compiled-in pictures), the icon in the
 // desktop's sizes under resources/icons/ and the Windows icon group
 // resources/halvora-jpeg-repair.ico.
-#include "IcoWriter.h"
-#include "Painting.h"
+#include "scripts/generate/pictures/IcoWriter.h"
+#include "scripts/generate/pictures/Painting.h"
 
 #include <QDir>
 #include <QGuiApplication>
