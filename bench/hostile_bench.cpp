@@ -5,10 +5,13 @@
 //   (c) three small images followed by 32,000 unfinished 1 KiB images that
 //       share one end marker;
 //   (d) 50,000 tiny JPEGs appended behind a 24-megapixel photo.
-// For each it prints the time of jpg_repair::RepairFile, the bytes written
-// (scratch and outputs together, from the process's write count) against the
-// source's size, the peak size of the scratch folder and the number of
-// results. Files are made in a temporary folder and removed afterwards.
+// For each it prints the time of the repair of the source as a pass runs it
+// (repairSource: scan, rebuild, decode check, copy into the work folder), the
+// bytes the process wrote to files meanwhile against the source's size, the
+// peak size of the scratch folder on disk and the number of results. Small
+// scratch files stay in memory, so neither of those counts them: both are
+// what reached the disk. Files are made in a temporary folder and removed
+// afterwards.
 //
 //   hostile_bench [letters]   (e.g. "cd": only cases (c) and (d); default all)
 

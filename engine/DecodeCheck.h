@@ -8,7 +8,12 @@
 #include <cstdio>
 
 // Whether a rebuilt image decodes, judged the way an image viewer's JPEG
-// decoder judges it, in memory that does not grow with the picture's size.
+// decoder judges it. The picture comes out an eighth of its size, one row at
+// a time, and an image of one scan needs only a few rows of blocks besides;
+// an image of several scans (progressive) needs every coefficient of the
+// picture, so there the memory grows with the file, up to a cap: 64 times the
+// file's size, at least 64 MiB and at most 1 GiB. An image whose coefficients
+// would take more does not decode.
 namespace decodecheck {
 
 // True when the file decodes as a JPEG image: every block of every scan is
