@@ -14,8 +14,9 @@ class jpg_repair;
 // file, check that it decodes, move it into the work folder, record a result.
 namespace repairsteps {
 
-// The scratch folder: the temporary folder's "Corvane" subfolder (empty, as
-// are the scratch paths, when the copy has no temporary folder).
+// The scratch folder: the temporary folder's "Corvane" subfolder, ending in
+// "/" (empty, as are the scratch paths, when the copy has no temporary
+// folder).
 QString scratchFolder();
 QString scratchFolderName();
 bool isInScratchFolder(const QString& path);
