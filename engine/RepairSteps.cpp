@@ -5,6 +5,7 @@
 #include "engine/RepairSteps.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/DecodeCheck.h"
 #include "state/GlobalState.h"
 #include "engine/ReadFailure.h"
@@ -112,13 +113,7 @@ void rescanExtraction(jpg_repair& scanner, Scan scan)
     FILE* file = bytecopy::openForReading(g.tempFilePath);
     if (file == nullptr)
         return;
-    g.currentFile = file;
-    g.fileSize = jpg_repair::FileSize(file);
-    g.copyLength = g.fileSize;
-    (scanner.*scan)(file, g.tempFilePath, 0);
-    if (g.currentFile != nullptr)
-        fclose(g.currentFile);
-    g.currentFile = nullptr;
+    g.copyLength = currentfile::scan(scanner, file, g.tempFilePath, scan);
 }
 
 namespace {

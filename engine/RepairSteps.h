@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentFileScan.h"
 #include "platform/IoOutcome.h"
 
 #include <QString>
@@ -36,9 +37,9 @@ bool skipAnswerStands();
 // answer stands. Failed when the file cannot be made or a write to it fails.
 platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write);
 
-// Reopens the extraction file as the current file, sets the file size and the
-// copy length to its size and runs scan over it from offset 0.
-using Scan = void (jpg_repair::*)(FILE*, const QString&, int64_t);
+// Reopens the extraction file and scans it as the current file
+// (currentfile::scan); the copy length becomes its size.
+using Scan = currentfile::Scan;
 void rescanExtraction(jpg_repair& scanner, Scan scan);
 
 // How the rebuilt image reaches its output: whole, or its first copyLength

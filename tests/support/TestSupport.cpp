@@ -4,6 +4,7 @@
 #include "state/RepairResult.h"
 #include "state/GlobalState.h"
 #include "engine/ConflictQuestions.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
@@ -115,12 +116,8 @@ bool scanFile(const QString& path, ScanCall scan)
     FILE* file = fopen(path.toUtf8().constData(), "rb");
     if (file == nullptr)
         return false;
-    globalState.currentFile = file;
-    globalState.fileSize = jpg_repair::FileSize(file);
     jpg_repair scanner;
-    (scanner.*scan)(file, path, 0);
-    fclose(file);
-    globalState.currentFile = nullptr;
+    currentfile::scan(scanner, file, path, scan);
     return true;
 }
 
