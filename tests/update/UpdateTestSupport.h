@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdgConfigFolders.h"
 #include "update/UpdateGlobals.h"
 #include "update/UpdateHooks.h"
 
@@ -238,19 +239,7 @@ struct SigningKey {
 // own, an empty user folder. Restores the environment when it goes.
 class ProductSettingsFile {
 public:
-    ProductSettingsFile()
-        : savedHome(qgetenv("XDG_CONFIG_HOME"))
-        , savedDirs(qgetenv("XDG_CONFIG_DIRS"))
-    {
-        qputenv("XDG_CONFIG_HOME", (root.path() + "/user").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toUtf8());
-        QDir().mkpath(root.path() + "/system/Corvane Data Recovery");
-    }
-    ~ProductSettingsFile()
-    {
-        qputenv("XDG_CONFIG_HOME", savedHome);
-        qputenv("XDG_CONFIG_DIRS", savedDirs);
-    }
+    ProductSettingsFile() { QDir().mkpath(root.path() + "/system/Corvane Data Recovery"); }
     void set(const QString& name, const QString& value) { write(systemFile(), name, value); }
     void setForUser(const QString& name, const QString& value)
     {
@@ -266,7 +255,7 @@ private:
     }
 
     QTemporaryDir root;
-    QByteArray savedHome, savedDirs;
+    testsupport::XdgConfigFolders configFolders{root.path() + "/user", root.path() + "/system"};
 };
 
 // Answers every message box that comes up with OK and keeps its title and
