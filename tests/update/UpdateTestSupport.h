@@ -3,6 +3,7 @@
 // the openssl tool, and a watcher that answers message boxes.
 #pragma once
 
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdgConfigFolders.h"
 #include "update/UpdateGlobals.h"
@@ -258,33 +259,7 @@ private:
     testsupport::XdgConfigFolders configFolders{root.path() + "/user", root.path() + "/system"};
 };
 
-// Answers every message box that comes up with OK and keeps its title and
-// text; other modal windows (the update dialogs) are left alone.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            titles.append(box->windowTitle());
-            texts.append(box->text());
-            formats.append(box->textFormat());
-            if (beforeAnswer)
-                beforeAnswer();
-            box->accept();
-        });
-        timer.start(10);
-    }
-    QStringList titles, texts;
-    QList<Qt::TextFormat> formats;
-    // Runs while a box is open, just before it is answered.
-    std::function<void()> beforeAnswer;
-
-private:
-    QTimer timer;
-};
+using testsupport::MessageBoxAnswerer;
 
 // Resets what one test may have left in the update's globals.
 inline void resetUpdateGlobals()
