@@ -65,6 +65,11 @@ QString fixturePath(const QString& name)
     return QStringLiteral(HALVORA_FIXTURES_DIR "/") + name;
 }
 
+QStringList fixtureImages(const QString& folder)
+{
+    return QDir(fixturePath(folder)).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

@@ -44,6 +44,10 @@ QByteArray repeated(int value, int count);
 
 // Path of a real JPEG copied into tests/fixtures/.
 QString fixturePath(const QString& name);
+// The names of the images in a folder of tests/fixtures/ (its path below it,
+// ending in "/"; empty for tests/fixtures/ itself): every .jpg, .jpeg and .mpo
+// file, sorted by name.
+QStringList fixtureImages(const QString& folder = QString());
 QByteArray readFile(const QString& path);
 using devsupport::filesBelow;
 // Every file below folder with its bytes, by its path relative to folder.
