@@ -10,6 +10,7 @@
 // size above the level just before the scan). Temporary files are removed.
 
 #include "state/GlobalState.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/RunState.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
@@ -101,18 +102,17 @@ ScanFigures timeScan(const std::string& path)
         malloc_trim(0);
         GlobalState& g = globalState;
         runstate::reset(runstate::Pass::Running);
-        g.currentFile = fopen(path.c_str(), "rb");
-        if (g.currentFile == nullptr) {
+        FILE* file = fopen(path.c_str(), "rb");
+        if (file == nullptr) {
             std::perror(path.c_str());
             std::exit(1);
         }
-        g.fileSize = jpg_repair::FileSize(g.currentFile);
         const int64_t before = residentBytes();
         PeakSampler sampler;
         const auto start = Clock::now();
         {
             jpg_repair scanner;
-            scanner.ScanSourceFile(g.currentFile, QString::fromStdString(path), 0);
+            currentfile::scan(scanner, file, QString::fromStdString(path), &jpg_repair::ScanSourceFile);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const int64_t peak = sampler.stop();
@@ -124,7 +124,7 @@ ScanFigures timeScan(const std::string& path)
         figures.badMarkers = 0;
         for (BadMarkerNode* n = g.badMarkerHead; n != nullptr; n = n->next)
             ++figures.badMarkers;
-        sourcesteps::endSource(); // frees the lists and closes the file
+        sourcesteps::endSource(); // frees the lists
     }
     return figures;
 }

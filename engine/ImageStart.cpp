@@ -8,7 +8,7 @@ namespace imagestart {
 
 const SegmentRecord* startRecord(const SegmentRecord* head, int imageIndex)
 {
-    if (imageIndex != 1 || globalState.appendedImageFound != 0 || head == nullptr)
+    if (imageIndex != kThumbnailBehindSource || globalState.appendedImageFound != 0 || head == nullptr)
         return head;
     const SegmentRecord* record = head;
     while (record != nullptr && record->scanId == head->scanId)

@@ -136,19 +136,22 @@ void SaveFile::RepairWithAppThumbnails()
         return;
 
     // Main image, rebuilt from the source before any extraction is made.
-    const bool markersPresent = CheckMarkers(0) != 0;
+    const bool markersPresent = CheckMarkers(imagestart::kMainImage) != 0;
     if (skipAnswerStands())
         return;
     if (!markersPresent) {
         recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
     } else {
         g.rebuiltTempPath = rebuiltSourcePath();
-        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 0); });
+        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
+            return WriteRepaired(out, imagestart::kMainImage);
+        });
         if (!validateAndWrite(*this, rebuilt, g.outputPath, g.outputPath, g.sourceName, Copy::Whole))
             return;
     }
 
-    if (g.thumbnailOption != 2 || g.embeddedJpegFound != 1 || g.skipFile != 0 || thumbnailCount <= 0)
+    if (g.thumbnailOption != GlobalState::kThumbnailsRepaired || g.embeddedJpegFound != 1 || g.skipFile != 0
+        || thumbnailCount <= 0)
         return;
 
     // With a kind that holds exactly one thumbnail, every pass extracts stream
@@ -189,7 +192,9 @@ void SaveFile::RepairWithAppThumbnails()
         const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
         const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
         g.rebuiltTempPath = rebuiltThumbnailPath(name);
-        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepaired(out, 2); });
+        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
+            return WriteRepaired(out, imagestart::kThumbnailOnItsOwn);
+        });
         if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
             return;
 
@@ -259,7 +264,7 @@ void SaveFile::RepairWithEmbeddedStream()
     if (!repairFirstStream(*this, streams.isEmpty() ? nullptr : streams.first().record))
         return;
 
-    if (g.thumbnailOption != 2 || g.embeddedJpegFound != 1 || g.skipFile != 0)
+    if (g.thumbnailOption != GlobalState::kThumbnailsRepaired || g.embeddedJpegFound != 1 || g.skipFile != 0)
         return;
 
     // Every further stream the source holds becomes a numbered thumbnail, in

@@ -3,6 +3,7 @@
 
 #include "engine/jpg_repair.h"
 
+#include "engine/CurrentFileScan.h"
 #include "state/GlobalState.h"
 #include "engine/ReadFailure.h"
 #include "engine/RepairSteps.h"
@@ -64,14 +65,10 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
     // scratch files: the source is not worked on, and the user is told why.
     if (platform::systemTempFolder().isEmpty()) {
         g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderMade()});
-    } else if ((g.currentFile = openSource(g.sourcePath)) == nullptr) {
+    } else if (FILE* source = openSource(g.sourcePath); source == nullptr) {
         qDebug() << "error";
     } else {
-        g.fileSize = FileSize(g.currentFile);
-        ScanSourceFile(g.currentFile, g.sourcePath, 0);
-        if (g.currentFile != nullptr)
-            fclose(g.currentFile);
-        g.currentFile = nullptr;
+        currentfile::scan(*this, source, g.sourcePath, &jpg_repair::ScanSourceFile);
 
         // A scan that a failed read cut short lists only part of the
         // source: nothing is rebuilt from it.

@@ -5,10 +5,12 @@
 #include "engine/RepairSteps.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/DecodeCheck.h"
 #include "state/GlobalState.h"
 #include "engine/ReadFailure.h"
 #include "engine/SaveFile.h"
+#include "engine/SaveFolders.h"
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
 #include "platform/TempFolder.h"
@@ -28,10 +30,21 @@ QString scratchFolderName()
     return QStringLiteral("Corvane");
 }
 
-QString scratchFolder()
+namespace {
+
+// The scratch folder with a separator on each side of its name, both written
+// single or both doubled.
+QString scratchFolderWith(savefolders::Separators separators)
 {
     const QString temp = platform::systemTempFolder();
-    return temp.isEmpty() ? QString() : temp + QLatin1Char('/') + scratchFolderName();
+    return temp.isEmpty() ? QString() : savefolders::folderIn(temp, scratchFolderName(), separators);
+}
+
+} // namespace
+
+QString scratchFolder()
+{
+    return scratchFolderWith(savefolders::Separators::Single);
 }
 
 bool isInScratchFolder(const QString& path)
@@ -53,8 +66,8 @@ QString extractionName()
 // as single ones.
 QString scratchFilePath(const QString& name)
 {
-    const QString temp = platform::systemTempFolder();
-    return temp.isEmpty() ? QString() : temp + QStringLiteral("//") + scratchFolderName() + QStringLiteral("//") + name;
+    const QString folder = scratchFolderWith(savefolders::Separators::Doubled);
+    return folder.isEmpty() ? QString() : folder + name;
 }
 
 } // namespace
@@ -100,13 +113,7 @@ void rescanExtraction(jpg_repair& scanner, Scan scan)
     FILE* file = bytecopy::openForReading(g.tempFilePath);
     if (file == nullptr)
         return;
-    g.currentFile = file;
-    g.fileSize = jpg_repair::FileSize(file);
-    g.copyLength = g.fileSize;
-    (scanner.*scan)(file, g.tempFilePath, 0);
-    if (g.currentFile != nullptr)
-        fclose(g.currentFile);
-    g.currentFile = nullptr;
+    g.copyLength = currentfile::scan(scanner, file, g.tempFilePath, scan);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentFileScan.h"
 #include "platform/IoOutcome.h"
 
 #include <QString>
@@ -14,8 +15,9 @@ class jpg_repair;
 // file, check that it decodes, move it into the work folder, record a result.
 namespace repairsteps {
 
-// The scratch folder: the temporary folder's "Corvane" subfolder (empty, as
-// are the scratch paths, when the copy has no temporary folder).
+// The scratch folder: the temporary folder's "Corvane" subfolder, ending in
+// "/" (empty, as are the scratch paths, when the copy has no temporary
+// folder).
 QString scratchFolder();
 QString scratchFolderName();
 bool isInScratchFolder(const QString& path);
@@ -35,9 +37,9 @@ bool skipAnswerStands();
 // answer stands. Failed when the file cannot be made or a write to it fails.
 platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write);
 
-// Reopens the extraction file as the current file, sets the file size and the
-// copy length to its size and runs scan over it from offset 0.
-using Scan = void (jpg_repair::*)(FILE*, const QString&, int64_t);
+// Reopens the extraction file and scans it as the current file
+// (currentfile::scan); the copy length becomes its size.
+using Scan = currentfile::Scan;
 void rescanExtraction(jpg_repair& scanner, Scan scan);
 
 // How the rebuilt image reaches its output: whole, or its first copyLength

@@ -50,7 +50,7 @@ void SaveFile::SaveRepaired()
     thumbnailCount = qMin(thumbnailCount, 2);
     if (g.cancelled != 1) {
         namesBuilt = 1;
-        if (g.thumbnailOption == 2 && g.embeddedJpegFound == 1) {
+        if (g.thumbnailOption == GlobalState::kThumbnailsRepaired && g.embeddedJpegFound == 1) {
             namesBuilt = 2;
             g.thumbName1 = thumbnailnames::name(g.sourceName, 1);
             g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Where a save puts its images: a folder of a given name inside the folder
-// the user picked, written with a separator on each side of the name.
+// A folder of a given name inside another, written with a separator on each
+// side of the name: where a save puts its images inside the folder the user
+// picked, and the engine's scratch folder inside the temporary folder.
 
 #include <QString>
 

@@ -59,13 +59,11 @@ void SaveFile::MakeDestFolder(const char* folder)
 
 namespace {
 
-// A typed name keeps its own JPEG suffix; anything else gets ".jpg". Only a
-// dot at the second position or later starts a suffix.
+// A typed name keeps its own JPEG suffix; anything else gets ".jpg".
 QString withJpegSuffix(const QString& name)
 {
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot >= 1 ? name.mid(dot + 1) : QString();
-    return jpegsuffixes::isJpegSuffix(suffix) ? name : name + QStringLiteral(".jpg");
+    using jpegsuffixes::LeadingDot;
+    return jpegsuffixes::hasJpegSuffix(name, LeadingDot::PartOfName) ? name : name + QStringLiteral(".jpg");
 }
 
 } // namespace

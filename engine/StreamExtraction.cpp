@@ -4,6 +4,7 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/EmbeddedStream.h"
+#include "engine/FFWalk.h"
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
 #include "engine/MarkerCodes.h"
@@ -67,27 +68,20 @@ platform::IoOutcome SaveFile::ExtractEmbeddedStream(FILE* out, int skipRecords)
     g.currentFile = source;
     g.restoreFileSize = 1;
     bool soiRecorded = false;
-    int64_t position = taken != nullptr ? taken->startAt(0) - 1 : 0;
-    // Only an FF byte can begin a window of interest: jump from one to the
-    // next through a buffer instead of reading every position on its own.
+    const int64_t from = taken != nullptr ? taken->startAt(0) - 1 : 0;
     BlockReader reader(source);
-    while (position < rescanEnd) {
-        position = reader.findFF(position, rescanEnd);
-        if (position < 0)
-            break;
-        const unsigned char code = reader.at(position + 1);
+    ffwalk::walk<ffwalk::Stop::Ignored>(reader, from, rescanEnd, [&](int64_t position) {
         if (!soiRecorded && streamStartAt(reader, position)) {
             unsigned char block[71];
             reader.read(position, block, int(sizeof block));
             scanner.RecordStreamSegment(g.streamSegmentHead, g.streamSegmentTail, block, position);
             soiRecorded = true;
-            position += 3;
-        } else if (code == markercode::EOI && soiRecorded) {
-            break;
-        } else {
-            ++position;
+            return position + 3;
         }
-    }
+        if (soiRecorded && reader.at(position + 1) == markercode::EOI)
+            return ffwalk::kLeave;
+        return position + 1;
+    });
     g.restoreFileSize = 0;
     g.currentFile = nullptr;
     return platform::IoOutcome::ok();

@@ -38,7 +38,10 @@ struct GlobalState {
     QString sourcePath;
     QString sourceName;
     int filesAdded = 0;
+    // Thumbnails are repaired only while it holds kThumbnailsRepaired, the
+    // value every pass sets.
     int thumbnailOption = 0;
+    static constexpr int kThumbnailsRepaired = 2;
 
     // The scanner and the segment recorder (jpg_repair) write these; the
     // marker check, the writer, the extractions and the drivers read them.

@@ -21,13 +21,6 @@ namespace {
 
 const char* const kDateFormat = "ddd MMM dd yyyy hh:mm:ss";
 
-bool hasJpegSuffix(const QString& fileName)
-{
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
-    return jpegsuffixes::isJpegSuffix(suffix);
-}
-
 void setUpFileList(QTreeWidget* list)
 {
     list->setColumnCount(filelist::ColumnCount);
@@ -52,7 +45,7 @@ void setUpFileList(QTreeWidget* list)
 void BrowseRepairDlg::AddFilesProcess()
 {
     lstSelectedFiles = filechooser::openFiles(this, tr("Select one or more files to open"), QStringLiteral("/home"),
-        tr("Images (*.jpg *.jpeg *.JPEG *.JPG)"));
+        tr("Images (%1)").arg(jpegsuffixes::nameFilters().join(QLatin1Char(' '))));
     if (lstSelectedFiles.isEmpty()) {
         RemovFileBtnN->setEnabled(true);
         if (nFilesAdded != 0)
@@ -93,7 +86,7 @@ void BrowseRepairDlg::AddFilesProcess()
         if (isFileAlreadyAdded(path))
             continue;
         const QFileInfo info(path);
-        if (!hasJpegSuffix(info.fileName()) || info.isDir())
+        if (!jpegsuffixes::hasJpegSuffix(info.fileName(), jpegsuffixes::LeadingDot::StartsSuffix) || info.isDir())
             continue;
 
         // Filled before it joins the list, so the list hears of it once.

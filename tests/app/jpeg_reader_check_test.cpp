@@ -1,11 +1,10 @@
 // The start-up check for Qt's JPEG reader: silent when it is there, a plain message box and a refusal when not.
 
 #include "app/JpegReaderCheck.h"
+#include "tests/support/ModalAnswer.h"
 
-#include <QApplication>
 #include <QImageReader>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,20 +21,15 @@ struct SeenBox {
 // and closed from a timer, so a box never blocks the test.
 bool runCheck(const QList<QByteArray>& formats, SeenBox& box)
 {
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (mb == nullptr)
-            return;
-        box.seen = true;
-        box.title = mb->windowTitle();
-        box.text = mb->text();
-        box.icon = mb->icon();
-        mb->accept();
-    });
-    timer.start();
-    return startup::checkJpegReader(formats);
+    testsupport::MessageBoxAnswerer answerer;
+    const bool passed = startup::checkJpegReader(formats);
+    box.seen = !answerer.texts.isEmpty();
+    if (box.seen) {
+        box.title = answerer.titles.last();
+        box.text = answerer.texts.last();
+        box.icon = answerer.icons.last();
+    }
+    return passed;
 }
 
 TEST(JpegReaderCheck, PassesSilentlyWhereQtReadsJpeg)

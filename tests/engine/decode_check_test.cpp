@@ -49,8 +49,7 @@ TEST(DecodeCheck, SameVerdictAsTheWholePictureOnRealAndDamagedPhotos)
 {
     QTemporaryDir dir;
     QMap<QString, QByteArray> files;
-    const QStringList fixtures =
-        QDir(testsupport::fixturePath("")).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+    const QStringList fixtures = testsupport::fixtureImages();
     ASSERT_FALSE(fixtures.isEmpty());
     for (const QString& name : fixtures)
         files[name] = readFile(testsupport::fixturePath(name));

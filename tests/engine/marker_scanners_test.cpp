@@ -459,7 +459,7 @@ TEST_F(Scan, RealFixtures)
         {"python3-skimage__truncated.jpg", 0, 0, "C4 C4 C4"},
     };
     const QDir dir(fixturePath(QString()));
-    for (const QString& name : dir.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
+    for (const QString& name : fixtureImages()) {
         for (Scanner s : kAll) {
             resetRunState();
             const std::string markers = scan(s, readFile(dir.filePath(name)));

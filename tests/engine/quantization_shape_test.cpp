@@ -45,7 +45,7 @@ std::vector<Table> realTables()
     const QDir fixtures(testsupport::fixturePath(QString()));
     for (const QString& folder : {QString(), QStringLiteral("made/")}) {
         const QDir dir(fixtures.filePath(folder));
-        for (const QString& name : dir.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
+        for (const QString& name : testsupport::fixtureImages(folder)) {
             for (Table& t : tablesOf(testsupport::readFile(dir.filePath(name))))
                 tables.push_back(std::move(t));
         }

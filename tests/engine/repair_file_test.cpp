@@ -426,7 +426,7 @@ QString resultPath(const QString& work, const QString& result, bool main)
 
 TEST_F(RepairFile, RealPhotosGiveTheirPinnedResultsAndLeaveSourcesUntouched)
 {
-    const QStringList names = QDir(testsupport::fixturePath("")).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+    const QStringList names = testsupport::fixtureImages();
     QStringList pinned;
     for (const RealFixture& f : realFixtures())
         pinned << f.name;

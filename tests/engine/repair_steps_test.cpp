@@ -1,8 +1,9 @@
 // Writing a rebuilt image into the work folder: only a whole copy ever takes
-// the output's name.
+// the output's name. A source inside the scratch folder is never worked on.
 
 #include "engine/RepairSteps.h"
 #include "engine/SaveFile.h"
+#include "engine/jpg_repair.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +66,31 @@ TEST_F(WriteOutput, ARebuiltImageThatCannotBeReadWholeIsNeverRenamedIntoPlace)
         EXPECT_FALSE(outcome.succeeded());
         EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(", ").toStdString();
     }
+}
+
+// The drivers wipe the scratch folder after every source, so a source inside
+// it is never worked on: it is refused as unreadable and stays as it was.
+TEST(ScratchFolder, ASourceInsideItIsRefusedAndKept)
+{
+    testsupport::resetRunState();
+    const QString scratch = repairsteps::scratchFolder();
+    ASSERT_FALSE(scratch.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(scratch + "inside"));
+    const QString source = scratch + "inside/photo.jpg";
+    const QByteArray photo = testsupport::encodeJpeg(32, 24);
+    ASSERT_TRUE(writeFile(source, photo));
+    QTemporaryDir work;
+    globalState.sourcePath = source;
+    globalState.sourceName = QStringLiteral("/photo.jpg");
+    globalState.workFolder = work.path() + "/";
+
+    jpg_repair().RepairFile(source);
+    EXPECT_EQ(globalState.sourceRead.error, EPERM);
+    EXPECT_EQ(readFile(source), photo);
+    EXPECT_TRUE(testsupport::filesBelow(work.path()).isEmpty());
+    EXPECT_EQ(globalState.resultHead, nullptr);
+    QDir(scratch + "inside").removeRecursively();
+    testsupport::resetRunState();
 }
 
 } // namespace

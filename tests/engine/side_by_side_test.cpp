@@ -56,7 +56,7 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
     const QDir fixtures(testsupport::fixturePath(""));
     const QString sources = work + "/../sources-" + QFileInfo(work).fileName() + "/";
     QDir().mkpath(sources);
-    for (const QString& name : fixtures.entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files)) {
+    for (const QString& name : testsupport::fixtureImages()) {
         ASSERT_TRUE(testsupport::writeFile(sources + name, testsupport::readFile(fixtures.filePath(name))));
         (void)repairSource(sources + name, work + "/");
         enginelist::free(g.resultHead, g.resultCursor);

@@ -2,6 +2,7 @@
 #include "platform/ProductSettings.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdgConfigFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,19 +18,7 @@ namespace {
 
 class ProductSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        savedHome = qgetenv("XDG_CONFIG_HOME");
-        savedDirs = qgetenv("XDG_CONFIG_DIRS");
-        qputenv("XDG_CONFIG_HOME", folder("user").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (folder("site") + ":" + folder("vendor")).toUtf8());
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_CONFIG_HOME", savedHome);
-        qputenv("XDG_CONFIG_DIRS", savedDirs);
-    }
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
     QString folder(const QString& name) const { return root.path() + "/" + name; }
     void writeSettings(const QString& configFolder, const QByteArray& ini)
     {
@@ -39,7 +28,7 @@ protected:
     }
 
     QTemporaryDir root;
-    QByteArray savedHome, savedDirs;
+    testsupport::XdgConfigFolders configFolders{folder("user"), folder("site") + ":" + folder("vendor")};
 };
 
 TEST_F(ProductSettingsTest, AbsentFilesAndValuesReadAsEmpty)

@@ -4,6 +4,7 @@
 #include "state/RepairResult.h"
 #include "state/GlobalState.h"
 #include "engine/ConflictQuestions.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
 
@@ -64,6 +65,11 @@ QString fixturePath(const QString& name)
     return QStringLiteral(HALVORA_FIXTURES_DIR "/") + name;
 }
 
+QStringList fixtureImages(const QString& folder)
+{
+    return QDir(fixturePath(folder)).entryList({"*.jpg", "*.jpeg", "*.mpo"}, QDir::Files);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -115,12 +121,8 @@ bool scanFile(const QString& path, ScanCall scan)
     FILE* file = fopen(path.toUtf8().constData(), "rb");
     if (file == nullptr)
         return false;
-    globalState.currentFile = file;
-    globalState.fileSize = jpg_repair::FileSize(file);
     jpg_repair scanner;
-    (scanner.*scan)(file, path, 0);
-    fclose(file);
-    globalState.currentFile = nullptr;
+    currentfile::scan(scanner, file, path, scan);
     return true;
 }
 

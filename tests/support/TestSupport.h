@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devsupport/FilesBelow.h"
+#include "engine/CurrentFileScan.h"
 #include "engine/RunState.h"
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
-
-class jpg_repair;
 
 namespace testsupport {
 
@@ -45,6 +44,10 @@ QByteArray repeated(int value, int count);
 
 // Path of a real JPEG copied into tests/fixtures/.
 QString fixturePath(const QString& name);
+// The names of the images in a folder of tests/fixtures/ (its path below it,
+// ending in "/"; empty for tests/fixtures/ itself): every .jpg, .jpeg and .mpo
+// file, sorted by name.
+QStringList fixtureImages(const QString& folder = QString());
 QByteArray readFile(const QString& path);
 using devsupport::filesBelow;
 // Every file below folder with its bytes, by its path relative to folder.
@@ -57,10 +60,9 @@ bool writeFileAt(const QString& path, int64_t offset, const QByteArray& data);
 // it then holds. A file that cannot be created fails the test, unwritten.
 QByteArray writtenThrough(const QString& path, const std::function<void(FILE*)>& write);
 
-// Scans the file at path the way the repair of one file does: opened as the
-// current file with its size as fileSize, scanned from offset 0, closed
-// again. False when it does not open.
-using ScanCall = void (jpg_repair::*)(FILE*, const QString&, int64_t);
+// Opens the file at path and scans it as the current file, as the repair of
+// one file does (currentfile::scan). False when it does not open.
+using ScanCall = currentfile::Scan;
 bool scanFile(const QString& path, ScanCall scan);
 
 // A photo-like image encoded by Qt's JPEG writer.

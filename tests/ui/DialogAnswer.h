@@ -3,7 +3,8 @@
 // Answers modal dialogs the way a user would: by their buttons' object
 // names, or Escape.
 
-#include <QApplication>
+#include "tests/support/ModalAnswer.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -38,12 +39,10 @@ inline std::shared_ptr<Script> answerDialogs(QStringList buttons, std::function<
     auto script = std::make_shared<Script>();
     auto* timer = new QTimer;
     pending = timer;
-    timer->setInterval(5);
     auto answered = std::make_shared<QPointer<QDialog>>();
     auto candidate = std::make_shared<QPointer<QDialog>>();
-    QObject::connect(timer, &QTimer::timeout, [=]() mutable {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog == answered->data() || buttons.isEmpty())
+    testsupport::pollModal<QDialog>(*timer, [=](QDialog* dialog) mutable {
+        if (dialog == answered->data() || buttons.isEmpty())
             return;
         if (dialog != candidate->data()) {
             *candidate = dialog;
@@ -68,7 +67,6 @@ inline std::shared_ptr<Script> answerDialogs(QStringList buttons, std::function<
         ASSERT_TRUE(target->isVisible()) << button.toStdString();
         QTest::mouseClick(target, Qt::LeftButton);
     });
-    timer->start();
     return script;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/DesktopOpen.h"
 #include "tests/support/DesktopStandIn.h"
+#include "tests/support/XdgConfigFolders.h"
 #include "platform/SystemInfo.h"
 #include "tests/ui/WindowHarness.h"
 #include "ui/AboutDlg.h"
@@ -19,21 +20,6 @@ namespace {
 
 class About : public windowtest::WindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        savedHome = qgetenv("XDG_CONFIG_HOME");
-        savedDirs = qgetenv("XDG_CONFIG_DIRS");
-        qputenv("XDG_CONFIG_HOME", (config.path() + "/user").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (config.path() + "/site").toUtf8());
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_CONFIG_HOME", savedHome);
-        qputenv("XDG_CONFIG_DIRS", savedDirs);
-        WindowTest::TearDown();
-    }
-
     void writeSettings(const QByteArray& ini)
     {
         const QString dir = config.path() + "/user/Corvane Data Recovery";
@@ -54,7 +40,7 @@ protected:
     }
 
     QTemporaryDir config;
-    QByteArray savedHome, savedDirs;
+    testsupport::XdgConfigFolders configFolders{config.path() + "/user", config.path() + "/site"};
     testsupport::DesktopStandIn desktop;
 };
 

@@ -105,6 +105,30 @@ TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(FileList, ChooserAsksForTheFourJpegSuffixes)
+{
+    BrowseRepairDlg w;
+    QStringList asked;
+    const platform::StandIn chooser(filechooser::openFiles,
+        [&asked](QWidget*, const QString& caption, const QString& folder, const QString& filter) {
+            asked = QStringList{caption, folder, filter};
+            return QStringList();
+        });
+    w.AddFilesProcess();
+    EXPECT_EQ(asked.join('|').toStdString(), "Select one or more files to open|/home|Images (*.jpg *.jpeg *.JPEG *.JPG)");
+}
+
+// Everything after the last dot is the suffix, even when that dot starts the
+// name.
+TEST_F(FileList, ANameThatIsOnlyASuffixIsListed)
+{
+    BrowseRepairDlg w;
+    add(w, {file(".jpg", "x"), file(".Jpg", "x"), file("jpg", "x")});
+    MyTreeWidget* list = T::fileList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral(".jpg"));
+}
+
 TEST_F(FileList, ANameWithMarkupIsShownAsItStands)
 {
     BrowseRepairDlg w;

@@ -3,7 +3,9 @@
 // the openssl tool, and a watcher that answers message boxes.
 #pragma once
 
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdgConfigFolders.h"
 #include "update/UpdateGlobals.h"
 #include "update/UpdateHooks.h"
 
@@ -238,19 +240,7 @@ struct SigningKey {
 // own, an empty user folder. Restores the environment when it goes.
 class ProductSettingsFile {
 public:
-    ProductSettingsFile()
-        : savedHome(qgetenv("XDG_CONFIG_HOME"))
-        , savedDirs(qgetenv("XDG_CONFIG_DIRS"))
-    {
-        qputenv("XDG_CONFIG_HOME", (root.path() + "/user").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toUtf8());
-        QDir().mkpath(root.path() + "/system/Corvane Data Recovery");
-    }
-    ~ProductSettingsFile()
-    {
-        qputenv("XDG_CONFIG_HOME", savedHome);
-        qputenv("XDG_CONFIG_DIRS", savedDirs);
-    }
+    ProductSettingsFile() { QDir().mkpath(root.path() + "/system/Corvane Data Recovery"); }
     void set(const QString& name, const QString& value) { write(systemFile(), name, value); }
     void setForUser(const QString& name, const QString& value)
     {
@@ -266,36 +256,10 @@ private:
     }
 
     QTemporaryDir root;
-    QByteArray savedHome, savedDirs;
+    testsupport::XdgConfigFolders configFolders{root.path() + "/user", root.path() + "/system"};
 };
 
-// Answers every message box that comes up with OK and keeps its title and
-// text; other modal windows (the update dialogs) are left alone.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            titles.append(box->windowTitle());
-            texts.append(box->text());
-            formats.append(box->textFormat());
-            if (beforeAnswer)
-                beforeAnswer();
-            box->accept();
-        });
-        timer.start(10);
-    }
-    QStringList titles, texts;
-    QList<Qt::TextFormat> formats;
-    // Runs while a box is open, just before it is answered.
-    std::function<void()> beforeAnswer;
-
-private:
-    QTimer timer;
-};
+using testsupport::MessageBoxAnswerer;
 
 // Resets what one test may have left in the update's globals.
 inline void resetUpdateGlobals()
