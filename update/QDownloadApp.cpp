@@ -35,6 +35,20 @@ QString noKeyText()
     return QDownloadApp::tr("Not started: no update key is set");
 }
 
+// Why a request broke off that neither a cap nor this dialog ended.
+QString brokenOff(const HttpClient& client)
+{
+    switch (client.failure()) {
+    case HttpClient::Failure::TimedOut:
+        return QDownloadApp::tr("nothing received for %1 seconds")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::downloadIdleLimit()).count());
+    case HttpClient::Failure::Cut:
+        return QDownloadApp::tr("the connection was closed before the download was complete");
+    default:
+        return client.reason();
+    }
+}
+
 // Why the installer, or the file it would be stored in, cannot be saved.
 QString unableToSave(const QString& name, const QString& reason)
 {
@@ -210,19 +224,16 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
             showFailure(unableToSave(localFilePath, notSaved));
             return;
         }
-        blankProgressTexts();
-        switch (webClient->failure()) {
-        case HttpClient::Failure::TooLarge:
-            showProgressText(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));
-            break;
-        case HttpClient::Failure::TimedOut:
-            showProgressText(tr("Failed: nothing received for %1 seconds")
-                                 .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                                     updatehooks::downloadIdleLimit()).count()));
-            break;
-        case HttpClient::Failure::None:
-            break;
+        // A refused reply, or a close by the user, already says why.
+        if (webClient->failure() == HttpClient::Failure::Aborted) {
+            blankProgressTexts();
+            return;
         }
+        if (webClient->failure() == HttpClient::Failure::TooLarge) {
+            showFailure(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));
+            return;
+        }
+        showFailure(tr("Failed: ") + brokenOff(*webClient));
         return;
     }
     InfoLabel->hide();
@@ -266,16 +277,21 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     const QString notSaved = updatefiles::closeDownload(*signatureFile);
     delete signatureFile;
     signatureFile = nullptr;
-    if (!notSaved.isEmpty() && !error) {
+    if (!notSaved.isEmpty()) {
         refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(notSaved));
         return;
     }
 
     platform::InstallerCheck check = platform::InstallerCheck::NoSignature;
-    if (!error)
+    if (!error) {
         check = platform::verifyInstaller(localFilePath);
-    else if (signatureClient->failure() == HttpClient::Failure::TooLarge)
+    } else if (signatureClient->failure() == HttpClient::Failure::TooLarge) {
         check = platform::InstallerCheck::Invalid;
+    } else if (signatureClient->failure() != HttpClient::Failure::Aborted) {
+        // Only a refused request means the server has none.
+        refuseInstaller(tr("Not started: the signature could not be downloaded (%1)").arg(brokenOff(*signatureClient)));
+        return;
+    }
     switch (check) {
     case platform::InstallerCheck::Verified:
         startInstaller();

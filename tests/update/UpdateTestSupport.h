@@ -30,7 +30,7 @@ namespace updatetest {
 
 // What the server answers for one path.
 struct Reply {
-    int status = 200;           // 0: nothing is ever answered, the connection stays open
+    int status = 200;           // 0: nothing is ever answered, the connection stays open; -1: it is closed unanswered
     QByteArray reason = "OK";
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
@@ -100,6 +100,10 @@ private:
             Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
             if (reply.status == 0)
                 return;
+            if (reply.status < 0) {
+                socket->disconnectFromHost();
+                return;
+            }
             if (!reply.raw.isEmpty()) {
                 socket->write(reply.raw);
                 socket->disconnectFromHost();

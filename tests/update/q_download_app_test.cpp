@@ -160,6 +160,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         QByteArray signature;   // null: the server has none
         const char* reason;
         bool statesLength = true;
+        qint64 cutAfter = -1;
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
@@ -169,6 +170,9 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"a cut signature", signer->sign(work.path(), installer).left(40), "the signature is wrong"},
         {"an error page for a signature", QByteArray(200, 'x'), "the signature is wrong"},
         {"an overlong signature, its length unstated", QByteArray(200, 'x'), "the signature is wrong", false},
+        {"a signature cut short of its stated length", signer->sign(work.path(), installer),
+            "the signature could not be downloaded (the connection was closed before the download was complete)", true,
+            40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +180,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         Reply sig;
         sig.body = c.signature;
         sig.statesLength = c.statesLength;
+        sig.cutAfter = c.cutAfter;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
@@ -343,14 +348,43 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
     EXPECT_EQ(quitCalls, 0);
 }
 
-TEST_F(InstallerDownloadTest, ABrokenConnectionLeavesTheFormsProgressText)
+// A download that breaks off says so and why, instead of reading as one
+// still under way.
+TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
 {
-    Reply broken;
-    broken.body = QByteArray(300000, 'i');
-    broken.cutAfter = 1000;
-    serveInstaller(broken);
+    Reply cut;
+    cut.body = QByteArray(300000, 'i');
+    cut.cutAfter = 1000;
+    Reply unanswered;
+    unanswered.status = -1;
+    struct Case {
+        const char* what;
+        Reply reply;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a body cut short of its stated length", cut,
+            "Failed: the connection was closed before the download was complete"},
+        {"closed with no reply", unanswered, "Failed: the connection was closed before the download was complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveInstaller(c.reply);
+        QDownloadApp* dialog = download();
+        expectFailedDownload(dialog, c.text);
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+        offer->deleteLater();
+    }
+
+    // No server at all: the network's own words.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    settings.set("UpdateLink", QStringLiteral("http://127.0.0.1:%1/upd/").arg(port));
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Downloading under progress...");
+    expectFailedDownload(dialog, "Failed: Connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
 }
