@@ -100,18 +100,13 @@ void QDownloadApp::startInstallerDownload()
     }
     localFilePath = updatefiles::localPathFor(address, folder);
     updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
-    // A file that cannot be taken away from the installer's name would stand
-    // for this download: nothing is fetched, and the user is told why the
-    // name is not free instead of watching a dialog that never starts.
-    const QString nameTaken = updatefiles::freeDownloadName(localFilePath);
-    if (!nameTaken.isEmpty()) {
-        showFailure(unableToSave(localFilePath, nameTaken));
-        return;
-    }
-
+    // Something that cannot be taken away from the installer's name would
+    // stand for this download: nothing is fetched, and the user is told why
+    // instead of watching a dialog that never starts.
     file = new QFile(localFilePath);
-    if (!file->open(QIODevice::WriteOnly)) {
-        showFailure(unableToSave(localFilePath, file->errorString()));
+    const platform::IoOutcome opened = updatefiles::openDownload(*file);
+    if (!opened.succeeded()) {
+        showFailure(unableToSave(localFilePath, platform::failureReason(opened.error)));
         return;
     }
     requestAborted = false;
@@ -162,7 +157,7 @@ void QDownloadApp::discardDownload()
     if (!file)
         return;
     file->close();
-    file->remove();
+    updatefiles::removeDownload(localFilePath);
     delete file;
     file = nullptr;
 }
@@ -252,8 +247,9 @@ void QDownloadApp::startSignatureDownload()
 {
     const QString signaturePath = platform::installerSignaturePath(localFilePath);
     signatureFile = new QFile(signaturePath);
-    if (!signatureFile->open(QIODevice::WriteOnly)) {
-        refuseInstaller(tr("Not started: the signature cannot be saved"));
+    const platform::IoOutcome opened = updatefiles::openDownload(*signatureFile);
+    if (!opened.succeeded()) {
+        refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(platform::failureReason(opened.error)));
         return;
     }
     signatureClient = new HttpClient(this);

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMap>
 #include <QMessageBox>
@@ -299,6 +301,33 @@ public:
 
 private:
     QTimer timer;
+};
+
+// A link planted under a name the update writes: to a file outside the
+// update folder, or to nothing at all. Nothing may be written through it.
+class PlantedLink {
+public:
+    enum class Target { OutsideFile, Nothing };
+
+    PlantedLink(const QString& name, const QString& outsideFolder, Target kind)
+        : target(outsideFolder + "/" + QFileInfo(name).fileName() + (kind == Target::Nothing ? ".gone" : ".outside"))
+        , kind(kind)
+    {
+        QFile::remove(name);
+        planted = (kind == Target::Nothing || testsupport::writeFile(target, outsideBytes))
+            && QFile::link(target, name);
+    }
+    bool planted = false;
+    // The outside file has its bytes, and nothing was made where the link led nowhere.
+    bool targetUntouched() const
+    {
+        return kind == Target::Nothing ? !QFileInfo::exists(target) : testsupport::readFile(target) == outsideBytes;
+    }
+
+private:
+    static constexpr const char* outsideBytes = "a file outside the update folder";
+    QString target;
+    Target kind;
 };
 
 // Resets what one test may have left in the update's globals.

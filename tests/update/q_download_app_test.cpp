@@ -153,6 +153,39 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
     QFile::remove(g_updateExePath);
 }
 
+// Links under the names of the installer, its signature and the version
+// text are taken away, never written through: the installer and its
+// signature land in the update folder, and each link's target stays as it was.
+TEST_F(InstallerDownloadTest, NothingIsWrittenThroughALinkInTheUpdateFolder)
+{
+    const QByteArray signature = signer->sign(work.path(), installer);
+    serveInstaller(installer, signature);
+    const QTemporaryDir outside;
+    for (const PlantedLink::Target target : {PlantedLink::Target::OutsideFile, PlantedLink::Target::Nothing}) {
+        SCOPED_TRACE(int(target));
+        const PlantedLink exeLink(g_updateExePath, outside.path(), target);
+        const PlantedLink sigLink(platform::installerSignaturePath(g_updateExePath), outside.path(), target);
+        const PlantedLink textLink(g_updateTextPath, outside.path(), target);
+        ASSERT_TRUE(exeLink.planted && sigLink.planted && textLink.planted);
+        QFile::remove(marker);
+        const int quitsBefore = quitCalls;
+        startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+        EXPECT_FALSE(QFileInfo(g_updateExePath).isSymLink());
+        EXPECT_EQ(testsupport::readFile(g_updateExePath), installer);
+        EXPECT_FALSE(QFileInfo(platform::installerSignaturePath(g_updateExePath)).isSymLink());
+        EXPECT_EQ(testsupport::readFile(platform::installerSignaturePath(g_updateExePath)), signature);
+        EXPECT_FALSE(QFileInfo(g_updateTextPath).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(g_updateTextPath));
+        EXPECT_TRUE(exeLink.targetUntouched());
+        EXPECT_TRUE(sigLink.targetUntouched());
+        EXPECT_TRUE(textLink.targetUntouched());
+        offer->deleteLater();
+    }
+    QFile::remove(g_updateExePath);
+}
+
 TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 {
     struct Case {
