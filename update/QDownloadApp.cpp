@@ -110,7 +110,7 @@ void QDownloadApp::startInstallerDownload()
         return;
     }
     requestAborted = false;
-    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatefiles::kInstallerLimit,
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatehooks::installerLimit(),
         HttpClient::OverLimit::Fail);
     InfoLabel->setText(tr("Please wait process will take few ") + tr("seconds or minutes "));
 }
@@ -225,7 +225,7 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
             return;
         }
         if (webClient->failure() == HttpClient::Failure::TooLarge) {
-            showFailure(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));
+            showFailure(tr("Failed: the installer is larger than %1 MB").arg(updatehooks::installerLimit() / 1048576));
             return;
         }
         showFailure(tr("Failed: ") + brokenOff(*webClient));

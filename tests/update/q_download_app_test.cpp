@@ -203,6 +203,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"a cut signature", signer->sign(work.path(), installer).left(40), "the signature is wrong"},
         {"an error page for a signature", QByteArray(200, 'x'), "the signature is wrong"},
         {"an overlong signature, its length unstated", QByteArray(200, 'x'), "the signature is wrong", false},
+        {"a whole signature and one byte more, its length unstated", signer->sign(work.path(), installer) + "j",
+            "the signature is wrong", false},
         {"a signature cut short of its stated length", signer->sign(work.path(), installer),
             "the signature could not be downloaded (the connection was closed before the download was complete)", true,
             40},
@@ -438,8 +440,7 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
 }
 
 // An installer that says it is larger than the cap is refused before its body
-// is read. (A body that grows past a cap without saying so is cut the same
-// way; the overlong signatures above show it, at a size a test can send.)
+// is read. (One that grows past the cap without saying so is shown below.)
 TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
 {
     Reply huge;
@@ -452,6 +453,33 @@ TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
     EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
+}
+
+// A reply that does not state its length is held to the cap as it arrives:
+// an installer of the cap's size is taken, one byte more is refused. (The cap
+// is lowered to a size a test can send; the real one is shown above.)
+TEST_F(InstallerDownloadTest, AnInstallerWithoutLengthIsHeldToTheCap)
+{
+    constexpr qint64 cap = qint64(1) << 20;
+    const platform::StandIn lowered(updatehooks::installerLimit, [] { return cap; });
+    const QByteArray atCap = installer + QByteArray(cap - installer.size(), '#');
+    Reply unsized;
+    unsized.statesLength = false;
+
+    unsized.body = atCap + "#";
+    serveInstaller(unsized);
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: the installer is larger than 1 MB");
+    EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+    EXPECT_EQ(quitCalls, 0);
+    offer->deleteLater();
+
+    unsized.body = atCap;
+    serveInstaller(unsized);
+    startDownload();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    QFile::remove(g_updateExePath);
 }
 
 TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
