@@ -278,17 +278,17 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
         return;
     }
 
-    platform::InstallerCheck check = platform::InstallerCheck::NoSignature;
+    platform::InstallerVerdict verdict {platform::InstallerCheck::NoSignature, platform::IoOutcome::ok()};
     if (!error) {
-        check = platform::verifyInstaller(localFilePath);
+        verdict = platform::verifyInstaller(localFilePath);
     } else if (signatureClient->failure() == HttpClient::Failure::TooLarge) {
-        check = platform::InstallerCheck::Invalid;
+        verdict.check = platform::InstallerCheck::Invalid;
     } else if (signatureClient->failure() != HttpClient::Failure::Aborted) {
         // Only a refused request means the server has none.
         refuseInstaller(tr("Not started: the signature could not be downloaded (%1)").arg(brokenOff(*signatureClient)));
         return;
     }
-    switch (check) {
+    switch (verdict.check) {
     case platform::InstallerCheck::Verified:
         startInstaller();
         return;
@@ -301,8 +301,11 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     case platform::InstallerCheck::Invalid:
         refuseInstaller(tr("Not started: the signature is wrong"));
         return;
-    case platform::InstallerCheck::Unreadable:
-        refuseInstaller(tr("Not started: the installer is unreadable"));
+    case platform::InstallerCheck::SignatureUnreadable:
+        refuseInstaller(tr("Not started: the signature is unreadable (%1)").arg(platform::failureReason(verdict.read.error)));
+        return;
+    case platform::InstallerCheck::InstallerUnreadable:
+        refuseInstaller(tr("Not started: the installer is unreadable (%1)").arg(platform::failureReason(verdict.read.error)));
         return;
     }
 }

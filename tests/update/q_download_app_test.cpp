@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 
@@ -228,6 +229,46 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         EXPECT_EQ(quitCalls, 0);
     }
     QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The signature and the installer are read once both have arrived. One that
+// is there and cannot be read says why, and is not taken for a missing one.
+TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReason)
+{
+    const QString signaturePath = platform::installerSignaturePath(g_updateExePath);
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    struct Case {
+        const char* what;
+        std::function<bool()> meanwhile;   // done while the signature arrives
+        QString text;
+    };
+    const Case cases[] = {
+        {"a folder under the signature's name",
+            [&] { return QFile::remove(signaturePath) && QDir().mkdir(signaturePath); },
+            "Not started: the signature is unreadable (" + reason(EISDIR) + ")"},
+        {"the signature gone", [&] { return QFile::remove(signaturePath); }, "Not started: the signature is missing"},
+        {"the installer gone", [&] { return QFile::remove(g_updateExePath); },
+            "Not started: the installer is unreadable (" + reason(ENOENT) + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveInstaller(installer, QByteArray());
+        Reply sig;
+        sig.body = signer->sign(work.path(), installer);
+        sig.pauseAfter = 10;
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
+        ASSERT_TRUE(c.meanwhile());
+        server.resume();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_EQ(quitCalls, 0);
+        QDir().rmdir(signaturePath);
+        offer->deleteLater();
+    }
     EXPECT_FALSE(QFile::exists(marker));
 }
 
