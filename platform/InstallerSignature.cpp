@@ -8,7 +8,13 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -38,15 +44,58 @@ Key publicKeyFromSettings()
     return key;
 }
 
+// A file opened for reading, closed when it goes.
+struct ReadOnlyFile {
+    explicit ReadOnlyFile(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~ReadOnlyFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    int fd;
+};
+
+// A file's bytes mapped into memory, unmapped when it goes.
+struct Mapping {
+    ~Mapping()
+    {
+        if (data != MAP_FAILED)
+            ::munmap(data, size);
+    }
+    void* data = MAP_FAILED;
+    size_t size = 0;
+};
+
 // The signature file holds exactly one raw Ed25519 signature. Read as far as
 // one past that size: a longer file (an error page served in its place, say)
-// is then told from a whole signature without reading it all.
-QByteArray readSignature(const QString& path)
+// is then told from a whole signature without reading it all. No file under
+// the name reads as no signature; any other failure says why.
+IoOutcome readSignature(const QString& path, QByteArray& signature)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.read(kInstallerSignatureSize + 1);
+    signature.clear();
+    const ReadOnlyFile file(path);
+    if (file.fd < 0)
+        return errno == ENOENT ? IoOutcome::ok() : IoOutcome::failedNow();
+    QByteArray bytes(kInstallerSignatureSize + 1, '\0');
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return IoOutcome::failedNow();
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    signature = bytes;
+    return IoOutcome::ok();
 }
 
 } // namespace
@@ -61,41 +110,45 @@ bool updateKeySet()
     return publicKeyFromSettings() != nullptr;
 }
 
-InstallerCheck verifyInstaller(const QString& installerPath)
+InstallerVerdict verifyInstaller(const QString& installerPath)
 {
     const Key key = publicKeyFromSettings();
     if (!key)
-        return InstallerCheck::NoKey;
-    const QByteArray signature = readSignature(installerSignaturePath(installerPath));
+        return {InstallerCheck::NoKey, IoOutcome::ok()};
+    QByteArray signature;
+    const IoOutcome signatureRead = readSignature(installerSignaturePath(installerPath), signature);
+    if (!signatureRead.succeeded())
+        return {InstallerCheck::SignatureUnreadable, signatureRead};
     if (signature.isEmpty())
-        return InstallerCheck::NoSignature;
+        return {InstallerCheck::NoSignature, IoOutcome::ok()};
     // A cut or overlong signature is a wrong one, not a missing one.
     if (signature.size() != kInstallerSignatureSize)
-        return InstallerCheck::Invalid;
+        return {InstallerCheck::Invalid, IoOutcome::ok()};
 
     // Ed25519 signs the whole message in one pass; the installer is mapped,
     // not read into memory.
-    QFile installer(installerPath);
-    if (!installer.open(QIODevice::ReadOnly))
-        return InstallerCheck::Unreadable;
-    const qint64 size = installer.size();
-    const uchar* data = nullptr;
+    const ReadOnlyFile installer(installerPath);
+    struct stat status;
+    if (installer.fd < 0 || ::fstat(installer.fd, &status) != 0)
+        return {InstallerCheck::InstallerUnreadable, IoOutcome::failedNow()};
+    Mapping mapping;
     static const uchar empty = 0;
-    if (size > 0) {
-        data = installer.map(0, size);
-        if (!data)
-            return InstallerCheck::Unreadable;
-    } else {
-        data = &empty;
+    const uchar* data = &empty;
+    if (status.st_size > 0) {
+        mapping.size = size_t(status.st_size);
+        mapping.data = ::mmap(nullptr, mapping.size, PROT_READ, MAP_PRIVATE, installer.fd, 0);
+        if (mapping.data == MAP_FAILED)
+            return {InstallerCheck::InstallerUnreadable, IoOutcome::failedNow()};
+        data = static_cast<const uchar*>(mapping.data);
     }
 
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return InstallerCheck::Invalid;
+        return {InstallerCheck::Invalid, IoOutcome::ok()};
     const int result = EVP_DigestVerify(context.get(),
         reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
-        data, size_t(size));
-    return result == 1 ? InstallerCheck::Verified : InstallerCheck::Invalid;
+        data, mapping.size);
+    return {result == 1 ? InstallerCheck::Verified : InstallerCheck::Invalid, IoOutcome::ok()};
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // Verifies a downloaded installer before it may be started.
 #pragma once
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,10 +13,17 @@ constexpr qint64 kInstallerSignatureSize = 64;
 
 enum class InstallerCheck {
     Verified,
-    NoKey,        // no usable public key in the product settings
-    NoSignature,  // there is no detached signature, or it is empty
-    Invalid,      // the signature is not 64 bytes long, or does not match the installer and key
-    Unreadable,   // the installer cannot be read
+    NoKey,                // no usable public key in the product settings
+    NoSignature,          // there is no detached signature, or it is empty
+    Invalid,              // the signature is not 64 bytes long, or does not match the installer and key
+    SignatureUnreadable,  // the signature is there and cannot be read
+    InstallerUnreadable,  // the installer cannot be read
+};
+
+// What the check found; for a file that cannot be read, the system's reason.
+struct [[nodiscard]] InstallerVerdict {
+    InstallerCheck check = InstallerCheck::Invalid;
+    IoOutcome read;
 };
 
 // The path (or name) of the detached signature that belongs to an installer.
@@ -29,6 +38,6 @@ bool updateKeySet();
 // public key of the product setting "UpdatePublicKey" (PEM). Only a key of
 // type Ed25519 is accepted. A Windows build would ask the system's own
 // signature check here instead.
-InstallerCheck verifyInstaller(const QString& installerPath);
+InstallerVerdict verifyInstaller(const QString& installerPath);
 
 } // namespace platform

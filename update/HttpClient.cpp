@@ -38,6 +38,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     overLimit = whenOver;
     written = 0;
     failed = Failure::None;
+    otherReason.clear();
     headerReported = false;
     bodyWanted = false;
     aborted = false;
@@ -87,6 +88,8 @@ void HttpClient::abort()
     // from the event loop: ended inside its own header signal, a reply with
     // an error status would report its error twice.
     aborted = true;
+    if (failed == Failure::None)
+        failed = Failure::Aborted;
     idleTimer.stop();
     if (reply)
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
@@ -154,6 +157,8 @@ void HttpClient::writeBody()
     if (stored != size) {
         // A body that cannot be stored whole is a failed download.
         writeFailed = true;
+        failed = Failure::Other;
+        otherReason = device->errorString();
         reply->abort();
         return;
     }
@@ -185,7 +190,15 @@ void HttpClient::finish()
     device = nullptr;
     done->disconnect(this);
     done->deleteLater();
-    const bool error = aborted || writeFailed || cutShort
-        || (!keptStart && done->error() != QNetworkReply::NoError);
+    const bool networkFailed = !keptStart && done->error() != QNetworkReply::NoError;
+    const bool error = aborted || writeFailed || cutShort || networkFailed;
+    if (error && failed == Failure::None) {
+        if (cutShort || done->error() == QNetworkReply::RemoteHostClosedError) {
+            failed = Failure::Cut;
+        } else {
+            failed = Failure::Other;
+            otherReason = done->errorString();
+        }
+    }
     emit requestFinished(lastId, error);
 }

@@ -20,11 +20,14 @@ public:
         Fail,      // the request fails; failure() says TooLarge
         KeepStart, // the first limit bytes are kept and the request ends there, as a whole body would
     };
-    // Why the last request failed, where the network gave no reason of its own.
+    // Why the last request failed.
     enum class Failure {
         None,
         TooLarge,  // the body (or the length its reply stated) passed the limit
         TimedOut,  // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
+        Aborted,   // abort() ended it
+        Cut,       // the connection closed before the whole reply had come
+        Other,     // the network, or the device, refused it: reason() says why
     };
 
     explicit HttpClient(QObject* parent);
@@ -38,6 +41,8 @@ public:
     void abort();
     bool isRunning() const;
     Failure failure() const { return failed; }
+    // The network's or the device's own words for a failure of kind Other.
+    QString reason() const { return otherReason; }
 
 signals:
     // The reply's status line, once per request.
@@ -63,6 +68,7 @@ private:
     qint64 written = 0;
     OverLimit overLimit = OverLimit::Fail;
     Failure failed = Failure::None;
+    QString otherReason;
     bool headerReported = false;
     // The reply's status is a success (2xx): only then is its body stored.
     bool bodyWanted = false;

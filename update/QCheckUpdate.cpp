@@ -62,10 +62,10 @@ void QCheckUpdate::startVersionDownload()
     const QUrl address = updatefiles::updateAddress(updatefiles::versionTextName());
     localFilePath = updatefiles::localPathFor(address);
 
-    // Truncate: with an address whose name differs from the usual one, an
+    // A new file: with an address whose name differs from the usual one, an
     // older, longer text under that name must not leave lines behind.
     file = new QFile(localFilePath);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Text)) {
+    if (!updatefiles::openDownload(*file).succeeded()) {
         bChecking = false;
         return;
     }
@@ -90,12 +90,12 @@ void QCheckUpdate::httpRequestFinished(int requestId, bool error)
     g_updateAvailable = false;
     g_majorUpdateAvailable = false;
     if (requestAborted)
-        QFile::remove(localFilePath);
+        updatefiles::removeDownload(localFilePath);
     if (requestId != getRequestId)
         return;
     const bool saved = !file || updatefiles::closeDownload(*file).isEmpty();
     if (error || !saved) {
-        QFile::remove(localFilePath);
+        updatefiles::removeDownload(localFilePath);
         close();
         return;
     }

@@ -35,6 +35,20 @@ QString noKeyText()
     return QDownloadApp::tr("Not started: no update key is set");
 }
 
+// Why a request broke off that neither a cap nor this dialog ended.
+QString brokenOff(const HttpClient& client)
+{
+    switch (client.failure()) {
+    case HttpClient::Failure::TimedOut:
+        return QDownloadApp::tr("nothing received for %1 seconds")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::downloadIdleLimit()).count());
+    case HttpClient::Failure::Cut:
+        return QDownloadApp::tr("the connection was closed before the download was complete");
+    default:
+        return client.reason();
+    }
+}
+
 // Why the installer, or the file it would be stored in, cannot be saved.
 QString unableToSave(const QString& name, const QString& reason)
 {
@@ -86,22 +100,17 @@ void QDownloadApp::startInstallerDownload()
     }
     localFilePath = updatefiles::localPathFor(address, folder);
     updatefiles::removeDownload(platform::installerSignaturePath(localFilePath));
-    // A file that cannot be taken away from the installer's name would stand
-    // for this download: nothing is fetched, and the user is told why the
-    // name is not free instead of watching a dialog that never starts.
-    const QString nameTaken = updatefiles::freeDownloadName(localFilePath);
-    if (!nameTaken.isEmpty()) {
-        showFailure(unableToSave(localFilePath, nameTaken));
-        return;
-    }
-
+    // Something that cannot be taken away from the installer's name would
+    // stand for this download: nothing is fetched, and the user is told why
+    // instead of watching a dialog that never starts.
     file = new QFile(localFilePath);
-    if (!file->open(QIODevice::WriteOnly)) {
-        showFailure(unableToSave(localFilePath, file->errorString()));
+    const platform::IoOutcome opened = updatefiles::openDownload(*file);
+    if (!opened.succeeded()) {
+        showFailure(unableToSave(localFilePath, platform::failureReason(opened.error)));
         return;
     }
     requestAborted = false;
-    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatefiles::kInstallerLimit,
+    getRequestId = webClient->get(updatefiles::requestAddress(address), file, updatehooks::installerLimit(),
         HttpClient::OverLimit::Fail);
     InfoLabel->setText(tr("Please wait process will take few ") + tr("seconds or minutes "));
 }
@@ -148,7 +157,7 @@ void QDownloadApp::discardDownload()
     if (!file)
         return;
     file->close();
-    file->remove();
+    updatefiles::removeDownload(localFilePath);
     delete file;
     file = nullptr;
 }
@@ -210,19 +219,16 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
             showFailure(unableToSave(localFilePath, notSaved));
             return;
         }
-        blankProgressTexts();
-        switch (webClient->failure()) {
-        case HttpClient::Failure::TooLarge:
-            showProgressText(tr("Failed: the installer is larger than %1 MB").arg(updatefiles::kInstallerLimit / 1048576));
-            break;
-        case HttpClient::Failure::TimedOut:
-            showProgressText(tr("Failed: nothing received for %1 seconds")
-                                 .arg(std::chrono::duration_cast<std::chrono::seconds>(
-                                     updatehooks::downloadIdleLimit()).count()));
-            break;
-        case HttpClient::Failure::None:
-            break;
+        // A refused reply, or a close by the user, already says why.
+        if (webClient->failure() == HttpClient::Failure::Aborted) {
+            blankProgressTexts();
+            return;
         }
+        if (webClient->failure() == HttpClient::Failure::TooLarge) {
+            showFailure(tr("Failed: the installer is larger than %1 MB").arg(updatehooks::installerLimit() / 1048576));
+            return;
+        }
+        showFailure(tr("Failed: ") + brokenOff(*webClient));
         return;
     }
     InfoLabel->hide();
@@ -241,8 +247,9 @@ void QDownloadApp::startSignatureDownload()
 {
     const QString signaturePath = platform::installerSignaturePath(localFilePath);
     signatureFile = new QFile(signaturePath);
-    if (!signatureFile->open(QIODevice::WriteOnly)) {
-        refuseInstaller(tr("Not started: the signature cannot be saved"));
+    const platform::IoOutcome opened = updatefiles::openDownload(*signatureFile);
+    if (!opened.succeeded()) {
+        refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(platform::failureReason(opened.error)));
         return;
     }
     signatureClient = new HttpClient(this);
@@ -266,17 +273,22 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     const QString notSaved = updatefiles::closeDownload(*signatureFile);
     delete signatureFile;
     signatureFile = nullptr;
-    if (!notSaved.isEmpty() && !error) {
+    if (!notSaved.isEmpty()) {
         refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(notSaved));
         return;
     }
 
-    platform::InstallerCheck check = platform::InstallerCheck::NoSignature;
-    if (!error)
-        check = platform::verifyInstaller(localFilePath);
-    else if (signatureClient->failure() == HttpClient::Failure::TooLarge)
-        check = platform::InstallerCheck::Invalid;
-    switch (check) {
+    platform::InstallerVerdict verdict {platform::InstallerCheck::NoSignature, platform::IoOutcome::ok()};
+    if (!error) {
+        verdict = platform::verifyInstaller(localFilePath);
+    } else if (signatureClient->failure() == HttpClient::Failure::TooLarge) {
+        verdict.check = platform::InstallerCheck::Invalid;
+    } else if (signatureClient->failure() != HttpClient::Failure::Aborted) {
+        // Only a refused request means the server has none.
+        refuseInstaller(tr("Not started: the signature could not be downloaded (%1)").arg(brokenOff(*signatureClient)));
+        return;
+    }
+    switch (verdict.check) {
     case platform::InstallerCheck::Verified:
         startInstaller();
         return;
@@ -289,8 +301,11 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     case platform::InstallerCheck::Invalid:
         refuseInstaller(tr("Not started: the signature is wrong"));
         return;
-    case platform::InstallerCheck::Unreadable:
-        refuseInstaller(tr("Not started: the installer is unreadable"));
+    case platform::InstallerCheck::SignatureUnreadable:
+        refuseInstaller(tr("Not started: the signature is unreadable (%1)").arg(platform::failureReason(verdict.read.error)));
+        return;
+    case platform::InstallerCheck::InstallerUnreadable:
+        refuseInstaller(tr("Not started: the installer is unreadable (%1)").arg(platform::failureReason(verdict.read.error)));
         return;
     }
 }

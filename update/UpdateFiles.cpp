@@ -5,7 +5,23 @@
 
 #include <QFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace updatefiles {
+namespace {
+
+// unlink takes a link itself away, never its target; a folder stays.
+platform::IoOutcome freeDownloadName(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return platform::IoOutcome::ok();
+    return platform::IoOutcome::failedNow();
+}
+
+} // namespace
 
 QString versionTextName()
 {
@@ -39,17 +55,25 @@ QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder)
     return localPath(address.fileName(), folder);
 }
 
-QString freeDownloadName(const QString& path)
-{
-    if (!QFile::exists(path))
-        return QString();
-    QFile download(path);
-    return download.remove() ? QString() : download.errorString();
-}
-
 void removeDownload(const QString& path)
 {
     (void)freeDownloadName(path);
+}
+
+platform::IoOutcome openDownload(QFile& file)
+{
+    const platform::IoOutcome freed = freeDownloadName(file.fileName());
+    if (!freed.succeeded())
+        return freed;
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return platform::IoOutcome::failedNow();
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return platform::IoOutcome::failed(EIO);
+    }
+    return platform::IoOutcome::ok();
 }
 
 QString closeDownload(QFile& file)

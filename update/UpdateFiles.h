@@ -36,13 +36,15 @@ QString localPath(const QString& fileName, const platform::UpdateFolder& folder 
 // address's path in the download folder.
 QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder = platform::updateFolder());
 
-// Removes a downloaded file when one is there: only removed, never zeroed
-// (a public download holds nothing secret). Says why a file stays under the
-// name; empty when the name is free.
-[[nodiscard]] QString freeDownloadName(const QString& path);
-
-// The same where nothing needs the name next: a file that stays is left.
+// Removes whatever stands under a download's name: a file, or a link itself
+// (never its target). Only removed, never zeroed: a public download holds
+// nothing secret. Something that stays (a folder, say) is left.
 void removeDownload(const QString& path);
+
+// Frees file's name as removeDownload does and opens a new file under it for
+// writing, never through a link nor into a file that stands there meanwhile.
+// Says why not: something under the name that cannot be removed, or the open.
+[[nodiscard]] platform::IoOutcome openDownload(QFile& file);
 
 // Closes a download's file and says why its bytes are not all on disk: a
 // write that failed, or the last ones, written at the close, that failed.

@@ -1,5 +1,7 @@
-// The real process and clock steps of the update.
+// The real process, clock and size steps of the update.
 #include "update/UpdateHooks.h"
+
+#include "update/UpdateFiles.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +12,8 @@ platform::Seam<void()> quitApplication([] { QCoreApplication::quit(); });
 platform::Seam<std::chrono::milliseconds()> downloadIdleLimit([] {
     return std::chrono::milliseconds(std::chrono::seconds(60));
 });
+
+platform::Seam<qint64()> installerLimit([] { return updatefiles::kInstallerLimit; });
 
 platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds([](const QElapsedTimer& timer) {
     return timer.isValid() ? timer.elapsed() : qint64(0);

@@ -1,5 +1,6 @@
-// What the update does to the process and the clock it reads, replaceable by
-// tests so that a test program neither quits nor waits for real seconds.
+// What the update does to the process, the clock it reads and the installer
+// size it takes, replaceable by tests so that a test program neither quits
+// nor waits for real seconds nor sends a gibibyte.
 #pragma once
 
 #include "platform/Seam.h"
@@ -17,6 +18,9 @@ extern platform::Seam<void()> quitApplication;
 
 // How long a request may receive nothing before it fails; really 60 s.
 extern platform::Seam<std::chrono::milliseconds()> downloadIdleLimit;
+
+// The most of an installer that is taken; really updatefiles::kInstallerLimit.
+extern platform::Seam<qint64()> installerLimit;
 
 // Milliseconds a download timer has run; really its own elapsed time, 0
 // while it has not been started.

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMap>
 #include <QMessageBox>
@@ -32,7 +34,7 @@ namespace updatetest {
 
 // What the server answers for one path.
 struct Reply {
-    int status = 200;           // 0: nothing is ever answered, the connection stays open
+    int status = 200;           // 0: nothing is ever answered, the connection stays open; -1: it is closed unanswered
     QByteArray reason = "OK";
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
@@ -102,6 +104,10 @@ private:
             Reply reply = replies.value(path, Reply{404, "Not Found", "no such file", true, -1});
             if (reply.status == 0)
                 return;
+            if (reply.status < 0) {
+                socket->disconnectFromHost();
+                return;
+            }
             if (!reply.raw.isEmpty()) {
                 socket->write(reply.raw);
                 socket->disconnectFromHost();
@@ -260,6 +266,33 @@ private:
 };
 
 using testsupport::MessageBoxAnswerer;
+
+// A link planted under a name the update writes: to a file outside the
+// update folder, or to nothing at all. Nothing may be written through it.
+class PlantedLink {
+public:
+    enum class Target { OutsideFile, Nothing };
+
+    PlantedLink(const QString& name, const QString& outsideFolder, Target kind)
+        : target(outsideFolder + "/" + QFileInfo(name).fileName() + (kind == Target::Nothing ? ".gone" : ".outside"))
+        , kind(kind)
+    {
+        QFile::remove(name);
+        planted = (kind == Target::Nothing || testsupport::writeFile(target, outsideBytes))
+            && QFile::link(target, name);
+    }
+    bool planted = false;
+    // The outside file has its bytes, and nothing was made where the link led nowhere.
+    bool targetUntouched() const
+    {
+        return kind == Target::Nothing ? !QFileInfo::exists(target) : testsupport::readFile(target) == outsideBytes;
+    }
+
+private:
+    static constexpr const char* outsideBytes = "a file outside the update folder";
+    QString target;
+    Target kind;
+};
 
 // Resets what one test may have left in the update's globals.
 inline void resetUpdateGlobals()

@@ -62,6 +62,7 @@ TEST_F(HttpClientTest, ABodyShorterThanItsStatedLengthFailsEvenOnANormalEnd)
               "64\r\n" + QByteArray(100, 'i') + "\r\n0\r\n\r\n";
     server.answer("cut", cut);
     EXPECT_TRUE(fetchFails("cut"));
+    EXPECT_EQ(failure, HttpClient::Failure::Cut);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QShowUpdate.h"
+#include "update/UpdateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -236,6 +237,23 @@ TEST_F(UpdateCheckTest, OnlyTheStartOfALongVersionTextIsTaken)
     EXPECT_EQ(QFileInfo(g_updateTextPath).size(), 64 * 1024);
     EXPECT_LT(server.bodyBytesSent, qint64(32) << 20);
     EXPECT_EQ(answerer.texts, QStringList{"No update available"});
+}
+
+// A link under the version text's name is taken away, never written through:
+// the text lands in the update folder and the link's target stays as it was.
+TEST_F(UpdateCheckTest, TheVersionTextIsNeverWrittenThroughALink)
+{
+    const QTemporaryDir outside;
+    for (const PlantedLink::Target target : {PlantedLink::Target::OutsideFile, PlantedLink::Target::Nothing}) {
+        SCOPED_TRACE(int(target));
+        const PlantedLink link(updatefiles::localPath(updatefiles::versionTextName()), outside.path(), target);
+        ASSERT_TRUE(link.planted);
+        check("4.5.0.1\n", false);
+        ASSERT_NE(offer(), nullptr);
+        EXPECT_FALSE(QFileInfo(g_updateTextPath).isSymLink());
+        EXPECT_EQ(testsupport::readFile(g_updateTextPath), "4.5.0.1\n");
+        EXPECT_TRUE(link.targetUntouched());
+    }
 }
 
 TEST_F(UpdateCheckTest, AStalledServerEndsTheCheckQuietly)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 
@@ -153,6 +154,39 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
     QFile::remove(g_updateExePath);
 }
 
+// Links under the names of the installer, its signature and the version
+// text are taken away, never written through: the installer and its
+// signature land in the update folder, and each link's target stays as it was.
+TEST_F(InstallerDownloadTest, NothingIsWrittenThroughALinkInTheUpdateFolder)
+{
+    const QByteArray signature = signer->sign(work.path(), installer);
+    serveInstaller(installer, signature);
+    const QTemporaryDir outside;
+    for (const PlantedLink::Target target : {PlantedLink::Target::OutsideFile, PlantedLink::Target::Nothing}) {
+        SCOPED_TRACE(int(target));
+        const PlantedLink exeLink(g_updateExePath, outside.path(), target);
+        const PlantedLink sigLink(platform::installerSignaturePath(g_updateExePath), outside.path(), target);
+        const PlantedLink textLink(g_updateTextPath, outside.path(), target);
+        ASSERT_TRUE(exeLink.planted && sigLink.planted && textLink.planted);
+        QFile::remove(marker);
+        const int quitsBefore = quitCalls;
+        startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+        EXPECT_FALSE(QFileInfo(g_updateExePath).isSymLink());
+        EXPECT_EQ(testsupport::readFile(g_updateExePath), installer);
+        EXPECT_FALSE(QFileInfo(platform::installerSignaturePath(g_updateExePath)).isSymLink());
+        EXPECT_EQ(testsupport::readFile(platform::installerSignaturePath(g_updateExePath)), signature);
+        EXPECT_FALSE(QFileInfo(g_updateTextPath).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(g_updateTextPath));
+        EXPECT_TRUE(exeLink.targetUntouched());
+        EXPECT_TRUE(sigLink.targetUntouched());
+        EXPECT_TRUE(textLink.targetUntouched());
+        offer->deleteLater();
+    }
+    QFile::remove(g_updateExePath);
+}
+
 TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 {
     struct Case {
@@ -160,6 +194,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         QByteArray signature;   // null: the server has none
         const char* reason;
         bool statesLength = true;
+        qint64 cutAfter = -1;
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
@@ -169,6 +204,11 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"a cut signature", signer->sign(work.path(), installer).left(40), "the signature is wrong"},
         {"an error page for a signature", QByteArray(200, 'x'), "the signature is wrong"},
         {"an overlong signature, its length unstated", QByteArray(200, 'x'), "the signature is wrong", false},
+        {"a whole signature and one byte more, its length unstated", signer->sign(work.path(), installer) + "j",
+            "the signature is wrong", false},
+        {"a signature cut short of its stated length", signer->sign(work.path(), installer),
+            "the signature could not be downloaded (the connection was closed before the download was complete)", true,
+            40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +216,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         Reply sig;
         sig.body = c.signature;
         sig.statesLength = c.statesLength;
+        sig.cutAfter = c.cutAfter;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
@@ -188,6 +229,46 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         EXPECT_EQ(quitCalls, 0);
     }
     QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The signature and the installer are read once both have arrived. One that
+// is there and cannot be read says why, and is not taken for a missing one.
+TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReason)
+{
+    const QString signaturePath = platform::installerSignaturePath(g_updateExePath);
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    struct Case {
+        const char* what;
+        std::function<bool()> meanwhile;   // done while the signature arrives
+        QString text;
+    };
+    const Case cases[] = {
+        {"a folder under the signature's name",
+            [&] { return QFile::remove(signaturePath) && QDir().mkdir(signaturePath); },
+            "Not started: the signature is unreadable (" + reason(EISDIR) + ")"},
+        {"the signature gone", [&] { return QFile::remove(signaturePath); }, "Not started: the signature is missing"},
+        {"the installer gone", [&] { return QFile::remove(g_updateExePath); },
+            "Not started: the installer is unreadable (" + reason(ENOENT) + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveInstaller(installer, QByteArray());
+        Reply sig;
+        sig.body = signer->sign(work.path(), installer);
+        sig.pauseAfter = 10;
+        server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
+        ASSERT_TRUE(c.meanwhile());
+        server.resume();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_EQ(quitCalls, 0);
+        QDir().rmdir(signaturePath);
+        offer->deleteLater();
+    }
     EXPECT_FALSE(QFile::exists(marker));
 }
 
@@ -343,14 +424,43 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
     EXPECT_EQ(quitCalls, 0);
 }
 
-TEST_F(InstallerDownloadTest, ABrokenConnectionLeavesTheFormsProgressText)
+// A download that breaks off says so and why, instead of reading as one
+// still under way.
+TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
 {
-    Reply broken;
-    broken.body = QByteArray(300000, 'i');
-    broken.cutAfter = 1000;
-    serveInstaller(broken);
+    Reply cut;
+    cut.body = QByteArray(300000, 'i');
+    cut.cutAfter = 1000;
+    Reply unanswered;
+    unanswered.status = -1;
+    struct Case {
+        const char* what;
+        Reply reply;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a body cut short of its stated length", cut,
+            "Failed: the connection was closed before the download was complete"},
+        {"closed with no reply", unanswered, "Failed: the connection was closed before the download was complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveInstaller(c.reply);
+        QDownloadApp* dialog = download();
+        expectFailedDownload(dialog, c.text);
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+        offer->deleteLater();
+    }
+
+    // No server at all: the network's own words.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    settings.set("UpdateLink", QStringLiteral("http://127.0.0.1:%1/upd/").arg(port));
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Downloading under progress...");
+    expectFailedDownload(dialog, "Failed: Connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
 }
@@ -371,8 +481,7 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
 }
 
 // An installer that says it is larger than the cap is refused before its body
-// is read. (A body that grows past a cap without saying so is cut the same
-// way; the overlong signatures above show it, at a size a test can send.)
+// is read. (One that grows past the cap without saying so is shown below.)
 TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
 {
     Reply huge;
@@ -385,6 +494,33 @@ TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
     EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
+}
+
+// A reply that does not state its length is held to the cap as it arrives:
+// an installer of the cap's size is taken, one byte more is refused. (The cap
+// is lowered to a size a test can send; the real one is shown above.)
+TEST_F(InstallerDownloadTest, AnInstallerWithoutLengthIsHeldToTheCap)
+{
+    constexpr qint64 cap = qint64(1) << 20;
+    const platform::StandIn lowered(updatehooks::installerLimit, [] { return cap; });
+    const QByteArray atCap = installer + QByteArray(cap - installer.size(), '#');
+    Reply unsized;
+    unsized.statesLength = false;
+
+    unsized.body = atCap + "#";
+    serveInstaller(unsized);
+    QDownloadApp* dialog = download();
+    expectFailedDownload(dialog, "Failed: the installer is larger than 1 MB");
+    EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+    EXPECT_EQ(quitCalls, 0);
+    offer->deleteLater();
+
+    unsized.body = atCap;
+    serveInstaller(unsized);
+    startDownload();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    QFile::remove(g_updateExePath);
 }
 
 TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
