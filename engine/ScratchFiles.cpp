@@ -286,7 +286,8 @@ platform::IoOutcome truncate(FILE* stream)
     } else if (::ftruncate(fileno(stream), 0) != 0) {
         return platform::IoOutcome::failedNow();
     }
-    rewind(stream);
+    if (fseeko(stream, 0, SEEK_SET) != 0)
+        return platform::IoOutcome::failedNow();
     return platform::IoOutcome::ok();
 }
 

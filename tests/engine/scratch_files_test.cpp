@@ -153,7 +153,7 @@ TEST_F(ScratchFiles, TruncateEmptiesScratchFilesAndFilesOnDisk)
         fwrite("first pass", 1, 10, out);
         ASSERT_TRUE(scratchfiles::truncate(out).succeeded());
         fwrite("second", 1, 6, out);
-        EXPECT_EQ(bytecopy::endOf(out), 6);
+        EXPECT_EQ(bytecopy::endOf(out), std::optional<int64_t>(6));
         fclose(out);
     }
     EXPECT_EQ(readBack(scratch), QByteArray("second"));
