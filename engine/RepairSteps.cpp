@@ -83,9 +83,10 @@ bool skipAnswerStands()
 
 platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write)
 {
-    FILE* out = scratchfiles::rewrite(path);
-    if (out == nullptr)
-        return platform::IoOutcome::failedNow();
+    const platform::OpenedStream opened = scratchfiles::rewrite(path);
+    if (opened.file == nullptr)
+        return opened.io;
+    FILE* out = opened.file;
     platform::IoOutcome outcome = platform::IoOutcome::ok();
     if (globalState.skipFile == 0)
         outcome = write(out);
