@@ -164,10 +164,10 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
     if (sameFile(finalPath, globalState.sourcePath))
         return platform::IoOutcome::failed(EEXIST);
     staging::File staging(QFileInfo(finalPath).path());
-    FILE* out = staging.openStream();
-    if (out == nullptr)
-        return platform::IoOutcome::failedNow();
-    const platform::IoOutcome outcome = copyIntoStaging(save, out, copy);
+    const platform::OpenedStream out = staging.openStream();
+    if (out.file == nullptr)
+        return out.io;
+    const platform::IoOutcome outcome = copyIntoStaging(save, out.file, copy);
     return outcome.succeeded() ? staging.moveTo(finalPath) : outcome;
 }
 

@@ -302,10 +302,23 @@ TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterSta
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
+    // Links under staging names, one to a file outside the folder and one
+    // that leads nowhere: only the links go, the file they point to stays
+    // as it was.
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/someone's photo.jpg";
+    ASSERT_TRUE(writeFile(victim, QByteArray(900, 'v')));
+    ASSERT_TRUE(QFile::link(victim, work + "/~staging-linked.part"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/gone.jpg", work + "/Thumbnail Repaired/~staging-dangling.part"));
+
     const ToolRun r = run("true");
     ::close(held);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg", live}));
+    EXPECT_FALSE(QFileInfo(work + "/~staging-linked.part").isSymLink());
+    EXPECT_FALSE(QFileInfo(work + "/Thumbnail Repaired/~staging-dangling.part").isSymLink());
+    EXPECT_EQ(readFile(victim), QByteArray(900, 'v'));
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/gone.jpg"));
 }
 
 TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole)
