@@ -4,7 +4,8 @@
 // left without a repaired main image for another reason (it could not be
 // read: no permission, a failing card; nothing rebuilt from it decodes) are
 // named on stderr with the reason, and the tool then ends with status 1, as
-// it does at once for a folder with JPEGs that cannot be read.
+// it does at once for a folder that cannot be listed, and at its end when its
+// own listing could not be written.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
@@ -15,17 +16,51 @@
 #include "engine/ThumbnailNames.h"
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
+#include "platform/FolderWalk.h"
 #include "platform/MakeFolder.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 
-#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The JPEG files of folder (a link to one counts), by name. Failed when the
+// folder cannot be listed, or an entry with a JPEG's name cannot be looked
+// at: a photo may be behind it.
+platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const platform::FolderNames listed = platform::namesIn(path, platform::FinalLink::Followed);
+    if (!listed.io.succeeded())
+        return listed.io;
+    for (const QByteArray& name : listed.names) {
+        const QString decoded = QFile::decodeName(name);
+        // Hidden files are left out, as a file manager leaves them out.
+        if (decoded.startsWith(QLatin1Char('.')) || !jpegsuffixes::isJpegSuffix(QFileInfo(decoded).suffix()))
+            continue;
+        struct stat status {};
+        if (stat((path + '/' + name).constData(), &status) != 0) {
+            // Gone since it was listed, or a link that leads nowhere: no photo.
+            if (errno == ENOENT)
+                continue;
+            return platform::IoOutcome::failedNow();
+        }
+        if (S_ISREG(status.st_mode))
+            files.append(decoded);
+    }
+    files.sort();
+    return platform::IoOutcome::ok();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,13 +77,12 @@ int main(int argc, char** argv)
                      qPrintable(platform::sharedTemporaryFolder()), qPrintable(platform::failureReason(platform::temporaryFolderMade().error)));
         return 1;
     }
-    // A folder that is not there (or cannot be read) is refused, not taken
+    // A folder that is not there or cannot be listed is refused, not taken
     // for one without photos.
-    if (DIR* folder = opendir(QFile::encodeName(args[1]).constData())) {
-        closedir(folder);
-    } else {
+    QStringList files;
+    if (const platform::IoOutcome listed = listPhotos(args[1], files); !listed.succeeded()) {
         std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", qPrintable(args[1]),
-                     qPrintable(platform::failureReason(errno)));
+                     qPrintable(platform::failureReason(listed.error)));
         return 1;
     }
     const QDir sources(args[1]);
@@ -66,16 +100,20 @@ int main(int argc, char** argv)
     staging::removeStale(work);
     staging::removeStale(thumbnails);
 
-    const QStringList files = sources.entryList(jpegsuffixes::nameFilters(), QDir::Files | QDir::CaseSensitive, QDir::Name);
     runstate::reset(runstate::Pass::Running);
     bool anyFailed = false;
+    // The first write of the listing to stdout that failed, and why.
+    platform::IoOutcome listingWritten;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
         // A main image that could not be written is named by its write failure.
         const bool notRepaired = !outcome.repaired() && outcome.notRepaired != NotRepaired::NotWritten;
-        std::printf("%-50s %9.2f ms  %s%s%s%s\n", qPrintable(name), outcome.milliseconds,
-                    qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
-                    outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "");
+        if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", qPrintable(name), outcome.milliseconds,
+                        qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
+                        outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
+                < 0
+            && listingWritten.succeeded())
+            listingWritten = platform::IoOutcome::failedNow();
         for (const WriteFailure& failure : outcome.writeFailures) {
             std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.fileName),
                          qPrintable(platform::failureReason(failure.io.error)));
@@ -84,6 +122,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(outcome.reason));
         anyFailed = anyFailed || !outcome.writeFailures.isEmpty() || notRepaired;
     }
-    std::fflush(stdout);
+    // A listing that did not reach its reader is a failed run too.
+    if (std::fflush(stdout) != 0 && listingWritten.succeeded())
+        listingWritten = platform::IoOutcome::failedNow();
+    if (!listingWritten.succeeded()) {
+        std::fprintf(stderr, "repair_folder: cannot write the listing: %s\n",
+                     qPrintable(platform::failureReason(listingWritten.error)));
+        return 1;
+    }
     return anyFailed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "engine/ReadFailure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <stdio_ext.h>
@@ -16,14 +17,20 @@ namespace {
 // The size of a stream open only for reading is asked of the system, which
 // leaves the stream's position and buffer as they are: readers made one
 // after another on one file (one per embedded stream) then find the bytes
-// they share still in its buffer.
+// they share still in its buffer. A size that cannot be had either way is a
+// failed read of the stream, never an empty file.
 int64_t sizeOf(FILE* file)
 {
+    if (file == nullptr)
+        return 0;
     struct stat status {};
-    if (file != nullptr && !__fwritable(file) && fileno(file) >= 0 && fstat(fileno(file), &status) == 0
+    if (!__fwritable(file) && fileno(file) >= 0 && fstat(fileno(file), &status) == 0
         && S_ISREG(status.st_mode))
         return int64_t(status.st_size);
-    return bytecopy::endOf(file);
+    if (const std::optional<int64_t> end = bytecopy::endOf(file))
+        return *end;
+    readfailure::note(errno);
+    return 0;
 }
 
 } // namespace

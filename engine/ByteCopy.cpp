@@ -56,12 +56,18 @@ platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t out
     return platform::IoOutcome::ok();
 }
 
-int64_t endOf(FILE* out)
+std::optional<int64_t> endOf(FILE* out)
 {
-    if (out == nullptr || fseeko(out, 0, SEEK_END) != 0)
-        return 0;
+    if (out == nullptr) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    if (fseeko(out, 0, SEEK_END) != 0)
+        return std::nullopt;
     const off_t end = ftello(out);
-    return end < 0 ? 0 : int64_t(end);
+    if (end < 0)
+        return std::nullopt;
+    return int64_t(end);
 }
 
 FILE* openForReading(const QString& path)

@@ -7,6 +7,7 @@
 #include "engine/ReadFailure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 
@@ -173,8 +174,13 @@ bool decodes(const QString& path)
     bytecopy::InputFile file(path);
     if (!file)
         return false;
-    const int64_t size = bytecopy::endOf(file.get());
-    return fseeko(file.get(), 0, SEEK_SET) == 0 && decodeFile(file.get(), size) >= 0;
+    // A seek that fails is a failed read of the image, noted as such.
+    const std::optional<int64_t> size = bytecopy::endOf(file.get());
+    if (!size || fseeko(file.get(), 0, SEEK_SET) != 0) {
+        readfailure::note(errno);
+        return false;
+    }
+    return decodeFile(file.get(), *size) >= 0;
 }
 
 Warnings decodeWarnings(FILE* file)
@@ -184,10 +190,10 @@ Warnings decodeWarnings(FILE* file)
     // place or put the next write there.
     if (fflush(file) != 0)
         return {platform::IoOutcome::failedNow()};
-    const int64_t size = bytecopy::endOf(file);
-    if (fseeko(file, 0, SEEK_SET) != 0)
+    const std::optional<int64_t> size = bytecopy::endOf(file);
+    if (!size || fseeko(file, 0, SEEK_SET) != 0)
         return {platform::IoOutcome::failedNow()};
-    const long warnings = decodeFile(file, size);
+    const long warnings = decodeFile(file, *size);
     if (fseeko(file, 0, SEEK_END) != 0)
         return {platform::IoOutcome::failedNow()};
     return {platform::IoOutcome::ok(), warnings};

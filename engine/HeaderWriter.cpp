@@ -128,6 +128,8 @@ platform::IoOutcome ImageWriter::write(const SegmentRecord* start, HuffmanTables
                 break;
             if (!sosWritten_) {
                 globalState.outputSosOffset = ftello(out_);
+                if (globalState.outputSosOffset < 0)
+                    noteFailure();
                 sosWritten_ = true;
                 sosScanId_ = record->scanId;
             }
@@ -194,7 +196,8 @@ bool ImageWriter::isAdobeSegment(int64_t segmentStart, int64_t size)
 
 void ImageWriter::copySegment(int64_t segmentStart, int64_t size)
 {
-    if (!bytecopy::copyRange(in_, segmentStart, out_, ftello(out_), size).succeeded())
+    const off_t at = ftello(out_);
+    if (at < 0 || !bytecopy::copyRange(in_, segmentStart, out_, int64_t(at), size).succeeded())
         noteFailure();
 }
 
@@ -352,7 +355,12 @@ void ImageWriter::clearInvalidMarkers()
     // A scan cut off right behind an invalid pair lists it where this output
     // has its closing FF D9 (the copy stops two bytes before the input's
     // end); zeroing it would break the marker the writer just appended.
-    const int64_t eoiAt = ftello(out_) - 2;
+    const off_t end = ftello(out_);
+    if (end < 0) {
+        noteFailure();
+        return;
+    }
+    const int64_t eoiAt = int64_t(end) - 2;
     std::vector<unsigned char> block;
     int64_t blockStart = -1;
     int64_t blockUsed = 0; // bytes of the block to write back

@@ -53,9 +53,10 @@ platform::IoOutcome extractInto(const std::function<platform::IoOutcome(FILE*)>&
     GlobalState& g = globalState;
     g.tempFilePath = extractionPath();
     g.thumbnailTempState = 1;
-    FILE* out = scratchfiles::rewrite(g.tempFilePath);
-    if (out == nullptr)
-        return platform::IoOutcome::failedNow();
+    const platform::OpenedStream opened = scratchfiles::rewrite(g.tempFilePath);
+    if (opened.file == nullptr)
+        return opened.io;
+    FILE* out = opened.file;
     g.thumbnailPass = 1;
     platform::IoOutcome outcome = extract(out);
     if (fclose(out) != 0 && outcome.succeeded())

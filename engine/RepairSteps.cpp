@@ -96,9 +96,10 @@ bool skipAnswerStands()
 
 platform::IoOutcome rebuildInto(const QString& path, const std::function<platform::IoOutcome(FILE*)>& write)
 {
-    FILE* out = scratchfiles::rewrite(path);
-    if (out == nullptr)
-        return platform::IoOutcome::failedNow();
+    const platform::OpenedStream opened = scratchfiles::rewrite(path);
+    if (opened.file == nullptr)
+        return opened.io;
+    FILE* out = opened.file;
     platform::IoOutcome outcome = platform::IoOutcome::ok();
     if (globalState.skipFile == 0)
         outcome = write(out);
@@ -170,10 +171,10 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
     if (sameFile(finalPath, globalState.sourcePath))
         return platform::IoOutcome::failed(EEXIST);
     staging::File staging(QFileInfo(finalPath).path());
-    FILE* out = staging.openStream();
-    if (out == nullptr)
-        return platform::IoOutcome::failedNow();
-    const platform::IoOutcome outcome = copyIntoStaging(save, out, copy);
+    const platform::OpenedStream out = staging.openStream();
+    if (out.file == nullptr)
+        return out.io;
+    const platform::IoOutcome outcome = copyIntoStaging(save, out.file, copy);
     return outcome.succeeded() ? staging.moveTo(finalPath) : outcome;
 }
 

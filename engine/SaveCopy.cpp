@@ -3,16 +3,22 @@
 
 #include "engine/SaveCopy.h"
 
+#include "engine/StagingFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <array>
 #include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace savecopy {
 
 namespace {
-// A Qt file call failed: the errno it left says why.
+
 Outcome failedNow()
 {
     return {Status::Failed, platform::IoOutcome::failedNow()};
@@ -23,6 +29,56 @@ bool isEntry(const QFileInfo& entry)
 {
     return entry.exists() || entry.isSymLink();
 }
+
+// A file descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens the repaired image for reading into in. Only a regular file is one:
+// a missing one, a folder or anything else is no image to save (ENOENT), and
+// opening a named pipe would wait for a writer (O_NONBLOCK keeps the open
+// from waiting).
+platform::IoOutcome openSource(const QString& path, Descriptor& in)
+{
+    in.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in.fd < 0)
+        return platform::IoOutcome::failed(errno == ENOTDIR ? ENOENT : errno);
+    struct stat st {};
+    if (fstat(in.fd, &st) != 0)
+        return platform::IoOutcome::failedNow();
+    return S_ISREG(st.st_mode) ? platform::IoOutcome::ok() : platform::IoOutcome::failed(ENOENT);
+}
+
+// Copies every byte of in into out. Failed with the reason the failing read
+// or write gave.
+platform::IoOutcome copyAll(int in, FILE* out)
+{
+    std::array<char, 1 << 16> piece;
+    for (;;) {
+        const ssize_t got = ::read(in, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return platform::IoOutcome::failedNow();
+        if (got == 0)
+            break;
+        if (fwrite(piece.data(), 1, size_t(got), out) != size_t(got))
+            return platform::IoOutcome::failedNow();
+    }
+    if (fflush(out) != 0)
+        return platform::IoOutcome::failedNow();
+    return platform::IoOutcome::ok();
+}
+
 } // namespace
 
 bool entryAt(const QString& path)
@@ -32,49 +88,45 @@ bool entryAt(const QString& path)
 
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
 {
-    QFile in(source);
-    errno = 0;
-    if (!QFileInfo(source).isFile())
-        return {Status::NoSource, platform::IoOutcome::failed(ENOENT)};
-    if (!in.open(QIODevice::ReadOnly))
-        return failedNow();
+    Descriptor in;
+    if (const platform::IoOutcome opened = openSource(source, in); !opened.succeeded())
+        return {opened.error == ENOENT ? Status::NoSource : Status::Failed, opened};
 
-    const QFileInfo present(target);
-    if (isEntry(present)) {
+    // Looked at without following a link: the link itself is the entry.
+    struct stat present {};
+    const bool exists = ::lstat(QFile::encodeName(target).constData(), &present) == 0;
+    if (!exists && errno != ENOENT)
+        return failedNow();
+    if (exists) {
         if (existing == Existing::Keep)
             return {Status::Kept, platform::IoOutcome::ok()};
         if (existing == Existing::Refuse)
             return {Status::Failed, platform::IoOutcome::failed(EEXIST)};
-        if (present.isDir())
+        if (S_ISDIR(present.st_mode))
             return {Status::Failed, platform::IoOutcome::failed(EISDIR)};
-        // QSaveFile replaces the file a link points to, wherever that is,
-        // and makes it when the link dangles: a link is never written through.
-        if (present.isSymLink())
+        // A link stays as it is: the file it stands for may be elsewhere,
+        // and replacing the link would not replace that.
+        if (S_ISLNK(present.st_mode))
             return {Status::Failed, platform::IoOutcome::failed(ELOOP)};
     }
 
-    // QSaveFile writes beside the target and renames only on commit; it never
-    // falls back to writing into the target itself. Unbuffered, so a write
-    // that fails is seen at once: a failure while a buffered rest is flushed
-    // at commit would go unnoticed and a cut copy would replace the target.
-    QSaveFile out(target);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failedNow();
-    constexpr qint64 pieceSize = 1 << 16;
-    QByteArray piece(pieceSize, Qt::Uninitialized);
-    for (;;) {
-        errno = 0;
-        const qint64 got = in.read(piece.data(), pieceSize);
-        if (got == 0)
-            break;
-        // An uncommitted QSaveFile removes its temporary file when it goes.
-        if (got < 0 || out.write(piece.constData(), got) != got)
-            return failedNow();
-    }
-    errno = 0;
-    if (!out.commit())
-        return failedNow();
+    // The bytes go to a staging file beside the target, which takes the
+    // target's name only once it is whole and on the disk; a staging file
+    // that does not is removed when it goes.
+    staging::File staged(QFileInfo(target).path());
+    const platform::OpenedStream out = staged.openStream();
+    if (out.file == nullptr)
+        return {Status::Failed, out.io};
+    platform::IoOutcome copied = copyAll(in.fd, out.file);
+    // A replaced file's permissions stay those the user gave it.
+    if (copied.succeeded() && exists && fchmod(fileno(out.file), present.st_mode & 0777) != 0)
+        copied = platform::IoOutcome::failedNow();
+    if (fclose(out.file) != 0 && copied.succeeded())
+        copied = platform::IoOutcome::failedNow();
+    if (!copied.succeeded())
+        return {Status::Failed, copied};
+    if (const platform::IoOutcome moved = staged.moveTo(target); !moved.succeeded())
+        return {Status::Failed, moved};
     return {Status::Saved, platform::IoOutcome::ok()};
 }
 

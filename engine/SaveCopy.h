@@ -34,11 +34,13 @@ enum class Existing {
              // be new that is taken after all saved nothing
 };
 
-// Copies source to target. The bytes go to a temporary file in the target's
-// folder that is renamed to the target only once complete, so a copy that
-// fails part way changes nothing; with Existing::Replace the rename replaces
-// an existing file in one step. A folder at the target is never replaced,
-// and a link there (dangling or not) is never written through.
+// Copies source to target. The bytes go to a staging file in the target's
+// folder that is put on the disk and renamed to the target only once
+// complete, so a copy that fails part way changes nothing, and after a power
+// cut the target is never empty or cut; with Existing::Replace the rename
+// replaces an existing file in one step. A folder at the target is never
+// replaced, and a link there (dangling or not) is never written through. A
+// Failed copy carries the errno of the system call that failed.
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing);
 
 } // namespace savecopy

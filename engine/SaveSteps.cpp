@@ -9,8 +9,8 @@
 #include "engine/SaveCopy.h"
 #include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
+#include "platform/MakeFolder.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -42,19 +42,20 @@ void askFileConflict()
 
 void SaveFile::MakeDestFolder(const char* folder)
 {
+    GlobalState& g = globalState;
     const QString path = QString::fromLocal8Bit(folder);
+    g.destFolderMade = platform::IoOutcome::ok();
     if (!QFileInfo(path).isDir()) {
-        // A plain file under that name makes the creation fail; the copies
-        // into it fail later and the save pass tells the user.
-        QDir().mkdir(path);
+        // A plain file under that name makes the creation fail; the save
+        // pass then names every image with the reason.
+        g.destFolderMade = platform::makeFolder(path);
         return;
     }
     askFolderConflict();
-    if (globalState.cancelled == 1)
+    if (g.cancelled == 1)
         return;
-    globalState.destFolder = savefolders::folderIn(globalState.saveRootFolder, globalState.destFolderName,
-                                                   savefolders::Separators::Doubled);
-    QDir().mkdir(globalState.destFolder);
+    g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName, savefolders::Separators::Doubled);
+    g.destFolderMade = platform::makeFolder(g.destFolder);
 }
 
 namespace {

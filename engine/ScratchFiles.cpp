@@ -230,13 +230,16 @@ int viewClose(void* cookie)
     return 0;
 }
 
+// Null when no stream can be had (errno says why).
 FILE* open(const std::shared_ptr<Store>& store, const char* mode)
 {
     auto* view = new View {store, 0, nullptr};
     const cookie_io_functions_t io {viewRead, viewWrite, viewSeek, viewClose};
     view->stream = fopencookie(view, mode, io);
     if (view->stream == nullptr) {
+        const int error = errno;
         delete view;
+        errno = error;
         return nullptr;
     }
     views[view->stream] = view;
@@ -245,16 +248,15 @@ FILE* open(const std::shared_ptr<Store>& store, const char* mode)
 
 } // namespace
 
-FILE* rewrite(const QString& path)
+platform::OpenedStream rewrite(const QString& path)
 {
     std::shared_ptr<Store>& store = stores[key(path)];
     if (store == nullptr)
         store = std::make_shared<Store>(path);
-    else if (const platform::IoOutcome emptied = store->truncate(); !emptied.succeeded()) {
-        errno = emptied.error;
-        return nullptr;
-    }
-    return open(store, "w+");
+    else if (const platform::IoOutcome emptied = store->truncate(); !emptied.succeeded())
+        return {nullptr, emptied};
+    FILE* stream = open(store, "w+");
+    return {stream, stream != nullptr ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow()};
 }
 
 FILE* openForReading(const QString& path)
@@ -286,7 +288,8 @@ platform::IoOutcome truncate(FILE* stream)
     } else if (::ftruncate(fileno(stream), 0) != 0) {
         return platform::IoOutcome::failedNow();
     }
-    rewind(stream);
+    if (fseeko(stream, 0, SEEK_SET) != 0)
+        return platform::IoOutcome::failedNow();
     return platform::IoOutcome::ok();
 }
 

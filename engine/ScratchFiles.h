@@ -23,8 +23,8 @@ constexpr int64_t kMemoryLimit = int64_t(4) << 20;
 // The scratch file at path, emptied (made if there is none yet), opened for
 // writing and reading. Whatever stood on disk under the name is removed before
 // the file is first written there. The stream is the caller's to close; the
-// contents stay until discard() or discardAll(). Null when it cannot be made.
-FILE* rewrite(const QString& path);
+// contents stay until discard() or discardAll().
+platform::OpenedStream rewrite(const QString& path);
 
 // The scratch file at path opened for reading, or null when path names none.
 FILE* openForReading(const QString& path);

@@ -24,7 +24,8 @@ void removeStale(const QString& folder);
 class File {
 public:
     // Creates a new, empty staging file in folder under a name nobody else
-    // holds, and locks it.
+    // holds, and locks it. Every later step names the file through the
+    // folder opened here.
     explicit File(const QString& folder);
     // Removes the file unless it took its final name, and lets the lock go.
     ~File();
@@ -34,13 +35,16 @@ public:
     // Whether the file was made, or why not.
     platform::IoOutcome created() const { return created_; }
     // A stream writing into the file from its start; closing it keeps the
-    // lock. Null when none can be opened (errno says why).
-    FILE* openStream() const;
-    // Gives the file its final name, replacing whatever stood there.
+    // lock.
+    platform::OpenedStream openStream() const;
+    // Puts the file's bytes on the disk, then gives it its final name (in the
+    // same folder), replacing whatever stood there: after a power cut the
+    // name holds the old file or the whole new one, never an empty or cut one.
     platform::IoOutcome moveTo(const QString& finalPath);
 
 private:
-    QByteArray path_;
+    int folderFd_ = -1;
+    QByteArray name_;
     int fd_ = -1;
     platform::IoOutcome created_;
     bool moved_ = false;

@@ -9,6 +9,7 @@
 #include "state/GlobalState.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -60,10 +61,14 @@ int64_t jpg_repair::FileSize(FILE* file)
 {
     if (file == nullptr)
         return 0;
-    fseeko(file, 0, SEEK_END);
-    const int64_t size = int64_t(ftello(file));
-    fseeko(file, 0, SEEK_SET);
-    return size < 0 ? 0 : size;
+    // Every caller measures a source or a scratch file it is about to read:
+    // a seek that fails is a failed read of it, never an empty file.
+    off_t size = -1;
+    if (fseeko(file, 0, SEEK_END) != 0 || (size = ftello(file)) < 0 || fseeko(file, 0, SEEK_SET) != 0) {
+        readfailure::note(errno);
+        return 0;
+    }
+    return int64_t(size);
 }
 
 void jpg_repair::ResetState()

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     saver.app1Thumbnails = saver.app2Thumbnails = saver.app13Thumbnails = saver.streamThumbnails = 1;
     const QString extraction = devsupport::ownTempFolder() + "/extracted.jpg";
     for (int pass = 0; pass < 2; ++pass) {
-        FILE* out = scratchfiles::rewrite(extraction);
+        FILE* out = scratchfiles::rewrite(extraction).file;
         if (out == nullptr)
             broken("cannot create the extraction file");
         if (pass == 0)

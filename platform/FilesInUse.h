@@ -9,7 +9,8 @@ namespace platform {
 // below folder open, or runs it as its program: an installer started from
 // there reads its own file while it runs (a script through its interpreter's
 // open file, a self-extracting program through its executable). Links in the
-// tree are not followed.
+// tree are not followed. When that cannot be told (the tree or /proc cannot
+// be read), the folder counts as in use.
 bool folderInUse(const QByteArray& folder);
 
 } // namespace platform

@@ -1,37 +1,49 @@
-// Visits every entry of a folder tree without ever following a link.
+// Lists a folder, and visits every entry of a folder tree without ever
+// following a link.
 #include "platform/FolderWalk.h"
 
-#include <vector>
+#include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
-namespace {
 
-// The names in a folder, in the order the file system gives them. Opened with
-// O_NOFOLLOW: should the folder have been swapped for a link since it was
-// looked at, it is not read.
-std::vector<QByteArray> namesIn(const QByteArray& folder)
+FolderNames namesIn(const QByteArray& folder, FinalLink finalLink)
 {
-    std::vector<QByteArray> names;
-    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return names;
+    FolderNames listed;
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (finalLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0);
+    const int fd = open(folder.constData(), flags);
+    if (fd < 0) {
+        listed.io = IoOutcome::failedNow();
+        return listed;
+    }
     DIR* entries = fdopendir(fd);
     if (!entries) {
+        listed.io = IoOutcome::failedNow();
         close(fd);
-        return names;
+        return listed;
     }
-    while (const dirent* entry = readdir(entries)) {
+    // readdir ends the listing the same way on an error and at the end:
+    // only errno tells them apart.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(entries);
+        if (entry == nullptr) {
+            if (errno != 0)
+                listed.io = IoOutcome::failedNow();
+            break;
+        }
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names.push_back(name);
+            listed.names.push_back(name);
     }
     closedir(entries);
-    return names;
+    return listed;
 }
+
+namespace {
 
 struct Pending {
     QByteArray path;
@@ -41,8 +53,15 @@ struct Pending {
 
 } // namespace
 
-void walkTree(const QByteArray& path, const TreeEntryVisit& visit)
+IoOutcome walkTree(const QByteArray& path, const TreeEntryVisit& visit)
 {
+    IoOutcome walked;
+    // What vanished meanwhile was never in doubt; anything else keeps the
+    // first reason.
+    const auto note = [&walked](const IoOutcome& step) {
+        if (walked.succeeded() && !step.succeeded() && step.error != ENOENT)
+            walked = step;
+    };
     // A trailing separator would make lstat look through a link.
     QByteArray root = path;
     while (root.size() > 1 && root.endsWith('/'))
@@ -54,15 +73,19 @@ void walkTree(const QByteArray& path, const TreeEntryVisit& visit)
         if (!next.entered) {
             // Looked at only now, right before it is acted on.
             if (lstat(next.path.constData(), &next.status) != 0) {
+                note(IoOutcome::failedNow());
                 pending.pop_back();
                 continue;
             }
             if (S_ISDIR(next.status.st_mode)) {
                 next.entered = true;
                 const QByteArray folder = next.path;
-                const std::vector<QByteArray> names = namesIn(folder);
+                // Opened without following a link: should the folder have
+                // been swapped for one since it was looked at, it is not read.
+                const FolderNames listed = namesIn(folder, FinalLink::NotFollowed);
+                note(listed.io);
                 // Pushed last first, so they are visited in the listing's order.
-                for (auto name = names.rbegin(); name != names.rend(); ++name)
+                for (auto name = listed.names.rbegin(); name != listed.names.rend(); ++name)
                     pending.push_back({folder + '/' + *name});
                 continue;
             }
@@ -71,6 +94,7 @@ void walkTree(const QByteArray& path, const TreeEntryVisit& visit)
         pending.pop_back();
         visit(done.path, done.status);
     }
+    return walked;
 }
 
 } // namespace platform

@@ -1,13 +1,29 @@
-// Visits every entry of a folder tree without ever following a link.
+// Lists a folder, and visits every entry of a folder tree without ever
+// following a link.
 #pragma once
+
+#include "platform/IoOutcome.h"
 
 #include <QByteArray>
 
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
 namespace platform {
+
+// Whether a link standing under the folder's own name is read through.
+enum class FinalLink { NotFollowed, Followed };
+
+// The names in a folder, "." and ".." left out, in the order the file system
+// gives them; failed, with the system's reason, when the folder could not be
+// opened or read to its end (the names read until then are kept).
+struct [[nodiscard]] FolderNames {
+    std::vector<QByteArray> names;
+    IoOutcome io;
+};
+FolderNames namesIn(const QByteArray& folder, FinalLink finalLink);
 
 // Called with an entry's path and its own status (lstat: for a link, the
 // link's, never its target's).
@@ -18,8 +34,10 @@ using TreeEntryVisit = std::function<void(const QByteArray& path, const struct s
 // may plant links in a scratch folder), and is visited after its entries, so
 // the visit may remove it once they are gone. An entry that vanishes before
 // it is looked at is skipped; a folder that cannot be read is visited
-// without its entries. The walk keeps its own list of entries still to
-// visit, so a deep tree cannot exhaust the stack.
-void walkTree(const QByteArray& path, const TreeEntryVisit& visit);
+// without its entries, and an entry that cannot be looked at is not visited:
+// then the walk fails with the first reason, once it has visited the rest.
+// The walk keeps its own list of entries still to visit, so a deep tree
+// cannot exhaust the stack.
+IoOutcome walkTree(const QByteArray& path, const TreeEntryVisit& visit);
 
 } // namespace platform

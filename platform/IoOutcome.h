@@ -6,6 +6,7 @@
 // image or a lost file pass for a good one, so it cannot be dropped silently.
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -20,6 +21,13 @@ struct [[nodiscard]] IoOutcome {
     static IoOutcome failed(int error) { return {error != 0 ? error : EIO}; }
     // The failure the last system call reported.
     static IoOutcome failedNow() { return failed(errno); }
+};
+
+// A stream that one of the program's helpers opened, the caller's to close;
+// null, with the reason, when none could be.
+struct [[nodiscard]] OpenedStream {
+    FILE* file = nullptr;
+    IoOutcome io;
 };
 
 } // namespace platform

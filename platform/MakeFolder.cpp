@@ -17,10 +17,13 @@ IoOutcome makeFolder(const QString& path)
         return IoOutcome::ok();
     const int error = errno;
     struct stat status {};
-    if (error == EEXIST)
-        return stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) ? IoOutcome::ok()
-                                                                               : IoOutcome::failed(ENOTDIR);
-    return IoOutcome::failed(error);
+    if (error != EEXIST)
+        return IoOutcome::failed(error);
+    // Something stands there: a folder is fine, anything else is not one,
+    // and when it cannot be looked at the look's own reason is told.
+    if (stat(name.constData(), &status) != 0)
+        return IoOutcome::failedNow();
+    return S_ISDIR(status.st_mode) ? IoOutcome::ok() : IoOutcome::failed(ENOTDIR);
 }
 
 } // namespace platform

@@ -88,10 +88,11 @@ enum class Erase { ZeroFirst, RemoveOnly };
 
 // Removes every file of a tree, the way erase says; links and anything else
 // are only removed, never followed. Folders are emptied the same way and
-// removed; the file kept at exit stays, and with it its folders.
+// removed; the file kept at exit stays, and with it its folders. What the
+// walk could not reach stays too, and is tried again at the next start.
 void removeTree(const QByteArray& path, Erase erase)
 {
-    walkTree(path, [erase](const QByteArray& entry, const struct stat& status) {
+    (void)walkTree(path, [erase](const QByteArray& entry, const struct stat& status) {
         if (S_ISDIR(status.st_mode)) {
             rmdir(entry.constData()); // stays while anything is left in it
             return;

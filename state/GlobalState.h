@@ -123,6 +123,9 @@ struct GlobalState {
     // The folder destFilePath stands in: destFolder, or its thumbnail folder
     // for a thumbnail. The save steps set it before they ask about the file.
     QString destFileFolder;
+    // Whether the save steps made (or found) the destination folder, or why
+    // not; the save pass names every image it could not copy with it.
+    platform::IoOutcome destFolderMade;
     uint16_t savedCount = 0;
 
     // Conflict answers: the conflict answerer (the two dialogs) writes them;

@@ -83,7 +83,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     // An image whose folder cannot be made is not copied: it is named with
     // the folder's own reason (a full disk, no inode left), not with the
     // missing folder a copy into it would report.
-    const platform::IoOutcome saveFolderMade = platform::makeFolder(g.destFolder);
+    const platform::IoOutcome saveFolderMade =
+        g.destFolderMade.succeeded() ? platform::makeFolder(g.destFolder) : g.destFolderMade;
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;

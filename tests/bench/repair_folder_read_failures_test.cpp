@@ -1,9 +1,10 @@
-// repair_folder over sources it cannot read, run as a user runs it: a source
-// without read permission, and one failed read (EIO, as from a failing card)
-// injected by strace at each read of the source and of its scratch files in
-// turn. Each run keeps exactly the outputs of a run without the failure, or
-// names the source with the reason and ends with status 1, keeping nothing
-// cut.
+// repair_folder over sources and folders it cannot read, run as a user runs
+// it: a source without read permission, and one failed system call (EIO, as
+// from a failing card) injected by strace at each open, stat, seek, read,
+// directory read and flush to the disk of the source, its folder, the work
+// folder and the scratch files in turn. Each run keeps exactly the outputs of
+// a run without the failure, or names the source or folder with the reason
+// and ends with status 1, keeping nothing cut and no staging file.
 
 #include "tests/bench/RepairFolderTool.h"
 #include "tests/support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,12 +30,17 @@ using testsupport::writeFile;
 using repairfoldertool::kTool;
 using repairfoldertool::ToolRun;
 
-// One read system call of a run: its name and its number among the run's
-// calls of that name, as strace's injection counts them.
-struct ReadCall {
+// One system call of a run: its name and its number among the run's calls
+// of that name, as strace's injection counts them.
+struct FileCall {
     QString name;
     int number = 0;
 };
+
+// The calls that open, look at, seek, read or list a file or folder, and the
+// one that puts a written file on the disk.
+const QStringList kFileCalls = {"openat", "newfstatat", "fstat", "statx", "lseek", "read", "pread64",
+                                "getdents64", "fdatasync"};
 
 class ReadFailures : public ::testing::Test {
 protected:
@@ -67,62 +74,75 @@ protected:
         return repairfoldertool::finish(process);
     }
 
-    // Every read of the source or of a scratch file in a run traced by
-    // strace (-y names each call's file).
-    QList<ReadCall> readsOfPhotos(const QMap<QString, QString>& env)
+    // Every call of the given names in a run traced by strace that names
+    // the sources, the work folder or the scratch files, by path or by file
+    // descriptor (-y names each descriptor's file).
+    QList<FileCall> callsOnPhotos(const QStringList& names, const QMap<QString, QString>& env)
     {
         QTemporaryDir work;
         const QString trace = work.path() + "/trace";
-        const ToolRun r = run(work.path() + "/out",
-            {"strace", "-f", "-qq", "-y", "-e", "trace=read,pread64", "-o", trace}, env);
+        const QString out = work.path() + "/out";
+        const ToolRun r = run(out, {"strace", "-f", "-qq", "-y", "-e", "trace=" + names.join(','), "-o", trace}, env);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QList<ReadCall> calls;
+        QList<FileCall> calls;
         QMap<QString, int> counts;
-        // "<pid> <call>(<fd><<file>>, ...": the file the call read.
-        static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\(\\d+<([^>]*)>"));
+        // "<pid> <call>(<arguments>": the call and what it names.
+        static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((.*)$"));
         for (const QString& line : QString::fromLocal8Bit(readFile(trace)).split('\n')) {
             const QRegularExpressionMatch match = call.match(line);
             if (!match.hasMatch())
                 continue;
             const int number = ++counts[match.captured(1)];
-            const QString file = match.captured(2);
-            if (file == sources + "/photo.jpg" || file.contains("/Corvane/"))
+            const QString arguments = match.captured(2);
+            if (arguments.contains(sources) || arguments.contains(out) || arguments.contains(temp))
                 calls.append({match.captured(1), number});
         }
         return calls;
     }
 
-    // One EIO at each read of the photo and its scratch files in turn.
-    void expectEachReadFailureToldOrHarmless(const QMap<QString, QString>& env, int atLeast)
+    // One EIO at each call of the given names on the photo, its folders and
+    // its scratch files in turn.
+    void expectEachFailureToldOrHarmless(const QStringList& names, const QMap<QString, QString>& env, int atLeast)
     {
         QTemporaryDir baselineWork;
         ASSERT_EQ(run(baselineWork.path(), {}, env).exitCode, 0);
         const QMap<QString, QByteArray> baseline = contentsBelow(baselineWork.path());
         ASSERT_EQ(baseline.size(), 2) << baseline.keys().join(", ").toStdString();
 
-        const QList<ReadCall> calls = readsOfPhotos(env);
+        const QList<FileCall> calls = callsOnPhotos(names, env);
         ASSERT_GE(calls.size(), atLeast);
-        int told = 0;
-        for (const ReadCall& call : calls) {
+        QSet<QString> told;
+        for (const FileCall& call : calls) {
             SCOPED_TRACE(QStringLiteral("EIO at %1 number %2").arg(call.name).arg(call.number).toStdString());
             QTemporaryDir work;
+            // A failure is told with what it struck: the photo, or one of
+            // the folders by its path.
+            const QRegularExpression toldWithReason(QStringLiteral("(photo\\.jpg|%1|%2|%3)[^\\n]*: input/output error")
+                                                        .arg(QRegularExpression::escape(sources),
+                                                             QRegularExpression::escape(work.path()),
+                                                             QRegularExpression::escape(temp)));
             const ToolRun r = run(work.path(),
                 {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call.name, "-e",
                  QStringLiteral("inject=%1:error=EIO:when=%2").arg(call.name).arg(call.number)}, env);
             const QMap<QString, QByteArray> kept = contentsBelow(work.path());
+            for (const QString& file : kept.keys())
+                EXPECT_FALSE(file.contains("~staging")) << file.toStdString();
             if (r.exitCode == 0) {
+                // The disk that could not keep a written file's bytes may
+                // lose them: never a success.
+                EXPECT_FALSE(call.name == "fdatasync") << "a failed flush to the disk passed for a success";
                 EXPECT_EQ(kept, baseline);
                 continue;
             }
-            ++told;
+            told.insert(call.name);
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_TRUE(r.err.contains("photo.jpg: cannot be read: input/output error")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(toldWithReason)) << r.err.toStdString();
             // Nothing cut: what was kept is what the run without the
             // failure wrote.
             for (auto it = kept.begin(); it != kept.end(); ++it)
                 EXPECT_EQ(it.value(), baseline.value(it.key())) << it.key().toStdString();
         }
-        EXPECT_GT(told, 0);
+        EXPECT_FALSE(told.isEmpty());
     }
 
     QTemporaryDir sourceDir;
@@ -131,11 +151,11 @@ protected:
     QString temp;
 };
 
-TEST_F(ReadFailures, AFailedReadOfTheSourceIsToldNeverACutResult)
+TEST_F(ReadFailures, AFailedCallOnTheSourceOrAFolderIsToldNeverACutResult)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
-    expectEachReadFailureToldOrHarmless({}, 3);
+    expectEachFailureToldOrHarmless(kFileCalls, {}, 40);
 }
 
 TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
@@ -143,7 +163,7 @@ TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     // Every scratch file on disk, so that each is read with a system call.
-    expectEachReadFailureToldOrHarmless({{"HALVORA_SCRATCH_ON_DISK", "1"}}, 6);
+    expectEachFailureToldOrHarmless({"read", "pread64"}, {{"HALVORA_SCRATCH_ON_DISK", "1"}}, 6);
 }
 
 TEST_F(ReadFailures, ASourceTheUserCannotReadIsNamedWithTheReason)

@@ -93,18 +93,32 @@ protected:
 };
 
 // The tool takes the names the window's file list takes, no more: the four
-// JPEG suffixes as written, not a mixed-case one.
+// JPEG suffixes as written, not a mixed-case one, and only files (a link to
+// one too), not hidden ones.
 TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
 {
     const QByteArray photo = readFile(sources + "/photo.jpg");
-    for (const char* name : {"upper.JPG", "long.jpeg", "longupper.JPEG", "mixed.Jpg", "mixed.Jpeg", "other.png"})
+    for (const char* name : {"upper.JPG", "long.jpeg", "longupper.JPEG", "mixed.Jpg", "mixed.Jpeg", "other.png",
+                             ".hidden.jpg"})
         ASSERT_TRUE(writeFile(sources + "/" + name, photo));
+    ASSERT_TRUE(QDir().mkpath(sources + "/folder.jpg"));
+    ASSERT_TRUE(QFile::link(sources + "/gone.jpg", sources + "/dangling.jpg"));
+    ASSERT_TRUE(QFile::link(sources + "/photo.jpg", sources + "/linked.jpg"));
     const ToolRun r = run("true");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList written = filesBelow(work);
     written.sort();
-    EXPECT_EQ(written, QStringList({work + "/long.jpeg", work + "/longupper.JPEG", work + "/photo.jpg",
-                                    work + "/upper.JPG"}));
+    EXPECT_EQ(written, QStringList({work + "/linked.jpg", work + "/long.jpeg", work + "/longupper.JPEG",
+                                    work + "/photo.jpg", work + "/upper.JPG"}));
+}
+
+// A listing that never reached its reader (here a full disk behind stdout)
+// is a failed run, told with the reason.
+TEST_F(RepairFolderTool, AListingThatCannotBeWrittenEndsWithStatusOne)
+{
+    const ToolRun r = run("exec >/dev/full");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot write the listing: no space left on the disk")) << r.err.toStdString();
 }
 
 TEST_F(RepairFolderTool, OutputCutShortIsNamedAndExitIsNonZero)
@@ -302,10 +316,23 @@ TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterSta
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
+    // Links under staging names, one to a file outside the folder and one
+    // that leads nowhere: only the links go, the file they point to stays
+    // as it was.
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/someone's photo.jpg";
+    ASSERT_TRUE(writeFile(victim, QByteArray(900, 'v')));
+    ASSERT_TRUE(QFile::link(victim, work + "/~staging-linked.part"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/gone.jpg", work + "/Thumbnail Repaired/~staging-dangling.part"));
+
     const ToolRun r = run("true");
     ::close(held);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg", live}));
+    EXPECT_FALSE(QFileInfo(work + "/~staging-linked.part").isSymLink());
+    EXPECT_FALSE(QFileInfo(work + "/Thumbnail Repaired/~staging-dangling.part").isSymLink());
+    EXPECT_EQ(readFile(victim), QByteArray(900, 'v'));
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/gone.jpg"));
 }
 
 TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole)

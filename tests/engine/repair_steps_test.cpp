@@ -2,16 +2,20 @@
 // the output's name. A source inside the scratch folder is never worked on.
 
 #include "engine/RepairSteps.h"
+#include "engine/ScratchFiles.h"
 #include "engine/SaveFile.h"
 #include "engine/jpg_repair.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +70,28 @@ TEST_F(WriteOutput, ARebuiltImageThatCannotBeReadWholeIsNeverRenamedIntoPlace)
         EXPECT_FALSE(outcome.succeeded());
         EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(", ").toStdString();
     }
+}
+
+// A rebuilt image that shrank after it was written (cut on the disk behind
+// the scratch file's back): every read works, but fewer bytes come than the
+// image has. The short copy must not pass for the image either.
+TEST_F(WriteOutput, ARebuiltImageShorterThanItsRecordedSizeIsNeverRenamedIntoPlace)
+{
+    // Larger than a scratch file keeps in memory, so it lives on the disk.
+    globalState.rebuiltTempPath = dir.filePath("scratch/rebuilt.jpg");
+    const QByteArray rebuilt(int(scratchfiles::kMemoryLimit) + 4096, 'r');
+    FILE* out = scratchfiles::rewrite(globalState.rebuiltTempPath).file;
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fwrite(rebuilt.constData(), 1, size_t(rebuilt.size()), out), size_t(rebuilt.size()));
+    ASSERT_EQ(fclose(out), 0);
+    ASSERT_EQ(QFileInfo(globalState.rebuiltTempPath).size(), rebuilt.size());
+    ASSERT_EQ(::truncate(QFile::encodeName(globalState.rebuiltTempPath).constData(), rebuilt.size() / 2), 0);
+
+    SaveFile save;
+    const platform::IoOutcome outcome = repairsteps::writeOutput(save, work() + "/photo.jpg", Copy::Whole);
+    scratchfiles::discardAll();
+    EXPECT_EQ(outcome.error, EIO);
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(", ").toStdString();
 }
 
 // The drivers wipe the scratch folder after every source, so a source inside

@@ -2,6 +2,7 @@
 // kept, and that a failed copy leaves the existing file as it was.
 
 #include "engine/SaveCopy.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
 
 using namespace testsupport;
 using savecopy::Existing;
@@ -151,6 +154,29 @@ TEST_F(SaveCopy, ALinkAtTheTargetIsNeverWrittenThrough)
         EXPECT_FALSE(QFileInfo::exists(outside + "planted.jpg"));
         EXPECT_EQ(readFile(outside + "kept.jpg"), old);
         EXPECT_EQ(destEntries(), QStringList {"photo.jpg"});
+    }
+}
+
+// The copy is put on the disk before it takes the target's name: when that
+// fails (the disk could not keep the bytes), nothing is saved, and after a
+// power cut the name would still hold the old file, never a cut one.
+TEST_F(SaveCopy, ACopyTheDiskCouldNotKeepIsNotSaved)
+{
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "replacing" : "new");
+        QFile::remove(target);
+        if (targetExists) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        const int error = inChildWhereCallFails({SYS_fdatasync}, EIO, [&] {
+            const savecopy::Outcome outcome = savecopy::copyRepaired(source, target, Existing::Replace);
+            return outcome.status == Status::Failed ? outcome.io.error : 0;
+        });
+        EXPECT_EQ(error, EIO);
+        if (targetExists) {
+            EXPECT_EQ(readFile(target), old);
+        }
+        EXPECT_EQ(destEntries(), targetExists ? QStringList {"photo.jpg"} : QStringList {});
     }
 }
 

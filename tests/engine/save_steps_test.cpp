@@ -15,6 +15,7 @@
 
 namespace {
 
+using testsupport::readFile;
 using testsupport::writeFile;
 
 // Answers each question the way the dialogs do: the answers of the question
@@ -95,6 +96,33 @@ TEST_F(MakeDestFolder, AnswerSetsTheDestination)
         EXPECT_EQ(answers.folderQuestions, 1);
         EXPECT_EQ(globalState.destFolder, c.destFolder.isEmpty() ? root + "/Holiday_Repaired/" : root + c.destFolder);
         EXPECT_EQ(QFileInfo(root + "/Copy(1)_Holiday_Repaired").isDir(), c.copyMade);
+    }
+}
+
+// A folder that cannot be made is kept with its reason, for the save pass to
+// name every image with it: whether it was to be made at once or after a
+// Rename.
+TEST_F(MakeDestFolder, AFolderThatCannotBeMadeIsKeptWithItsReason)
+{
+    for (bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "after a rename" : "at once");
+        QTemporaryDir caseDir;
+        SetUp();
+        useRoot(caseDir.path());
+        ASSERT_TRUE(writeFile(root + "/taken", "a file"));
+        ScriptedAnswers answers;
+        if (renamed) {
+            makeDestination("Holiday_Repaired");
+            answers.folderAnswer = [](GlobalState& g) {
+                g.renameFolder = 1;
+                g.destFolderName = QStringLiteral("taken");
+            };
+        } else {
+            globalState.destFolder = root + "/taken/";
+        }
+        runMakeDestFolder();
+        EXPECT_EQ(globalState.destFolderMade.error, ENOTDIR);
+        EXPECT_EQ(readFile(root + "/taken"), "a file");
     }
 }
 

@@ -28,7 +28,7 @@ QByteArray pattern(qsizetype count)
 // Writes bytes into the scratch file at path in pieces, as the writers do.
 void rewriteWith(const QString& path, const QByteArray& bytes)
 {
-    FILE* out = scratchfiles::rewrite(path);
+    FILE* out = scratchfiles::rewrite(path).file;
     ASSERT_NE(out, nullptr);
     for (int64_t at = 0; at < bytes.size(); at += 70000)
         ASSERT_EQ(fwrite(bytes.constData() + at, 1, size_t(std::min<int64_t>(70000, bytes.size() - at)), out),
@@ -111,7 +111,7 @@ TEST_F(ScratchFiles, AWriteTheDiskRefusesFailsWithItsReason)
     const QByteArray large = pattern(scratchfiles::kMemoryLimit + 1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FILE* out = scratchfiles::rewrite(c.path);
+        FILE* out = scratchfiles::rewrite(c.path).file;
         ASSERT_NE(out, nullptr);
         std::optional<FileSizeLimit> fullDisk;
         if (c.sizeLimit > 0)
@@ -147,13 +147,13 @@ TEST_F(ScratchFiles, TruncateEmptiesScratchFilesAndFilesOnDisk)
 {
     const QString scratch = dir.filePath("scratch/temp.jpg");
     const QString onDisk = dir.filePath("plain.jpg");
-    FILE* streams[] = {scratchfiles::rewrite(scratch), fopen(onDisk.toUtf8().constData(), "wb+")};
+    FILE* streams[] = {scratchfiles::rewrite(scratch).file, fopen(onDisk.toUtf8().constData(), "wb+")};
     for (FILE* out : streams) {
         ASSERT_NE(out, nullptr);
         fwrite("first pass", 1, 10, out);
         ASSERT_TRUE(scratchfiles::truncate(out).succeeded());
         fwrite("second", 1, 6, out);
-        EXPECT_EQ(bytecopy::endOf(out), 6);
+        EXPECT_EQ(bytecopy::endOf(out), std::optional<int64_t>(6));
         fclose(out);
     }
     EXPECT_EQ(readBack(scratch), QByteArray("second"));

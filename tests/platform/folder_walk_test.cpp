@@ -17,6 +17,7 @@ namespace {
 struct Visited {
     QByteArrayList paths;
     QList<mode_t> types;
+    platform::IoOutcome walked;
 
     int indexOf(const QByteArray& path) const { return int(paths.indexOf(path)); }
 };
@@ -24,7 +25,7 @@ struct Visited {
 Visited walk(const QByteArray& path)
 {
     Visited visited;
-    platform::walkTree(path, [&visited](const QByteArray& entry, const struct stat& status) {
+    visited.walked = platform::walkTree(path, [&visited](const QByteArray& entry, const struct stat& status) {
         visited.paths.append(entry);
         visited.types.append(status.st_mode & S_IFMT);
     });
@@ -64,6 +65,7 @@ TEST_F(FolderWalk, VisitsEveryEntryOnceAndEachFolderAfterItsEntries)
     EXPECT_LT(visited.indexOf(root + "/sub/deeper"), visited.indexOf(root + "/sub"));
     EXPECT_EQ(visited.paths.last(), root);
     EXPECT_EQ(visited.types[visited.indexOf(root + "/link")], mode_t(S_IFLNK));
+    EXPECT_TRUE(visited.walked.succeeded());
 }
 
 TEST_F(FolderWalk, ALinkNamedWithATrailingSeparatorIsNotEntered)
@@ -87,6 +89,7 @@ TEST_F(FolderWalk, AFolderThatCannotBeReadIsVisitedWithoutItsEntries)
     EXPECT_NE(visited.indexOf(root + "/sub/deeper"), -1);
     EXPECT_EQ(visited.indexOf(root + "/sub/deeper/b.jpg"), -1);
     EXPECT_NE(visited.indexOf(root + "/a.jpg"), -1) << "the walk goes on past it";
+    EXPECT_EQ(visited.walked.error, EACCES) << "and says what it could not read";
 }
 
 } // namespace

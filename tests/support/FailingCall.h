@@ -1,0 +1,64 @@
+#pragma once
+
+// Runs a step in a child process in which one system call fails, as it does
+// on a failing disk: the step runs its real code, only the kernel's answer to
+// that call is the error (a seccomp filter gives it). Tests run as root,
+// where permissions stop nothing, and no file system here fails on demand.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// The calls that fail: every call of the system call number, or, with an
+// argument index, only those whose argument masked with mask equals value
+// (its low 32 bits).
+struct FailingCall {
+    long number = -1;
+    int argument = -1;
+    uint32_t mask = 0;
+    uint32_t value = 0;
+};
+
+// What step returned in the child, in 0..254; 255 when the failure could not
+// be set up, -1 when the child did not end by itself.
+inline int inChildWhereCallFails(const FailingCall& call, int error, const std::function<int()>& step)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const auto nr = uint32_t(call.number);
+        // The low half of the argument on a little-endian machine.
+        const auto argumentAt = uint32_t(offsetof(seccomp_data, args) + size_t(call.argument < 0 ? 0 : call.argument) * 8);
+        const uint8_t skipArgument = call.argument < 0 ? 3 : 0;
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 5),
+            BPF_JUMP(BPF_JMP | BPF_JA, skipArgument, 0, 0),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentAt),
+            BPF_STMT(BPF_ALU | BPF_AND | BPF_K, call.mask),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.value, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(255);
+        // _exit: the child leaves without running the test program's exit work.
+        _exit(step() & 0xFF);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace testsupport
