@@ -6,8 +6,7 @@
 // files holds no more than one file's results.
 
 #include "engine/RepairSource.h"
-#include "state/EngineLists.h"
-#include "state/GlobalState.h"
+#include "engine/RunState.h"
 
 #include <chrono>
 
@@ -24,8 +23,7 @@ inline RepairOutcome repairOne(const QString& sourcePath, const QString& workFol
     RepairOutcome outcome{repairSource(sourcePath, workFolder)};
     const auto stop = std::chrono::steady_clock::now();
     outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
-    enginelist::free(globalState.resultHead, globalState.resultCursor);
-    globalState.writeFailures.clear();
+    runstate::clearResults();
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/RepairSource.h"
 
+#include "engine/RunState.h"
 #include "engine/jpg_repair.h"
 #include "platform/FailureReason.h"
 #include "state/GlobalState.h"
@@ -60,8 +61,7 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
     g.workFolder = workFolder;
     g.sourcePath = path;
     g.sourceName = QLatin1Char('/') + QFileInfo(path).fileName();
-    g.resultNames.clear();
-    g.invalidFileCount = 0;
+    runstate::beforeSource();
     const qsizetype failuresBefore = g.writeFailures.size();
     // The list may be empty with a stale tail: then the source's first result
     // becomes the head.

@@ -1,4 +1,4 @@
-// Resets the run-state record for a repair pass.
+// The named states of the run-state record.
 
 #include "engine/RunState.h"
 
@@ -16,13 +16,57 @@ void reset(Pass pass)
     ConflictQuestions::ClearAnswers();
     g.stopRequested = 0;
     g.fileInProgress = 0;
-    g.thumbnailOption = 2;
+    g.thumbnailOption = GlobalState::kThumbnailsRepaired;
     g.resultCount = 0;
-    g.invalidFileCount = 0;
-    g.resultNames.clear();
+    clearResults();
+    g.repairRunning = pass == Pass::Running ? 1 : 0;
+}
+
+void beforeSource()
+{
+    globalState.resultNames.clear();
+    globalState.invalidFileCount = 0;
+}
+
+void clearResults()
+{
+    GlobalState& g = globalState;
+    beforeSource();
     g.writeFailures.clear();
     enginelist::free(g.resultHead, g.resultCursor);
-    g.repairRunning = pass == Pass::Running ? 1 : 0;
+}
+
+void afterPass()
+{
+    GlobalState& g = globalState;
+    g.fileInProgress = 0;
+    g.dhtOutputSize = 0;
+    g.repairRunning = 0;
+}
+
+void afterStop()
+{
+    globalState.repairRunning = 0;
+    ConflictQuestions::ClearAnswers();
+    sourcesteps::endSource();
+}
+
+void afterClose()
+{
+    reset(Pass::Idle);
+    globalState.workFolder.clear();
+    globalState.sourcePath.clear();
+}
+
+void beforeSave()
+{
+    ConflictQuestions::ClearAnswers();
+    globalState.savedCount = 0;
+}
+
+void afterSave()
+{
+    globalState.overwriteFolder = 0;
 }
 
 } // namespace runstate

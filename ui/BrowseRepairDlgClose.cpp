@@ -53,9 +53,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
 
     if (!g.workFolder.isEmpty())
         TempFolderWiper().wipeTempFolder(workfolder::path(g.workFolderName));
-    runstate::reset(runstate::Pass::Idle);
-    g.workFolder.clear();
-    g.sourcePath.clear();
+    runstate::afterClose();
     event->accept();
 }
 

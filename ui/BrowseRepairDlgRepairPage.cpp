@@ -1,12 +1,10 @@
 // The repair page while and after a pass: progress, the end-of-pass
 // message, the stop and the way back to the file list.
 
-#include "engine/ConflictQuestions.h"
 #include "state/GlobalState.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/WorkFolder.h"
 #include "engine/RunState.h"
-#include "engine/SourceSteps.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ListColumns.h"
 #include "ui/TreeRows.h"
@@ -135,9 +133,7 @@ void BrowseRepairDlg::StopProcess()
     checkBox1_2->setEnabled(true);
     SelectAll_labl->setEnabled(true);
 
-    g.repairRunning = 0;
-    ConflictQuestions::ClearAnswers();
-    sourcesteps::endSource();
+    runstate::afterStop();
 }
 
 void BrowseRepairDlg::OnClickedBackBtn()

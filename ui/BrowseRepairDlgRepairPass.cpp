@@ -152,12 +152,8 @@ void BrowseRepairDlg::repairCheckedFiles()
         if (g.stopRequested || g.repairRunning != 1)
             break;
         ++n;
-        g.fileInProgress = 1;
         emit EnableProgressBar();
 
-        g.sourcePath = path;
-        if (path.isEmpty())
-            continue;
         const QString progress = tr("Repairing file ") + QString::number(n) + QLatin1Char(' ') + tr("of")
             + QLatin1Char(' ') + QString::number(total);
         const QString percent = total != 0 ? QString::number(n * 100 / total) + QStringLiteral(" %") : QString();
@@ -201,8 +197,6 @@ void BrowseRepairDlg::repairCheckedFiles()
             break;
     }
 
-    g.fileInProgress = 0;
-    g.dhtOutputSize = 0;
     emit CheckListedRows();
     emit ShowThumblabl();
     emit SetCheckBoxEnabled();
@@ -211,8 +205,7 @@ void BrowseRepairDlg::repairCheckedFiles()
     emit CompletionMsgBox();
     if (!failures.isEmpty())
         emit WriteFailuresMsgBox(failures);
-    g.fileInProgress = 0;
-    g.repairRunning = 0;
+    runstate::afterPass();
 }
 
 void BrowseRepairDlg::OnSetRowResolution(int row, QString resolution)

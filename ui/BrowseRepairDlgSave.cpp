@@ -1,7 +1,7 @@
 // The save pass: the folder chooser, the destination folder and its
 // conflicts, the copies out of the work folder and the finished dialog.
 
-#include "engine/ConflictQuestions.h"
+#include "engine/RunState.h"
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
 #include "engine/SaveFolders.h"
@@ -31,8 +31,7 @@ void BrowseRepairDlg::SaveImage()
         return;
 
     g.saveRootFolder = picked;
-    ConflictQuestions::ClearAnswers();
-    g.savedCount = 0;
+    runstate::beforeSave();
 
     prepareDestinationFolder();
     if (g.cancelled == 1) {
@@ -141,6 +140,6 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (row->checkState(listcolumns::kChecked) == Qt::Checked)
             row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
     });
-    g.overwriteFolder = 0;
+    runstate::afterSave();
     return 1;
 }

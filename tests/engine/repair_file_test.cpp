@@ -1,7 +1,7 @@
 // One source file repaired end to end: scan, save entry, drivers, results,
 // outputs in the work folder, and the clean state every repair leaves behind.
 
-#include "state/EngineLists.h"
+#include "engine/RunState.h"
 #include "state/GlobalState.h"
 #include "engine/DecodeCheck.h"
 #include "engine/ThumbnailNames.h"
@@ -76,11 +76,7 @@ protected:
         sources = sourceDir.path() + "/";
         work = workDir.path() + "/";
     }
-    void TearDown() override
-    {
-        enginelist::free(globalState.resultHead, globalState.resultCursor);
-        globalState.stopRequested = 0;
-    }
+    void TearDown() override { runstate::reset(runstate::Pass::Idle); }
 
     // What the main window's repair pass does for one row.
     void repair(const QString& name) { (void)repairSource(sources + name, work); }
@@ -284,7 +280,7 @@ TEST_F(RepairFile, ResultRecordsCarryTheirIndexOriginAndOutput)
             fields << ResultFields{r->indexInFile, r->fromEmbeddedStream, output, r->namesBuilt};
         }
         EXPECT_EQ(fields, c.fields);
-        globalState.invalidFileCount = 0;
+        runstate::clearResults();
     }
 }
 
@@ -329,7 +325,7 @@ TEST_F(RepairFile, SaveEntryNamesBeforeTheDriver)
     // The source does not exist: its scan recorded nothing, so it is invalid.
     EXPECT_EQ(g.resultNames, QStringList({"/shot.JPEG    (Invalid File)"}));
     EXPECT_EQ(g.resultHead->namesBuilt, 2);
-    g.invalidFileCount = 0;
+    runstate::clearResults();
 
     SetUp();
     QTemporaryDir second;
@@ -343,7 +339,7 @@ TEST_F(RepairFile, SaveEntryNamesBeforeTheDriver)
     EXPECT_TRUE(g.thumbName1.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(second.path() + "/Thumbnail Repaired"));
     EXPECT_EQ(g.resultHead->namesBuilt, 1);
-    g.invalidFileCount = 0;
+    runstate::clearResults();
     g.embeddedJpegFound = 0;
 }
 
@@ -448,8 +444,7 @@ TEST_F(RepairFile, RealPhotosGiveTheirPinnedResultsAndLeaveSourcesUntouched)
         EXPECT_EQ(results, f.results);
         EXPECT_EQ(statuses(), f.statuses);
         EXPECT_EQ(sizes, f.sizes);
-        globalState.invalidFileCount = 0;
-        enginelist::free(globalState.resultHead, globalState.resultCursor);
+        runstate::clearResults();
         expectCleanEnd(before);
     }
 }
@@ -476,8 +471,7 @@ TEST_F(RepairFile, SoundLayoutsComeOutWithTheSourcesPixels)
         const QImage expected = QImage::fromData(source);
         ASSERT_FALSE(expected.isNull());
         EXPECT_EQ(QImage(work + name), expected);
-        globalState.invalidFileCount = 0;
-        enginelist::free(globalState.resultHead, globalState.resultCursor);
+        runstate::clearResults();
     }
 }
 
@@ -518,8 +512,7 @@ TEST_F(RepairFile, ThumbnailsInTheirOwnSegmentsLeaveTheMainImageWhole)
         EXPECT_EQ(statuses(), QList<uint16_t>(c.sizes.size(), StatusRepaired));
         for (int i = 0; i < results.size(); ++i)
             EXPECT_EQ(QImage(resultPath(work, results[i], i == 0)).size(), c.sizes[i]) << i;
-        globalState.invalidFileCount = 0;
-        enginelist::free(globalState.resultHead, globalState.resultCursor);
+        runstate::clearResults();
     }
     // Whole, the photo holding the streams decodes to its own pixels.
     EXPECT_EQ(QImage(work + "streams.jpg"), QImage::fromData(streams));

@@ -2,6 +2,7 @@
 
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
+#include "engine/RunState.h"
 #include "engine/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,8 @@ namespace {
 TEST(ResultList, AppendsRecordsAndNamesInCallOrder)
 {
     GlobalState& g = globalState;
-    enginelist::free(g.resultHead, g.resultCursor);
+    runstate::clearResults();
     g.resultTail = nullptr;
-    g.resultNames.clear();
 
     SaveFile save;
     save.AppendResult(g.resultHead, g.resultTail, "/w/photo.jpg", "/photo.jpg    (Invalid File)", 1, 1, 3,
@@ -48,8 +48,7 @@ TEST(ResultList, AppendsRecordsAndNamesInCallOrder)
     save.AppendResult(g.resultHead, g.resultTail, "/w/b.jpg", "/b.jpg", 3, 1, 1, StatusRepaired, 0);
     EXPECT_EQ(g.resultHead, g.resultTail);
     EXPECT_EQ(g.resultHead->displayName, QStringLiteral("/b.jpg"));
-    enginelist::free(g.resultHead, g.resultCursor);
-    g.resultNames.clear();
+    runstate::clearResults();
 }
 
 } // namespace

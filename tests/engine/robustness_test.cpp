@@ -1,6 +1,6 @@
 // Hostile sources that once made the repair of one file grow without bound.
 
-#include "state/EngineLists.h"
+#include "engine/RunState.h"
 #include "engine/SourceSteps.h"
 #include "state/GlobalState.h"
 #include "state/RepairResult.h"
@@ -35,10 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        GlobalState& g = globalState;
         sourcesteps::endSource();
-        enginelist::free(g.resultHead, g.resultCursor);
-        g.resultNames.clear();
+        runstate::clearResults();
     }
 
     // The steps of jpg_repair::RepairFile up to and including the save entry,

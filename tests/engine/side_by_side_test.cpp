@@ -3,7 +3,7 @@
 // folder is gone when it ends.
 
 #include "engine/RepairSource.h"
-#include "state/EngineLists.h"
+#include "engine/RunState.h"
 #include "state/RepairResult.h"
 #include "state/GlobalState.h"
 #include "platform/TempFolder.h"
@@ -51,7 +51,6 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
     qputenv("TMPDIR", qgetenv(kTempVariable));
     ASSERT_EQ(QDir::tempPath(), qEnvironmentVariable(kTempVariable));
     testsupport::resetRunState();
-    GlobalState& g = globalState;
     QDir().mkpath(work + "/Thumbnail Repaired");
     const QDir fixtures(testsupport::fixturePath(""));
     const QString sources = work + "/../sources-" + QFileInfo(work).fileName() + "/";
@@ -59,7 +58,7 @@ TEST(SideBySide, OneCopyRepairsTheFixtures)
     for (const QString& name : testsupport::fixtureImages()) {
         ASSERT_TRUE(testsupport::writeFile(sources + name, testsupport::readFile(fixtures.filePath(name))));
         (void)repairSource(sources + name, work + "/");
-        enginelist::free(g.resultHead, g.resultCursor);
+        runstate::clearResults();
     }
     QDir(sources).removeRecursively();
     testsupport::writeFile(work + "/../folder-" + QFileInfo(work).fileName(), platform::systemTempFolder().toUtf8());

@@ -5,7 +5,7 @@
 // SaveFile::MakeDestFolder, and a destination folder for
 // SaveFile::ResolveSavePath.
 
-#include "engine/ConflictQuestions.h"
+#include "engine/RunState.h"
 #include "engine/SaveFile.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
@@ -21,8 +21,10 @@ namespace testsupport {
 // No conflict answer stands: neither a folder nor a file answer, nor a typed name.
 inline void clearConflictAnswers()
 {
-    ConflictQuestions::ClearAnswers();
-    globalState.overwriteFolder = 0;
+    // The last save's end cleared the folder's "Overwrite", a save's start
+    // the other answers.
+    runstate::afterSave();
+    runstate::beforeSave();
     globalState.renameFileName.clear();
 }
 

@@ -3,6 +3,7 @@
 // Drives the main window in tests: its private widgets, answers for the file
 // chooser and the message boxes, and a wait for a repair pass to end.
 
+#include "engine/RunState.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 #include "ui/BrowseRepairDlg.h"
@@ -105,10 +106,11 @@ protected:
 
     void SetUp() override
     {
-        runstate::reset(runstate::Pass::Idle);
+        // As the last window's close left the record, and with nothing added
+        // and no work folder named yet, as a fresh program has it.
+        runstate::afterClose();
         GlobalState& g = globalState;
         g.filesAdded = 0;
-        g.workFolder.clear();
         g.workFolderName.clear();
         g_fileListHeaderBuilt = false;
         g_repairRowsListed = false;
