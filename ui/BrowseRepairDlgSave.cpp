@@ -18,6 +18,7 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
 void BrowseRepairDlg::SaveImage()
@@ -85,8 +86,10 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     // missing folder a copy into it would report.
     const platform::IoOutcome saveFolderMade = platform::makeFolder(g.destFolder);
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
+    const bool thumbnailFolderNew = !QFileInfo(thumbnailFolder).isDir();
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
+    int thumbnailsSaved = 0;
 
     // What became of one checked row's image: saved, left as it was, or why not.
     const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
@@ -125,14 +128,20 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome.status == savecopy::Status::Saved)
+        if (outcome.status == savecopy::Status::Saved) {
             ++g.savedCount;
-        else if (outcome.status == savecopy::Status::NoSource)
+            thumbnailsSaved += repairrows::isThumbnail(row) ? 1 : 0;
+        } else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
             lstRowsNotSaved << failurelist::line(name, outcome.io);
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
+    // A thumbnail folder this save made and put nothing in goes again. Only
+    // an empty folder can be removed: one that something went into
+    // meanwhile stays.
+    if (thumbnailFolderNew && thumbnailFolderMade.succeeded() && thumbnailsSaved == 0)
+        QDir().rmdir(thumbnailFolder);
 
     SaveRepairBtn->setVisible(true);
     SaveRepairBtn->setEnabled(false);
