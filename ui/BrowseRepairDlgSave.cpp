@@ -51,10 +51,13 @@ void BrowseRepairDlg::SaveImage()
         windowmessages::inform(failurelist::message(
             tr("These images could not be saved; nothing already in the folder was changed:"), lstRowsNotSaved));
     }
-    if (g.savedCount != 0) {
+    // Every save that handled a row ends in the finished window; it tells a
+    // success only when each of them was saved, and how many were otherwise.
+    if (nRowsHandled != 0) {
         SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
+        finished.setSavedCount(g.savedCount, nRowsHandled);
         finished.exec();
-    } else if (lstRowsNotSaved.isEmpty()) {
+    } else {
         windowmessages::inform(tr("No image was saved."));
     }
 }
@@ -121,10 +124,12 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     };
 
     lstRowsNotSaved.clear();
+    nRowsHandled = 0;
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
         if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
             continue;
+        ++nRowsHandled;
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);

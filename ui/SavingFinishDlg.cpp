@@ -18,6 +18,17 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, QString destPath)
     connect(ViewSavedFiles, &QPushButton::clicked, this, &SavingFinishDlg::ShowDestPath);
 }
 
+void SavingFinishDlg::setSavedCount(int saved, int handled)
+{
+    if (saved == handled)
+        return;
+    // The count is set in the same type as the success it stands in for.
+    const QString words = tr("%1 of %2 images saved.").arg(saved).arg(handled);
+    label->setText(QStringLiteral("<p style=\"margin:0px;\"><span style=\"font-family:'Lucida Grande'; "
+                                  "font-size:9pt; font-weight:600;\">%1</span></p>")
+                       .arg(words.toHtmlEscaped()));
+}
+
 void SavingFinishDlg::ShowDestPath()
 {
     // The window stays whatever happens; a folder that has gone meanwhile,
