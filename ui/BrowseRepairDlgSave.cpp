@@ -107,8 +107,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
             g.destFilePath = name;
             if (savecopy::entryAt(target)) {
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
-                // The name proposed for a file that cannot be read is its
-                // own: a Rename may land on a name that is taken after all.
+                // A new name may be taken by the time it is written (or
+                // none was free): a Rename never replaces what stands there.
                 if (g.renameFile == 1 || g.renameAllFiles == 1)
                     existing = savecopy::Existing::Refuse;
             }

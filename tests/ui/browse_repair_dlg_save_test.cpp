@@ -344,11 +344,10 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
 
 // A link under a target's name, even one pointing nowhere, is something
 // standing there: the user is asked, and the link is never written through.
+// Rename saves under the first name nothing stands under; Overwrite and Skip
+// save nothing, and Overwrite says so.
 TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
 {
-    // Whatever the answer, nothing is saved. A link that cannot be opened for
-    // reading leaves the proposed new name the name itself: Rename saves
-    // nothing there either, and says so.
     const QString fileAnswers[] = {"RenameBtn", "SkipBtn", "OverwriteBtn"};
     for (const QString& fileAnswer : fileAnswers) {
         SCOPED_TRACE(fileAnswer.toStdString());
@@ -367,12 +366,19 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         EXPECT_EQ(script->met.mid(0, 2), QStringList({"FolderExist", "AlreadyExistFileDlg"}));
         EXPECT_FALSE(QFileInfo::exists(pointedAt)) << "written through the link";
         EXPECT_TRUE(QFileInfo(saved + "photo.jpg").isSymLink());
-        // No file in the save folder, links not counted.
-        EXPECT_EQ(QDir(saved).entryList(QDir::Files | QDir::NoSymLinks), QStringList());
-        EXPECT_EQ(globalState.savedCount, 0);
-        if (fileAnswer != "SkipBtn") {
+        // The files in the save folder, links not counted.
+        const bool renamed = fileAnswer == "RenameBtn";
+        EXPECT_EQ(QDir(saved).entryList(QDir::Files | QDir::NoSymLinks),
+            renamed ? QStringList({"Copy(1)_photo.jpg"}) : QStringList());
+        EXPECT_EQ(globalState.savedCount, renamed ? 1 : 0);
+        if (renamed) {
+            EXPECT_EQ(readFile(saved + "Copy(1)_photo.jpg"), repaired("photo.jpg"));
+        }
+        if (fileAnswer == "OverwriteBtn") {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(shown.filter("could not be saved").isEmpty()) << shown.join("|").toStdString();
         }
     }
 }
