@@ -20,7 +20,8 @@ public:
     ~SavingFinishDlg() override = default;
 
     // A save that could not write every image it was given says how many it
-    // did: "saved of handled images saved." instead of the success.
+    // did: "saved of handled images saved." and an information sign instead
+    // of the success and its tick.
     void setSavedCount(int saved, int handled);
 
 protected:
