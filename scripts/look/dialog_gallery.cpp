@@ -14,6 +14,7 @@
 #include "ui/ConflictDialogs.h"
 #include "ui/FileChooser.h"
 #include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "update/QShowUpdate.h"
 #include "update/UpdateGlobals.h"
 
@@ -144,7 +145,7 @@ void checkAll(QWidget& window)
 void uncheckUnrepaired(QTreeWidget* list)
 {
     for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
-        if ((*it)->text(1) == QStringLiteral("invalid File") || (*it)->text(1) == QStringLiteral("Not repaired"))
+        if (repairrows::kind(*it) == repairrows::RowKind::Invalid || repairrows::isNotRepaired(*it))
             (*it)->setCheckState(0, Qt::Unchecked);
 }
 
@@ -220,7 +221,7 @@ void repairAndSave(BrowseRepairDlg& window)
             photo = row;
             thumbnail = row->child(0);
         }
-        if (row->text(1) == QStringLiteral("invalid File") && invalid == nullptr)
+        if (repairrows::kind(row) == repairrows::RowKind::Invalid && invalid == nullptr)
             invalid = row;
     }
     if (photo == nullptr)
