@@ -3,7 +3,8 @@
 
 #include "engine/ConflictNames.h"
 
-#include <cstdio>
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace conflictnames {
@@ -13,25 +14,17 @@ QString copyName(int n, const QString& name)
     return QStringLiteral("Copy(%1)_").arg(n) + name;
 }
 
-bool canOpenForReading(const QString& path)
+bool isFree(const QString& path)
 {
-    FILE* file = std::fopen(path.toUtf8().constData(), "rb");
-    if (file == nullptr)
-        return false;
     struct stat st {};
-    const bool isFolder = fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
-    std::fclose(file);
-    return !isFolder;
+    return lstat(path.toUtf8().constData(), &st) != 0 && errno == ENOENT;
 }
 
-QString firstFreeFileName(const QString& folder, const QString& name, const QString& firstPath)
+QString firstFreeName(const QString& folder, const QString& name, FirstCandidate first)
 {
-    QString candidate = name;
-    QString path = firstPath;
-    for (int n = 1; canOpenForReading(path); ++n) {
+    QString candidate = first == FirstCandidate::Name ? name : copyName(1, name);
+    for (int n = first == FirstCandidate::Name ? 1 : 2; !isFree(folder + candidate) && n <= kMaxCopies; ++n)
         candidate = copyName(n, name);
-        path = folder + candidate;
-    }
     return candidate;
 }
 

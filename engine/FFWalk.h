@@ -5,7 +5,7 @@
 // of them are passed over in one memchr run (BlockReader::findFF).
 
 #include "engine/BlockReader.h"
-#include "state/GlobalState.h"
+#include "engine/StopRequest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +37,7 @@ int64_t nextFF(BlockReader& reader, int64_t p, int64_t to)
     while (p < limit) {
         int64_t stride = limit;
         if constexpr (stop == Stop::Heeded) {
-            if (globalState.stopRequested.load(std::memory_order_relaxed) != 0)
+            if (stoprequest::seen())
                 return kStopped;
             stride = std::min(limit, p + kPollStride);
         }

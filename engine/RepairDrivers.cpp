@@ -12,6 +12,7 @@
 #include "engine/ThumbnailNames.h"
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StopRequest.h"
 #include "engine/TableMatching.h"
 #include "platform/MakeFolder.h"
 #include "engine/jpg_repair.h"
@@ -210,7 +211,8 @@ namespace {
 // The source's own main image when the source was walked as several images:
 // its first stream is extracted and scanned on its own, then checked and
 // rebuilt like any image. Only an image that really lacks a marker a decoder
-// needs is reported invalid. False when a skip answer ends the source's work.
+// needs is reported invalid. False when the source's work ends: a skip
+// answer, a failure or the stop.
 bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 {
     GlobalState& g = globalState;
@@ -230,6 +232,12 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
         }
         jpg_repair scanner;
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
+        // A scan the stop cut short cannot tell a marker that is missing
+        // from one it never reached: the image is not judged at all.
+        if (stoprequest::seen()) {
+            emptyStreamLists();
+            return false;
+        }
         check = save.CheckStreamMarkers(0);
     }
 

@@ -13,6 +13,7 @@
 #include "engine/SaveFolders.h"
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
+#include "engine/StopRequest.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
@@ -203,6 +204,11 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
     struct DiscardRebuilt {
         ~DiscardRebuilt() { scratchfiles::discard(globalState.rebuiltTempPath); }
     } discardRebuilt;
+    // Once the stop has come, the image's scan may have been cut short: it
+    // is neither kept nor listed, so only images finished before the stop
+    // are.
+    if (stoprequest::seen())
+        return false;
     // A rebuild cut short may still decode (a premature end is only a
     // warning): it is never taken for the image.
     if (!rebuilt.succeeded()) {

@@ -67,9 +67,10 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 // nowhere. An image whose rebuild or output could not be written is no
 // result: it is recorded as a write failure, and the source's work ends.
 // Once a read of the source or its scratch files has failed, nothing is
-// written or recorded: the source's read failure tells it. Either way the
-// rebuilt scratch file is dropped. False when the source's work ends: a skip
-// answer, a write failure or a failed read.
+// written or recorded: the source's read failure tells it; nor once the user
+// has asked to stop. Either way the rebuilt scratch file is dropped. False
+// when the source's work ends: a skip answer, a write failure, a failed read
+// or the stop.
 bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy);
 

@@ -94,7 +94,8 @@ QString SaveFile::ResolveSavePath(const char* target)
         result = g.destFileFolder + name;
     }
     if (g.renameAllFiles == 1) {
-        const QString name = conflictnames::firstFreeFileName(g.destFileFolder, g.destFilePath, targetPath);
+        const QString name =
+            conflictnames::firstFreeName(g.destFileFolder, g.destFilePath, conflictnames::FirstCandidate::Name);
         g.destFilePath = name;
         result = g.destFileFolder + name;
     }

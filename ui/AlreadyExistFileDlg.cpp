@@ -32,7 +32,7 @@ void AlreadyExistFileDlg::initConflictDialog()
     const QString& name = globalState.destFilePath;
     const QString& folder = globalState.destFileFolder;
     ui->FileNameText->setText(name);
-    ui->RenameFileText->setText(conflictnames::firstFreeFileName(folder, name, folder + name));
+    ui->RenameFileText->setText(conflictnames::firstFreeName(folder, name, conflictnames::FirstCandidate::Name));
     // A long name shows its start, where "Copy(n)_" tells the names apart.
     ui->FileNameText->setCursorPosition(0);
     ui->RenameFileText->setCursorPosition(0);

@@ -146,6 +146,8 @@ private:
     // Checked rows whose image the last copy run could not write, each with
     // its reason; the save pass names them to the user.
     QStringList lstRowsNotSaved;
+    // The checked, shown rows the last copy run handled, saved or not.
+    int nRowsHandled = 0;
     // The stop question and the refusal to exit while they are open; the end
     // of the pass closes them.
     QPointer<QMessageBox> openStopQuestion;

@@ -66,8 +66,9 @@ void BrowseRepairDlg::OnThumbnailHideChkBox(bool checked)
         if (!checked) {
             if (repairrows::isThumbnail(row))
                 row->setHidden(true);
-        } else if (!row->text(repairlist::Resolution).isEmpty()) {
-            // A source row that a stop hid has no resolution and stays hidden.
+        } else if (repairrows::kind(row) != repairrows::RowKind::Queued) {
+            // A source row that a stop hid before the pass took it up stays
+            // hidden.
             row->setHidden(false);
         }
     });

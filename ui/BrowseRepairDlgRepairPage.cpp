@@ -7,6 +7,7 @@
 #include "engine/RunState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
 
@@ -120,14 +121,13 @@ void BrowseRepairDlg::StopProcess()
     }
 
     treerows::forEach(pRepairList, [this](QTreeWidgetItem* row) {
-        const QString type = row->text(repairlist::Type);
-        if (type == tr("Original File") || type == tr("Thumbnail"))
+        if (repairrows::isListed(row))
             row->setCheckState(listcolumns::kChecked, Qt::Checked);
-        // A source the pass had not taken up yet has no resolution. A row it
-        // did take up may still wait for its resolution in the queue: the
-        // pass's own count tells them apart.
-        const bool takenUp = row->parent() != nullptr || pRepairList->indexOfTopLevelItem(row) < nRowsTakenUp;
-        if (type == tr("Original File") && row->text(repairlist::Resolution).isEmpty() && !takenUp)
+        // A source the pass had not taken up is hidden. A row it did take up
+        // may still wait in the queue for the signal that says so: the pass's
+        // own count tells them apart.
+        const bool takenUp = pRepairList->indexOfTopLevelItem(row) < nRowsTakenUp;
+        if (repairrows::kind(row) == repairrows::RowKind::Queued && !takenUp)
             row->setHidden(true);
     });
     checkBox1_2->setEnabled(true);

@@ -82,7 +82,7 @@ void BrowseRepairDlg::OnSaveWindow()
             return;
         auto* row = new QTreeWidgetItem(pRepairList);
         row->setText(repairlist::Name, fileRow->text(filelist::Name));
-        row->setText(repairlist::Type, tr("Original File"));
+        repairrows::setKind(row, repairrows::RowKind::Queued);
         row->setText(repairlist::SourcePath, fileRow->text(filelist::Path));
         row->setCheckState(listcolumns::kChecked, Qt::Checked);
         for (int column = 0; column < repairlist::ColumnCount; ++column) {
@@ -210,8 +210,12 @@ void BrowseRepairDlg::repairCheckedFiles()
 
 void BrowseRepairDlg::OnSetRowResolution(int row, QString resolution)
 {
-    if (QTreeWidgetItem* source = pRepairList->topLevelItem(row))
-        source->setText(repairlist::Resolution, resolution);
+    QTreeWidgetItem* source = pRepairList->topLevelItem(row);
+    if (source == nullptr)
+        return;
+    source->setText(repairlist::Resolution, resolution);
+    if (repairrows::kind(source) == repairrows::RowKind::Queued)
+        repairrows::setKind(source, repairrows::RowKind::Source);
 }
 
 void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolution)
@@ -222,7 +226,7 @@ void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolutio
     auto* thumbnail = new QTreeWidgetItem(source);
     thumbnail->setCheckState(listcolumns::kChecked, Qt::Unchecked);
     thumbnail->setText(repairlist::Name, name);
-    thumbnail->setText(repairlist::Type, tr("Thumbnail"));
+    repairrows::setKind(thumbnail, repairrows::RowKind::Thumbnail);
     thumbnail->setText(repairlist::Resolution, resolution);
     source->setExpanded(true);
 }
@@ -234,14 +238,14 @@ void BrowseRepairDlg::OnFinishRepairRow(int row, bool invalidFile)
         return;
     source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
     if (invalidFile)
-        source->setText(repairlist::Type, tr("invalid File"));
+        repairrows::setKind(source, repairrows::RowKind::Invalid);
 }
 
 void BrowseRepairDlg::OnRowNotRepaired(int row)
 {
     if (QTreeWidgetItem* source = pRepairList->topLevelItem(row)) {
         source->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        source->setText(repairlist::Type, repairrows::notRepairedText());
+        repairrows::setKind(source, repairrows::RowKind::NotRepaired);
     }
 }
 
@@ -255,8 +259,7 @@ void BrowseRepairDlg::OnCheckListedRows()
 {
     bool listed = false;
     treerows::forEach(pRepairList, [&listed](QTreeWidgetItem* row) {
-        const QString type = row->text(repairlist::Type);
-        if (type == tr("Original File") || type == tr("Thumbnail")) {
+        if (repairrows::isListed(row)) {
             row->setCheckState(listcolumns::kChecked, Qt::Checked);
             listed = true;
         }

@@ -18,6 +18,7 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
 void BrowseRepairDlg::SaveImage()
@@ -49,10 +50,13 @@ void BrowseRepairDlg::SaveImage()
         windowmessages::inform(failurelist::message(
             tr("These images could not be saved; nothing already in the folder was changed:"), lstRowsNotSaved));
     }
-    if (g.savedCount != 0) {
+    // Every save that handled a row ends in the finished window; it tells a
+    // success only when each of them was saved, and how many were otherwise.
+    if (nRowsHandled != 0) {
         SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
+        finished.setSavedCount(g.savedCount, nRowsHandled);
         finished.exec();
-    } else if (lstRowsNotSaved.isEmpty()) {
+    } else {
         windowmessages::inform(tr("No image was saved."));
     }
 }
@@ -85,8 +89,10 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const platform::IoOutcome saveFolderMade =
         g.destFolderMade.succeeded() ? platform::makeFolder(g.destFolder) : g.destFolderMade;
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
+    const bool thumbnailFolderNew = !QFileInfo(thumbnailFolder).isDir();
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
+    int thumbnailsSaved = 0;
 
     // What became of one checked row's image: saved, left as it was, or why not.
     const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
@@ -101,8 +107,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
             g.destFilePath = name;
             if (savecopy::entryAt(target)) {
                 target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
-                // The name proposed for a file that cannot be read is its
-                // own: a Rename may land on a name that is taken after all.
+                // A new name may be taken by the time it is written (or
+                // none was free): a Rename never replaces what stands there.
                 if (g.renameFile == 1 || g.renameAllFiles == 1)
                     existing = savecopy::Existing::Refuse;
             }
@@ -118,21 +124,29 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     };
 
     lstRowsNotSaved.clear();
+    nRowsHandled = 0;
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
         if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
             continue;
+        ++nRowsHandled;
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome.status == savecopy::Status::Saved)
+        if (outcome.status == savecopy::Status::Saved) {
             ++g.savedCount;
-        else if (outcome.status == savecopy::Status::NoSource)
+            thumbnailsSaved += repairrows::isThumbnail(row) ? 1 : 0;
+        } else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
             lstRowsNotSaved << failurelist::line(name, outcome.io);
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
+    // A thumbnail folder this save made and put nothing in goes again. Only
+    // an empty folder can be removed: one that something went into
+    // meanwhile stays.
+    if (thumbnailFolderNew && thumbnailFolderMade.succeeded() && thumbnailsSaved == 0)
+        QDir().rmdir(thumbnailFolder);
 
     SaveRepairBtn->setVisible(true);
     SaveRepairBtn->setEnabled(false);

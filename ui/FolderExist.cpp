@@ -2,11 +2,8 @@
 
 #include "engine/ConflictNames.h"
 #include "engine/ConflictQuestions.h"
-#include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
 #include "ui_FolderExist.h"
-
-#include <QFileInfo>
 
 FolderExist::FolderExist()
     : QDialog(nullptr)
@@ -31,16 +28,10 @@ void FolderExist::initConflictDialog()
 {
     const QString& name = globalState.destFolderName;
     ui->FolderNameTxt->setText(name);
-    // The lowest free number; only an existing folder takes a number.
-    QString proposal;
-    for (int n = 1;; ++n) {
-        proposal = conflictnames::copyName(n, name);
-        const QString candidate =
-            savefolders::folderIn(globalState.saveRootFolder, proposal, savefolders::Separators::Doubled);
-        if (!QFileInfo(candidate).isDir())
-            break;
-    }
-    ui->RenameToText->setText(proposal);
+    // The lowest free number: a name that a file or a link stands under
+    // cannot become the new folder either.
+    ui->RenameToText->setText(conflictnames::firstFreeName(
+        globalState.saveRootFolder + QLatin1Char('/'), name, conflictnames::FirstCandidate::FirstCopy));
     // A long name shows its start, where the names differ, not its end.
     ui->FolderNameTxt->setCursorPosition(0);
     ui->RenameToText->setCursorPosition(0);

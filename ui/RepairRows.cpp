@@ -10,19 +10,53 @@
 
 namespace repairrows {
 
-bool isThumbnail(const QTreeWidgetItem* row)
+namespace {
+
+constexpr int kKindRole = Qt::UserRole;
+
+QString typeText(RowKind kind)
 {
-    return row->parent() != nullptr;
+    switch (kind) {
+    case RowKind::Queued:
+    case RowKind::Source:
+        return QCoreApplication::translate("BrowseRepairDlg", "Original File");
+    case RowKind::Thumbnail:
+        return QCoreApplication::translate("BrowseRepairDlg", "Thumbnail");
+    case RowKind::Invalid:
+        return QCoreApplication::translate("BrowseRepairDlg", "invalid File");
+    case RowKind::NotRepaired:
+        return QCoreApplication::translate("BrowseRepairDlg", "Not repaired");
+    }
+    return {};
 }
 
-QString notRepairedText()
+} // namespace
+
+RowKind kind(const QTreeWidgetItem* row)
 {
-    return QCoreApplication::translate("BrowseRepairDlg", "Not repaired");
+    return RowKind(row->data(repairlist::Type, kKindRole).toInt());
+}
+
+void setKind(QTreeWidgetItem* row, RowKind kind)
+{
+    row->setData(repairlist::Type, kKindRole, int(kind));
+    row->setText(repairlist::Type, typeText(kind));
+}
+
+bool isThumbnail(const QTreeWidgetItem* row)
+{
+    return kind(row) == RowKind::Thumbnail;
 }
 
 bool isNotRepaired(const QTreeWidgetItem* row)
 {
-    return row->text(repairlist::Type) == notRepairedText();
+    return kind(row) == RowKind::NotRepaired;
+}
+
+bool isListed(const QTreeWidgetItem* row)
+{
+    const RowKind k = kind(row);
+    return k == RowKind::Queued || k == RowKind::Source || k == RowKind::Thumbnail;
 }
 
 QString folderFor(const QString& folder, const QTreeWidgetItem* row)

@@ -3,6 +3,7 @@
 #include "ui/WindowMessages.h"
 
 #include <QMouseEvent>
+#include <QPixmap>
 
 SavingFinishDlg::SavingFinishDlg(QWidget* parent, QString destPath)
     : QDialog(parent)
@@ -16,6 +17,19 @@ SavingFinishDlg::SavingFinishDlg(QWidget* parent, QString destPath)
     setStyleSheet(QStringLiteral("SavingFinishDlg { background-color: palette(midlight); }"));
     strDestPath = destPath;
     connect(ViewSavedFiles, &QPushButton::clicked, this, &SavingFinishDlg::ShowDestPath);
+}
+
+void SavingFinishDlg::setSavedCount(int saved, int handled)
+{
+    if (saved == handled)
+        return;
+    // The count is set in the same type as the success it stands in for,
+    // beside the messages' information sign instead of the tick.
+    label_2->setPixmap(QPixmap(QStringLiteral(":/images/info.png")));
+    const QString words = tr("%1 of %2 images saved.").arg(saved).arg(handled);
+    label->setText(QStringLiteral("<p style=\"margin:0px;\"><span style=\"font-family:'Lucida Grande'; "
+                                  "font-size:9pt; font-weight:600;\">%1</span></p>")
+                       .arg(words.toHtmlEscaped()));
 }
 
 void SavingFinishDlg::ShowDestPath()

@@ -7,11 +7,14 @@
 //   dialog_gallery <output folder> <photo>...
 
 #include "app/DocumentFolder.h"
+#include "engine/StopRequest.h"
 #include "state/GlobalState.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ConflictDialogs.h"
 #include "ui/FileChooser.h"
+#include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "update/QShowUpdate.h"
 #include "update/UpdateGlobals.h"
 
@@ -25,12 +28,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -134,6 +140,15 @@ void checkAll(QWidget& window)
         box->click();
 }
 
+// Unchecks the rows of files that could not be repaired: they have nothing
+// to save, and a save would name them as such.
+void uncheckUnrepaired(QTreeWidget* list)
+{
+    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+        if (repairrows::kind(*it) == repairrows::RowKind::Invalid || repairrows::isNotRepaired(*it))
+            (*it)->setCheckState(0, Qt::Unchecked);
+}
+
 void clickRow(QTreeWidget* list, QTreeWidgetItem* row)
 {
     list->scrollToItem(row);
@@ -206,7 +221,7 @@ void repairAndSave(BrowseRepairDlg& window)
             photo = row;
             thumbnail = row->child(0);
         }
-        if (row->text(1) == QStringLiteral("invalid File") && invalid == nullptr)
+        if (repairrows::kind(row) == repairrows::RowKind::Invalid && invalid == nullptr)
             invalid = row;
     }
     if (photo == nullptr)
@@ -234,17 +249,21 @@ void repairAndSave(BrowseRepairDlg& window)
     if (!step("save"))
         return;
     checkAll(window);
-    // "Click here" first: on a virtual screen the desktop has nothing to
-    // show the folder with, and says so.
-    expected = {{"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("ViewSavedFiles"))},
+    // Select All checks the files that could not be repaired too: they have
+    // nothing to save, so the save is a partial one, named in a message and
+    // counted in the finished dialog. "Click here" first: on a virtual
+    // screen the desktop has nothing to show the folder with, and says so.
+    expected = {{"QMessageBox", QStringLiteral("save-nothing-to-save"), pressStandard(QMessageBox::Ok)},
+        {"SavingFinishDlg", QStringLiteral("saving-finished-partly"), press(QStringLiteral("ViewSavedFiles"))},
         {"QMessageBox", QStringLiteral("open-folder-failed"), pressStandard(QMessageBox::Ok)},
         {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     expected = {{"FolderExist", QStringLiteral("folder-exists"), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QStringLiteral("file-exists"), press(QStringLiteral("OverwriteAllBtn"))},
-        {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
+        {"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("OkButton"))}};
     checkAll(window);
+    uncheckUnrepaired(list);
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     pause(300);
@@ -255,13 +274,9 @@ void repairAndSave(BrowseRepairDlg& window)
     // fourth cancelled at the folder question says that.
     expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QString(), press(QStringLiteral("SkipAllBtn"))},
-        {"QMessageBox", QStringLiteral("nothing-saved"), pressStandard(QMessageBox::Ok)}};
+        {"SavingFinishDlg", QStringLiteral("nothing-saved"), press(QStringLiteral("OkButton"))}};
     checkAll(window);
-    // Files that could not be repaired have nothing to save, and would be
-    // named as such.
-    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
-        if ((*it)->text(1) == QStringLiteral("invalid File"))
-            (*it)->setCheckState(0, Qt::Unchecked);
+    uncheckUnrepaired(list);
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     expected = {{"FolderExist", QString(), press(QStringLiteral("CancelBtn"))},
@@ -277,15 +292,16 @@ void repairAndSave(BrowseRepairDlg& window)
     QDir().mkpath(blocked);
     QFile(blocked + QLatin1Char('/') + globalState.workFolderName).open(QIODevice::WriteOnly);
     filechooser::existingFolder.replace([blocked](auto&&...) { return blocked; });
-    expected = {{"QMessageBox", QStringLiteral("save-failures"), pressStandard(QMessageBox::Ok)}};
+    expected = {{"QMessageBox", QStringLiteral("save-failures"), pressStandard(QMessageBox::Ok)},
+        {"SavingFinishDlg", QStringLiteral("save-failures-finished"), press(QStringLiteral("OkButton"))}};
     checkAll(window);
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     pause(300);
 
     // A sixth save into the first folder, where a link pointing nowhere
-    // stands under the first photo's name: the user is asked, and a Rename
-    // (whose proposal for it is the name itself) is named as not saved.
+    // stands under the first photo's name: the user is asked, and Rename All
+    // saves each image already there under a new name.
     const QString first = list->topLevelItem(0)->text(0);
     const QString saved = saves + QLatin1Char('/') + globalState.workFolderName + QLatin1Char('/');
     QFile::remove(saved + first);
@@ -293,15 +309,40 @@ void repairAndSave(BrowseRepairDlg& window)
     filechooser::existingFolder.replace([saves](auto&&...) { return saves; });
     expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QStringLiteral("file-exists-link"), press(QStringLiteral("RenameAllBtn"))},
-        {"QMessageBox", QStringLiteral("save-rename-taken"), pressStandard(QMessageBox::Ok)},
-        {"SavingFinishDlg", QString(), press(QStringLiteral("OkButton"))}};
+        {"SavingFinishDlg", QStringLiteral("saving-finished-renamed"), press(QStringLiteral("OkButton"))}};
     checkAll(window);
-    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
-        if ((*it)->text(1) == QStringLiteral("invalid File") || (*it)->text(1) == QStringLiteral("Not repaired"))
-            (*it)->setCheckState(0, Qt::Unchecked);
+    uncheckUnrepaired(list);
     child<QPushButton>(window, "SaveRepairBtn")->click();
     pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
     pause(300);
+
+    // A second pass, stopped while it works on a large photo: that photo
+    // reads "Not repaired" (the message after the pass says it was stopped),
+    // the photos it had not taken up are hidden, and no row stands for an
+    // image the stop left unfinished.
+    // The engine's first look at the stop request during the sixth photo
+    // waits there for the user's answer, so the stop always cuts that photo.
+    const QString cut = list->topLevelItem(5)->text(repairlist::SourcePath);
+    child<QPushButton>(window, "BackBtn")->click();
+    pause(300);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    stoprequest::seen.replace([cut, reached] {
+        if (globalState.sourcePath == cut && !reached->exchange(true)) {
+            while (globalState.stopRequested == 0)
+                QThread::msleep(1);
+        }
+        return globalState.stopRequested != 0;
+    });
+    expected = {{"QMessageBox", QStringLiteral("stop-question-yes"), pressStandard(QMessageBox::Yes)},
+        {"QMessageBox", QStringLiteral("stopped-not-repaired"), pressStandard(QMessageBox::Ok)},
+        {"QMessageBox", QString(), pressStandard(QMessageBox::Ok)}};
+    child<QPushButton>(window, "StartRepairFilesBtnN")->click();
+    pauseUntil([reached] { return reached->load(); });
+    child<QPushButton>(window, "StopRepairProcessBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    stoprequest::seen.replace({});
+    pause(500);
+    shot(QStringLiteral("repair-page-after-stop"));
 
     // Help whose pages are not installed: the message names the page.
     const QString installed = globalState.appDirPath;

@@ -147,8 +147,9 @@ TEST_F(Robustness, UnfinishedImagesEndWhereTheNextBegins)
 }
 
 // Thousands of streams mean thousands of thumbnail passes: a stop request
-// ends them; the source's main image still gets its one result (invalid
-// here, since its rescan stops at once too).
+// ends them. The main image's own rescan stops at once too, so it is not
+// judged at all: no result, and not counted invalid (the source reads as
+// stopped).
 TEST_F(Robustness, StopRequestEndsTheStreamPasses)
 {
     const QByteArray image = testsupport::encodeJpeg(32, 24);
@@ -170,8 +171,8 @@ TEST_F(Robustness, StopRequestEndsTheStreamPasses)
     save.RepairWithEmbeddedStream();
     g.stopRequested = 0;
 
-    ASSERT_EQ(g.resultNames.size(), 1);
-    EXPECT_TRUE(g.resultNames[0].startsWith("/overlap.jpg"));
+    EXPECT_EQ(g.resultNames, QStringList());
+    EXPECT_EQ(g.invalidFileCount, 0);
 }
 
 // A named pipe under a photo's name is no source: opening it to read would

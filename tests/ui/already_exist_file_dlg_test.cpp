@@ -4,6 +4,7 @@
 // tests/engine/save_steps_test.cpp.
 
 #include "ui/AlreadyExistFileDlg.h"
+#include "engine/ConflictNames.h"
 #include "state/GlobalState.h"
 #include "tests/support/SaveStepsFixtures.h"
 #include "tests/ui/ConflictDialogsInstalled.h"
@@ -84,12 +85,29 @@ TEST_F(FileConflict, ProposalProbesTheRightFolder)
     }
 }
 
-TEST_F(FileConflict, FolderUnderTheNameIsNotTaken)
+// Whatever stands under a name takes it, also what cannot be opened: a
+// folder, a link that points nowhere, a file nobody may read. Rename then
+// lands on a name where nothing stands.
+TEST_F(FileConflict, AnythingStandingUnderANameTakesIt)
 {
     QDir().mkpath(dest + "a.jpg");
+    ASSERT_TRUE(QFile::link(dest + "nowhere.jpg", dest + "Copy(1)_a.jpg"));
+    put("Copy(2)_a.jpg");
+    ASSERT_TRUE(QFile::setPermissions(dest + "Copy(2)_a.jpg", QFileDevice::Permissions()));
     globalState.destFilePath = QStringLiteral("a.jpg");
     AlreadyExistFileDlg dialog;
-    EXPECT_EQ(lineText(&dialog, "RenameFileText"), QStringLiteral("a.jpg"));
+    EXPECT_EQ(lineText(&dialog, "RenameFileText"), QStringLiteral("Copy(3)_a.jpg"));
+}
+
+// No copy name can be free when each is too long for the file system: the
+// search ends all the same, on a name that a save then refuses.
+TEST_F(FileConflict, TheSearchEndsWhenNoNameCanBeFree)
+{
+    const QString name = QString(250, QLatin1Char('n')) + ".jpg";
+    put(name);
+    globalState.destFilePath = name;
+    AlreadyExistFileDlg dialog;
+    EXPECT_EQ(lineText(&dialog, "RenameFileText"), conflictnames::copyName(conflictnames::kMaxCopies, name));
 }
 
 TEST_F(FileConflict, EachAnswerGivesItsPathAndFlags)

@@ -11,15 +11,29 @@ using PageBoxes = WindowTest;
 
 TEST_F(PageBoxes, ShowThumbnailHidesAndShowsTheThumbnailRows)
 {
+    // A pass stopped while it holds before its second photo: the third,
+    // never taken up, has no resolution and is hidden.
     BrowseRepairDlg w;
-    repairPhotosWithThumbnails(w);
-    MyTreeWidget* list = T::repairList(w);
+    w.show();
     Ui::Q_Dialog& f = T::form(w);
+    {
+        PassHold hold(w, 1);
+        start(w, photosWithThumbnails() << file("later.jpg", testsupport::encodeJpeg(40, 30)));
+        ASSERT_TRUE(hold.waitHeld());
+        answer = [](QMessageBox& box) {
+            return box.text() == QStringLiteral("Do you want to abort the running process?") ? int(QMessageBox::Yes)
+                                                                                            : int(QMessageBox::Ok);
+        };
+        f.StopRepairProcessBtn->click();
+    }
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
     QTreeWidgetItem* photo = list->topLevelItem(0);
+    ASSERT_EQ(photo->childCount(), 2);
     photo->child(1)->setText(0, QStringLiteral("photo_[t2].jpg"));
-    QTreeWidgetItem* unresolved = list->topLevelItem(1);
-    unresolved->setText(3, QString());
-    unresolved->setHidden(true);
+    QTreeWidgetItem* unresolved = list->topLevelItem(2);
+    ASSERT_TRUE(unresolved->text(3).isEmpty());
+    ASSERT_TRUE(unresolved->isHidden());
 
     f.ThumbChkbx->click();
     EXPECT_EQ(f.ThumbChkbx->checkState(), Qt::Unchecked);

@@ -1,8 +1,11 @@
 // The repair page during and after a pass: the stop and the way back.
 
+#include "engine/StopRequest.h"
+#include "tests/ui/DialogAnswer.h"
 #include "tests/ui/WindowHarness.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QSignalSpy>
@@ -63,6 +66,75 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
     EXPECT_FALSE(QFile::exists(globalState.workFolder + "big2.jpg"));
     expectPageAfterPass(w);
     EXPECT_TRUE(globalState.sourcePath.isEmpty());
+}
+
+// The stop confirmed at a chosen step of a photo's repair: while its main
+// image is worked on, and once that is written but its thumbnail is not. A
+// row is left only for an image that was written whole, and a save of what
+// the stop left makes no empty thumbnail folder.
+TEST_F(RepairPage, AStopLeavesARowOnlyForWhatWasFinished)
+{
+    const QByteArray photo = testsupport::withSegments(testsupport::encodeProgressiveJpeg(640, 480),
+        {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(16, 12, 80)})});
+    struct Case {
+        const char* stopArrives;
+        bool mainWritten; // the stop waits for the main image to be written
+    };
+    for (const Case& c : {Case {"while the main image is worked on", false},
+             Case {"after the main image, before the thumbnail", true}}) {
+        SCOPED_TRACE(c.stopArrives);
+        SetUp();
+        const QString album = c.mainWritten ? "written" : "cut";
+        folder(album);
+        const QStringList photos = {file(album + "/photo.jpg", photo), file(album + "/next.jpg", photo)};
+        BrowseRepairDlg w;
+        w.show();
+        // The engine's next look at the stop request after the chosen step
+        // waits there for the user's stop.
+        std::atomic<bool> reached {false};
+        const platform::StandIn<bool()> user(stoprequest::seen, [&] {
+            if (!reached && (!c.mainWritten || QFile::exists(globalState.workFolder + "photo.jpg"))) {
+                reached = true;
+                QElapsedTimer guard;
+                guard.start();
+                while (globalState.stopRequested == 0 && guard.elapsed() < 60000)
+                    QThread::msleep(1);
+            }
+            return globalState.stopRequested != 0;
+        });
+        start(w, photos);
+        ASSERT_TRUE(windowtest::waitUntil([&] { return reached.load(); }));
+        answerStop(QMessageBox::Yes);
+        T::form(w).StopRepairProcessBtn->click();
+        finishPass(w);
+
+        MyTreeWidget* list = T::repairList(w);
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        QTreeWidgetItem* row = list->topLevelItem(0);
+        EXPECT_EQ(row->childCount(), 0) << "a thumbnail row without its image";
+        EXPECT_EQ(row->text(1), c.mainWritten ? QStringLiteral("Original File") : QStringLiteral("Not repaired"));
+        EXPECT_EQ(row->checkState(0), c.mainWritten ? Qt::Checked : Qt::Unchecked);
+        EXPECT_TRUE(list->topLevelItem(1)->isHidden());
+        const QStringList stopped = shown.filter(QStringLiteral("photo.jpg: stopped before it was finished"));
+        EXPECT_EQ(stopped.size(), c.mainWritten ? 0 : 1) << shown.join(" | ").toStdString();
+        const QString work = globalState.workFolder;
+        EXPECT_EQ(filesBelow(work).size(), c.mainWritten ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(work + "photo.jpg"), c.mainWritten);
+        if (!c.mainWritten)
+            continue;
+
+        QTemporaryDir chosen;
+        const platform::StandIn chooser(filechooser::existingFolder, [&chosen](auto&&...) { return chosen.path(); });
+        auto script = dialoganswer::answerDialogs({"OkButton"});
+        shown.clear();
+        w.SaveImage();
+        EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+        const QString saved = chosen.path() + "/written_Repaired/";
+        EXPECT_EQ(filesBelow(saved).size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(saved + "photo.jpg"));
+        EXPECT_FALSE(QFileInfo::exists(saved + "Thumbnail Repaired")) << "an empty folder left behind";
+    }
 }
 
 TEST_F(RepairPage, StopRefusedLetsThePassRunToItsEnd)

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -31,6 +33,19 @@ using windowtest::WindowTest;
 // invalid one, as the work folder holds them after the pass.
 const QStringList kMainImages = {"photo.jpg", "four.jpg"};
 const QStringList kThumbnails = {"photo_[T1].jpg", "four_[T1].jpg", "four_[T2].jpg", "four_[T3].jpg", "four_[T4].jpg"};
+
+// Inspects each dialog of a save: keeps what the finished dialog says, as
+// plain text, in said.
+std::function<void(QDialog*)> finishedSays(QString& said)
+{
+    return [&said](QDialog* dialog) {
+        if (dialog->objectName() == "SavingFinishDlg") {
+            QTextDocument text;
+            text.setHtml(dialog->findChild<QLabel*>("label")->text());
+            said = text.toPlainText();
+        }
+    };
+}
 
 class SavePass : public WindowTest {
 protected:
@@ -119,12 +134,15 @@ protected:
 TEST_F(SavePass, IntoANewFolderCopiesEveryCheckedImageAndItsThumbnails)
 {
     Ui::Q_Dialog& f = T::form(w);
-    auto script = save(root, {"OkButton"}, [](QDialog* dialog) {
+    QString said;
+    auto script = save(root, {"OkButton"}, [&said](QDialog* dialog) {
+        finishedSays(said)(dialog);
         if (dialog->objectName() == "SavingFinishDlg")
             QTest::mouseClick(dialog->findChild<QPushButton*>("ViewSavedFiles"), Qt::LeftButton);
     });
 
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"})) << "no conflict dialog for a new folder";
+    EXPECT_EQ(said, QStringLiteral("Image(s) saved successfully."));
     const QString saved = root + "/Holiday_Repaired/";
     QStringList expected = kMainImages;
     for (const QString& name : kThumbnails)
@@ -158,7 +176,8 @@ TEST_F(SavePass, ChooserClosedOrNothingCheckedSavesNothing)
     script = save(root, {"OkButton"});
     QTest::qWait(30);
     EXPECT_TRUE(script->met.isEmpty()) << "no finished dialog when no row was handled";
-    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired/Thumbnail Repaired").isDir());
+    EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "/Holiday_Repaired/Thumbnail Repaired")) << "an empty folder left behind";
     EXPECT_TRUE(filesBelow(root).isEmpty());
     EXPECT_EQ(globalState.savedCount, 0);
 }
@@ -168,6 +187,7 @@ TEST_F(SavePass, HiddenThumbnailsAreNeitherCopiedNorCounted)
     T::form(w).ThumbChkbx->click(); // hides the thumbnail rows
     save(root, {"OkButton"});
     EXPECT_EQ(filesBelow(root + "/Holiday_Repaired"), QStringList({"four.jpg", "photo.jpg"}));
+    EXPECT_FALSE(QFileInfo::exists(root + "/Holiday_Repaired/Thumbnail Repaired")) << "an empty folder left behind";
     EXPECT_EQ(globalState.savedCount, 2);
     EXPECT_EQ(checkedRows(), 0) << "hidden rows are unchecked too";
 }
@@ -220,8 +240,8 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
 
 // A second save into the folder of the first, the folder question closed
 // with Escape: no answer goes on into the existing folder, where every image
-// is already present and kept as it was. Nothing is written, so nothing is
-// reported as saved.
+// is already present and kept as it was. Nothing is written, so the finished
+// dialog says that none was saved.
 TEST_F(SavePass, SecondSaveWithTheFolderQuestionEscapedWritesNothingAndSaysSo)
 {
     save(root, {"OkButton"});
@@ -233,10 +253,12 @@ TEST_F(SavePass, SecondSaveWithTheFolderQuestionEscapedWritesNothingAndSaysSo)
     checkOnly(kMainImages + kThumbnails);
     shown.clear();
 
-    auto script = save(root, {"", "OkButton"});
+    QString said;
+    auto script = save(root, {"", "OkButton"}, finishedSays(said));
     QTest::qWait(30);
-    EXPECT_EQ(script->met, QStringList({"FolderExist"})) << "no finished dialog";
-    EXPECT_EQ(shown, QStringList({"No image was saved."}));
+    EXPECT_EQ(script->met, QStringList({"FolderExist", "SavingFinishDlg"}));
+    EXPECT_EQ(said, QStringLiteral("0 of 7 images saved."));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
     EXPECT_EQ(globalState.savedCount, 0);
     for (const QString& name : kMainImages + kThumbnails)
         EXPECT_EQ(readFile(saved + subfolder(name) + name), "mine") << name.toStdString();
@@ -284,17 +306,17 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
         checkOnly(rows);
 
         QStringList asked;
+        QString said;
         auto script = save(chosen, QStringList {"OverwriteBtn"} + c.fileAnswers + QStringList {"OkButton"},
             [&](QDialog* dialog) {
                 if (auto* name = dialog->findChild<QLineEdit*>("FileNameText"))
                     asked << name->text();
+                finishedSays(said)(dialog);
             });
         QStringList expectedDialogs = {"FolderExist"};
         for (int i = 0; i < c.fileAnswers.size(); ++i)
             expectedDialogs << "AlreadyExistFileDlg";
-        // A save that wrote nothing ends without the finished dialog.
-        if (!c.replaced.isEmpty())
-            expectedDialogs << "SavingFinishDlg";
+        expectedDialogs << "SavingFinishDlg";
         QTest::qWait(30);
         EXPECT_EQ(script->met, expectedDialogs);
         EXPECT_EQ(asked, rows.mid(0, c.fileAnswers.size()));
@@ -312,18 +334,20 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
         EXPECT_EQ(globalState.savedCount, c.replaced.size()) << "skipped rows are not saved rows";
         EXPECT_EQ(checkedRows(), 0);
         EXPECT_EQ(globalState.overwriteFolder, 0);
-        EXPECT_EQ(shown, c.replaced.isEmpty() ? QStringList {"No image was saved."} : QStringList());
-        shown.clear();
+        // Skipped images are not saved ones: only a save that wrote both
+        // says it succeeded.
+        EXPECT_EQ(said, c.replaced.size() == rows.size() ? QStringLiteral("Image(s) saved successfully.")
+                                                         : QStringLiteral("0 of 2 images saved."));
+        EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
     }
 }
 
 // A link under a target's name, even one pointing nowhere, is something
 // standing there: the user is asked, and the link is never written through.
+// Rename saves under the first name nothing stands under; Overwrite and Skip
+// save nothing, and Overwrite says so.
 TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
 {
-    // Whatever the answer, nothing is saved. A link that cannot be opened for
-    // reading leaves the proposed new name the name itself: Rename saves
-    // nothing there either, and says so.
     const QString fileAnswers[] = {"RenameBtn", "SkipBtn", "OverwriteBtn"};
     for (const QString& fileAnswer : fileAnswers) {
         SCOPED_TRACE(fileAnswer.toStdString());
@@ -342,14 +366,42 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         EXPECT_EQ(script->met.mid(0, 2), QStringList({"FolderExist", "AlreadyExistFileDlg"}));
         EXPECT_FALSE(QFileInfo::exists(pointedAt)) << "written through the link";
         EXPECT_TRUE(QFileInfo(saved + "photo.jpg").isSymLink());
-        // No file in the save folder, links not counted.
-        EXPECT_EQ(QDir(saved).entryList(QDir::Files | QDir::NoSymLinks), QStringList());
-        EXPECT_EQ(globalState.savedCount, 0);
-        if (fileAnswer != "SkipBtn") {
+        // The files in the save folder, links not counted.
+        const bool renamed = fileAnswer == "RenameBtn";
+        EXPECT_EQ(QDir(saved).entryList(QDir::Files | QDir::NoSymLinks),
+            renamed ? QStringList({"Copy(1)_photo.jpg"}) : QStringList());
+        EXPECT_EQ(globalState.savedCount, renamed ? 1 : 0);
+        if (renamed) {
+            EXPECT_EQ(readFile(saved + "Copy(1)_photo.jpg"), repaired("photo.jpg"));
+        }
+        if (fileAnswer == "OverwriteBtn") {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(shown.filter("could not be saved").isEmpty()) << shown.join("|").toStdString();
         }
     }
+}
+
+// A save that could not write every checked image claims no success: after
+// the message naming the one it could not save, the finished dialog says how
+// many were saved, and still opens their folder.
+TEST_F(SavePass, APartlyFailedSaveSaysHowManyWereSaved)
+{
+    treerows::setAll(T::repairList(w), Qt::Checked); // the invalid file's row too
+    QString said;
+    auto script = save(root, {"OkButton"}, [&said](QDialog* dialog) {
+        finishedSays(said)(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("ViewSavedFiles"), Qt::LeftButton);
+    });
+    QTest::qWait(30);
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    EXPECT_EQ(said, QStringLiteral("7 of 8 images saved."));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith("\nbroken.jpg: no repaired image to save")) << shown[0].toStdString();
+    EXPECT_EQ(globalState.savedCount, 7);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.first().toLocalFile(), QDir::cleanPath(root + "/Holiday_Repaired"));
 }
 
 // Copies that cannot be written (a full disk; a file where the folder should
@@ -362,12 +414,14 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     ASSERT_TRUE(writeFile(saved + "photo.jpg", "old photo"));
     checkOnly({"photo.jpg", "broken.jpg"});
     std::shared_ptr<dialoganswer::Script> script;
+    QString said;
     {
         testsupport::FileSizeLimit fullDisk(64);
-        script = save(root, {"OverwriteBtn", "OverwriteBtn", "OkButton"});
+        script = save(root, {"OverwriteBtn", "OverwriteBtn", "OkButton"}, finishedSays(said));
     }
     QTest::qWait(30);
-    EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg"})) << "nothing saved, nothing finished";
+    EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "SavingFinishDlg"}));
+    EXPECT_EQ(said, QStringLiteral("0 of 2 images saved.")) << "nothing saved, no success claimed";
     EXPECT_EQ(readFile(saved + "photo.jpg"), "old photo");
     EXPECT_EQ(filesBelow(saved), QStringList({"photo.jpg"})) << "no partial copy left behind";
     EXPECT_EQ(globalState.savedCount, 0);
@@ -385,9 +439,11 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     checkOnly({"photo.jpg", "four_[T4].jpg"});
     T::form(w).checkBox1_2->setCheckState(Qt::Checked);
     shown.clear();
-    script = save(blocked.path(), {"OkButton"});
+    said.clear();
+    script = save(blocked.path(), {"OkButton"}, finishedSays(said));
     QTest::qWait(30);
-    EXPECT_TRUE(script->met.isEmpty());
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    EXPECT_EQ(said, QStringLiteral("0 of 2 images saved."));
     EXPECT_EQ(checkedRows(), 0);
     EXPECT_EQ(T::form(w).checkBox1_2->checkState(), Qt::Unchecked) << "Select All still checked over rows that are not";
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
@@ -412,10 +468,13 @@ TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
     shown.clear();
     QTemporaryDir chosen;
     const platform::StandIn chooser(filechooser::existingFolder, [&chosen](auto&&...) { return chosen.path(); });
+    QString said;
+    auto script = answerDialogs({"OkButton"}, finishedSays(said));
     {
         testsupport::FileSizeLimit fullDisk(64);
         w.SaveImage();
     }
+    EXPECT_EQ(said, QStringLiteral("0 of 23 images saved."));
     ASSERT_EQ(shown.size(), 1);
     QStringList expected = {"These images could not be saved; nothing already in the folder was changed:"};
     for (int i = 0; i < 20; ++i)

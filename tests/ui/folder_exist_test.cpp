@@ -7,6 +7,7 @@
 #include "tests/ui/ConflictDialogsInstalled.h"
 #include "tests/ui/DialogAnswer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,12 +59,16 @@ TEST_F(FolderConflict, ProposalTakesLowestFreeFolderNumber)
         QStringList folders;
         QStringList files;
         QString proposal;
+        QStringList links = {}; // each pointing nowhere
     };
     const QList<Case> cases = {
         {{}, {}, "Copy(1)_Holiday_Repaired"},
         {{"Copy(1)_Holiday_Repaired", "Copy(2)_Holiday_Repaired"}, {}, "Copy(3)_Holiday_Repaired"},
         {{"Copy(2)_Holiday_Repaired"}, {}, "Copy(1)_Holiday_Repaired"},
-        {{}, {"Copy(1)_Holiday_Repaired"}, "Copy(1)_Holiday_Repaired"},
+        // A file under a name takes it as a folder does: no folder could be
+        // made there.
+        {{}, {"Copy(1)_Holiday_Repaired"}, "Copy(2)_Holiday_Repaired"},
+        {{}, {}, "Copy(2)_Holiday_Repaired", {"Copy(1)_Holiday_Repaired"}},
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
@@ -73,6 +78,8 @@ TEST_F(FolderConflict, ProposalTakesLowestFreeFolderNumber)
             makeDestination(f);
         for (const QString& f : c.files)
             ASSERT_TRUE(writeFile(root + "/" + f, "x"));
+        for (const QString& l : c.links)
+            ASSERT_TRUE(QFile::link(root + "/nowhere", root + "/" + l));
         QString proposal;
         answerNextDialog(QStringLiteral("CancelBtn"),
                          [&](QDialog* dialog) { proposal = lineText(dialog, "RenameToText"); });
