@@ -106,21 +106,22 @@ int main(int argc, char** argv)
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
-        // A main image that could not be written is named by its write failure.
-        const bool notRepaired = !outcome.repaired() && outcome.notRepaired != NotRepaired::NotWritten;
+        const QList<SourceFailure> failures = outcome.failures(name);
+        const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
         if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", qPrintable(name), outcome.milliseconds,
                         qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
                         outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
                 < 0
             && listingWritten.succeeded())
             listingWritten = platform::IoOutcome::failedNow();
-        for (const WriteFailure& failure : outcome.writeFailures) {
-            std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.fileName),
-                         qPrintable(platform::failureReason(failure.io.error)));
+        for (const SourceFailure& failure : failures) {
+            if (failure.of == SourceFailure::Of::Write)
+                std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.name),
+                             qPrintable(failure.reason));
+            else
+                std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(failure.reason));
         }
-        if (notRepaired)
-            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(outcome.reason));
-        anyFailed = anyFailed || !outcome.writeFailures.isEmpty() || notRepaired;
+        anyFailed = anyFailed || !failures.isEmpty();
     }
     // A listing that did not reach its reader is a failed run too.
     if (std::fflush(stdout) != 0 && listingWritten.succeeded())

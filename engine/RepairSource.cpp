@@ -83,3 +83,13 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
     outcome.reason = reasonFor(outcome.notRepaired, outcome);
     return outcome;
 }
+
+QList<SourceFailure> SourceOutcome::failures(const QString& sourceFileName) const
+{
+    QList<SourceFailure> named;
+    if (!repaired() && notRepaired != NotRepaired::NotWritten)
+        named.append({SourceFailure::Of::Source, sourceFileName, reason});
+    for (const WriteFailure& failure : writeFailures)
+        named.append({SourceFailure::Of::Write, failure.fileName, platform::failureReason(failure.io.error)});
+    return named;
+}

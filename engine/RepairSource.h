@@ -19,6 +19,17 @@ enum class NotRepaired {
     Stopped,      // the pass was stopped before its main image was written
 };
 
+// One thing a pass names about a source after it: the source itself, not
+// repaired, or one of its images, not written.
+struct SourceFailure {
+    enum class Of { Source, Write };
+    Of of = Of::Source;
+    // The source's file name, or the name of the image not written.
+    QString name;
+    // Why, in the user's words.
+    QString reason;
+};
+
 struct [[nodiscard]] SourceOutcome {
     // As the engine lists them: the main image's name first (also when it
     // was not written), then every thumbnail's.
@@ -35,6 +46,11 @@ struct [[nodiscard]] SourceOutcome {
     bool repaired() const { return notRepaired == NotRepaired::No; }
     // The names after the main image's: every thumbnail recovered.
     QStringList thumbnails() const { return resultNames.mid(1); }
+    // What a pass names about the source called sourceFileName: the source
+    // when it has no repaired main image, then each image not written. A
+    // main image that could not be written is named by its write failure
+    // alone.
+    QList<SourceFailure> failures(const QString& sourceFileName) const;
 };
 
 // Repairs the source at path into workFolder (which ends in "/"). The

@@ -41,6 +41,10 @@ QString workFolderBase(const QString& path)
     return name;
 }
 
+// FinishRepairRow's second argument for a source the engine never judged: it
+// is not marked "invalid File".
+constexpr bool kNotAnInvalidFile = false;
+
 void setUpRepairList(QTreeWidget* list)
 {
     list->setColumnCount(repairlist::ColumnCount);
@@ -170,7 +174,7 @@ void BrowseRepairDlg::repairCheckedFiles()
         nRowsTakenUp = row + 1;
         emit SetRowResolution(row, imageprobe::resolutionText(path));
         if (!workFolderMade.succeeded()) {
-            emit FinishRepairRow(row, false);
+            emit FinishRepairRow(row, kNotAnInvalidFile);
             emit RowNotRepaired(row);
             failures << failurelist::line(QFileInfo(path).fileName(), workFolderMade);
             continue;
@@ -184,15 +188,11 @@ void BrowseRepairDlg::repairCheckedFiles()
         emit FinishRepairRow(row, outcome.invalid);
         // A source without a repaired main image (unreadable, nothing that
         // decodes, stopped half-way, not written) must not look repaired: its
-        // row says so and the message after the pass names it with why. A main
-        // image that could not be written is named by its write failure.
-        if (!outcome.repaired()) {
+        // row says so and the message after the pass names it with why.
+        if (!outcome.repaired())
             emit RowNotRepaired(row);
-            if (outcome.notRepaired != NotRepaired::NotWritten)
-                failures << failurelist::line(QFileInfo(path).fileName(), outcome.reason);
-        }
-        for (const WriteFailure& failure : outcome.writeFailures)
-            failures << failurelist::line(failure.fileName, failure.io);
+        for (const SourceFailure& failure : outcome.failures(QFileInfo(path).fileName()))
+            failures << failurelist::line(failure.name, failure.reason);
         if (g.stopRequested || g.cancelled || g.skipAllFiles)
             break;
     }
