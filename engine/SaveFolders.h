@@ -12,11 +12,19 @@ namespace savefolders {
 // folder; the folder conflict's steps write them doubled.
 enum class Separators { Single, Doubled };
 
+// parent, a separator, name: the folder without its closing separator, as
+// the chosen folder and the finished window's folder hold it.
+inline QString folderPathIn(const QString& parent, const QString& name)
+{
+    return parent + QLatin1Char('/') + name;
+}
+
 // parent, a separator, name, a separator.
 inline QString folderIn(const QString& parent, const QString& name, Separators separators = Separators::Single)
 {
-    const QString separator = separators == Separators::Doubled ? QStringLiteral("//") : QStringLiteral("/");
-    return parent + separator + name + separator;
+    if (separators == Separators::Single)
+        return folderPathIn(parent, name) + QLatin1Char('/');
+    return parent + QStringLiteral("//") + name + QStringLiteral("//");
 }
 
 } // namespace savefolders

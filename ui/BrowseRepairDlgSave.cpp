@@ -40,7 +40,7 @@ void BrowseRepairDlg::SaveImage()
         return;
     }
     if (g.renameFolder == 1)
-        g.chosenFolder += QLatin1Char('/') + g.destFolderName;
+        g.chosenFolder = savefolders::folderPathIn(g.chosenFolder, g.destFolderName);
 
     saveRepairedFiles();
 
@@ -53,7 +53,7 @@ void BrowseRepairDlg::SaveImage()
     // Every save that handled a row ends in the finished window; it tells a
     // success only when each of them was saved, and how many were otherwise.
     if (nRowsHandled != 0) {
-        SavingFinishDlg finished(this, picked + QLatin1Char('/') + g.destFolderName);
+        SavingFinishDlg finished(this, savefolders::folderPathIn(picked, g.destFolderName));
         finished.setSavedCount(g.savedCount, nRowsHandled);
         finished.exec();
     } else {
