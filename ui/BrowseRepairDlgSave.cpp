@@ -18,7 +18,6 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 
 void BrowseRepairDlg::SaveImage()
@@ -89,10 +88,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const platform::IoOutcome saveFolderMade =
         g.destFolderMade.succeeded() ? platform::makeFolder(g.destFolder) : g.destFolderMade;
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
-    const bool thumbnailFolderNew = !QFileInfo(thumbnailFolder).isDir();
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
-    int thumbnailsSaved = 0;
 
     // What became of one checked row's image: saved, left as it was, or why not.
     const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
@@ -133,20 +130,14 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome.status == savecopy::Status::Saved) {
+        if (outcome.status == savecopy::Status::Saved)
             ++g.savedCount;
-            thumbnailsSaved += repairrows::isThumbnail(row) ? 1 : 0;
-        } else if (outcome.status == savecopy::Status::NoSource)
+        else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
             lstRowsNotSaved << failurelist::line(name, outcome.io);
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
-    // A thumbnail folder this save made and put nothing in goes again. Only
-    // an empty folder can be removed: one that something went into
-    // meanwhile stays.
-    if (thumbnailFolderNew && thumbnailFolderMade.succeeded() && thumbnailsSaved == 0)
-        QDir().rmdir(thumbnailFolder);
 
     SaveRepairBtn->setVisible(true);
     SaveRepairBtn->setEnabled(false);

@@ -133,7 +133,6 @@ TEST_F(RepairPage, AStopLeavesARowOnlyForWhatWasFinished)
         const QString saved = chosen.path() + "/written_Repaired/";
         EXPECT_EQ(filesBelow(saved).size(), 1);
         EXPECT_TRUE(QFileInfo::exists(saved + "photo.jpg"));
-        EXPECT_FALSE(QFileInfo::exists(saved + "Thumbnail Repaired")) << "an empty folder left behind";
     }
 }
 
