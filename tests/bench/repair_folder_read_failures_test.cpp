@@ -189,8 +189,8 @@ TEST_F(ReadFailures, ASourceTheUserCannotReadIsNamedWithTheReason)
 
     const ToolRun r = run(work, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("photo.jpg: cannot be read: permission denied")) << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("readable.jpg")) << r.err.toStdString();
+    // Named once, and nothing else said: no debug note beside it.
+    EXPECT_EQ(r.err, "photo.jpg: cannot be read: permission denied\n");
     EXPECT_EQ(filesBelow(work), QStringList({work + "/readable.jpg"}));
 }
 
