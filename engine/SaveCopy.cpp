@@ -125,7 +125,13 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
         copied = platform::IoOutcome::failedNow();
     if (!copied.succeeded())
         return {Status::Failed, copied};
-    if (const platform::IoOutcome moved = staged.moveTo(target); !moved.succeeded())
+    // Only what was there when the copy began was answered for: a name
+    // taken meanwhile (another program saved there) stays as it is.
+    const platform::IoOutcome moved =
+        staged.moveTo(target, exists ? staging::File::Taken::Replaced : staging::File::Taken::Refused);
+    if (moved.error == EEXIST && existing == Existing::Keep)
+        return {Status::Kept, platform::IoOutcome::ok()};
+    if (!moved.succeeded())
         return {Status::Failed, moved};
     return {Status::Saved, platform::IoOutcome::ok()};
 }

@@ -38,7 +38,9 @@ enum class Existing {
 // folder that is put on the disk and renamed to the target only once
 // complete, so a copy that fails part way changes nothing, and after a power
 // cut the target is never empty or cut; with Existing::Replace the rename
-// replaces an existing file in one step. A folder at the target is never
+// replaces an existing file in one step; what took the name while the copy
+// ran was never answered for and stays (Kept with Existing::Keep, otherwise
+// Failed with EEXIST). A folder at the target is never
 // replaced, and a link there (dangling or not) is never written through. A
 // Failed copy carries the errno of the system call that failed.
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio> // renameat2
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -153,13 +154,20 @@ platform::OpenedStream File::openStream() const
     return {stream, platform::IoOutcome::ok()};
 }
 
-platform::IoOutcome File::moveTo(const QString& finalPath)
+platform::IoOutcome File::moveTo(const QString& finalPath, Taken taken)
 {
     if (fd_ < 0)
         return created();
     if (fdatasync(fd_) != 0)
         return platform::IoOutcome::failedNow();
-    if (::renameat(folderFd_, name_.constData(), AT_FDCWD, QFile::encodeName(finalPath).constData()) != 0)
+    const QByteArray to = QFile::encodeName(finalPath);
+    int renamed = ::renameat2(folderFd_, name_.constData(), AT_FDCWD, to.constData(),
+        taken == Taken::Refused ? RENAME_NOREPLACE : 0);
+    // A file system that cannot refuse in the rename itself gets the plain
+    // one: the name was free when the caller looked.
+    if (renamed != 0 && taken == Taken::Refused && (errno == EINVAL || errno == ENOSYS))
+        renamed = ::renameat(folderFd_, name_.constData(), AT_FDCWD, to.constData());
+    if (renamed != 0)
         return platform::IoOutcome::failedNow();
     moved_ = true;
     return platform::IoOutcome::ok();

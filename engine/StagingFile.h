@@ -37,10 +37,15 @@ public:
     // A stream writing into the file from its start; closing it keeps the
     // lock.
     platform::OpenedStream openStream() const;
+    // What becomes of an entry found under the final name.
+    enum class Taken {
+        Replaced, // in one step
+        Refused,  // left as it was; the move fails with EEXIST
+    };
     // Puts the file's bytes on the disk, then gives it its final name (in the
-    // same folder), replacing whatever stood there: after a power cut the
-    // name holds the old file or the whole new one, never an empty or cut one.
-    platform::IoOutcome moveTo(const QString& finalPath);
+    // same folder): after a power cut the name holds what stood there or the
+    // whole new file, never an empty or cut one.
+    platform::IoOutcome moveTo(const QString& finalPath, Taken taken = Taken::Replaced);
 
 private:
     int folderFd_ = -1;

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace testsupport;
 using savecopy::Existing;
@@ -202,6 +205,53 @@ TEST_F(SaveCopy, AReadErrorInTheSourceLeavesTheTargetAsItWas)
             EXPECT_EQ(readFile(target), old);
         }
         EXPECT_EQ(destEntries(), targetExists ? QStringList {"photo.jpg"} : QStringList {});
+    }
+}
+
+// A replaced photo keeps the permissions the user gave it.
+TEST_F(SaveCopy, AReplacedFileKeepsItsPermissions)
+{
+    const QByteArray path = QFile::encodeName(target);
+    for (const mode_t kept : {mode_t(0640), mode_t(0444)}) {
+        SCOPED_TRACE(kept);
+        QFile::remove(target);
+        ASSERT_TRUE(writeFile(target, old));
+        ASSERT_EQ(::chmod(path.constData(), kept), 0);
+        EXPECT_EQ(savecopy::copyRepaired(source, target, Existing::Replace).status, Status::Saved);
+        EXPECT_EQ(readFile(target), repaired);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, kept);
+    }
+}
+
+QByteArray plantedPath;
+
+void plantFile()
+{
+    const int fd = ::open(plantedPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, "planted", 7);
+        ::close(fd);
+    }
+}
+
+// A name that was free when the copy began may be taken by the time the copy
+// is whole (another program saved there meanwhile): what stands there then
+// was never asked about, and stays as it is.
+TEST_F(SaveCopy, ANameTakenDuringTheCopyIsNeverReplaced)
+{
+    plantedPath = QFile::encodeName(target);
+    for (const Existing existing : {Existing::Keep, Existing::Replace, Existing::Refuse}) {
+        SCOPED_TRACE(int(existing));
+        QFile::remove(target);
+        const int status = inChildWhereCallRunsInstead({SYS_fdatasync}, plantFile, [&] {
+            return int(savecopy::copyRepaired(source, target, existing).status);
+        });
+        ASSERT_NE(status, 255) << "no way here to act in the middle of a copy";
+        EXPECT_EQ(status, int(existing == Existing::Keep ? Status::Kept : Status::Failed));
+        EXPECT_EQ(readFile(target), QByteArray("planted"));
+        EXPECT_EQ(destEntries(), QStringList {"photo.jpg"});
     }
 }
 

@@ -4,14 +4,18 @@
 // on a failing disk: the step runs its real code, only the kernel's answer to
 // that call is the error (a seccomp filter gives it). Tests run as root,
 // where permissions stop nothing, and no file system here fails on demand.
+// The same filter can run, in place of a call, what another process might do
+// just then.
 
 #include <cstddef>
 #include <cstdint>
+#include <csignal>
 #include <functional>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/ucontext.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +31,18 @@ struct FailingCall {
     uint32_t value = 0;
 };
 
-// What step returned in the child, in 0..254; 255 when the failure could not
-// be set up, -1 when the child did not end by itself.
-inline int inChildWhereCallFails(const FailingCall& call, int error, const std::function<int()>& step)
+// What step returned in the child, in 0..254; 255 when the filter could not
+// be set up, -1 when the child did not end by itself. action is what the
+// filter answers the call with; beforeFilter runs in the child first.
+inline int inChildWithFilter(const FailingCall& call, uint32_t action, const std::function<bool()>& beforeFilter,
+    const std::function<int()>& step)
 {
     const pid_t child = fork();
     if (child < 0)
         return -1;
     if (child == 0) {
+        if (!beforeFilter())
+            _exit(255);
         const auto nr = uint32_t(call.number);
         // The low half of the argument on a little-endian machine.
         const auto argumentAt = uint32_t(offsetof(seccomp_data, args) + size_t(call.argument < 0 ? 0 : call.argument) * 8);
@@ -46,7 +54,7 @@ inline int inChildWhereCallFails(const FailingCall& call, int error, const std::
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentAt),
             BPF_STMT(BPF_ALU | BPF_AND | BPF_K, call.mask),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.value, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, action),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         };
         sock_fprog program {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
@@ -59,6 +67,46 @@ inline int inChildWhereCallFails(const FailingCall& call, int error, const std::
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// What step returned in a child where every matching call fails with error.
+inline int inChildWhereCallFails(const FailingCall& call, int error, const std::function<int()>& step)
+{
+    return inChildWithFilter(call, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA), [] { return true; }, step);
+}
+
+// What another process does at the moment of the call.
+inline void (*meanwhile)() = nullptr;
+
+inline void runMeanwhile(int, siginfo_t*, void* context)
+{
+    meanwhile();
+    // The call itself is skipped and reports success.
+#if defined(__x86_64__)
+    static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RAX] = 0;
+#elif defined(__aarch64__)
+    static_cast<ucontext_t*>(context)->uc_mcontext.regs[0] = 0;
+#endif
+}
+
+// What step returned in a child where, instead of each matching call, action
+// runs (as another process would do it just then) and the call reports
+// success; 255 where that cannot be set up.
+inline int inChildWhereCallRunsInstead(const FailingCall& call, void (*action)(), const std::function<int()>& step)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    const auto trapInstalled = [action] {
+        meanwhile = action;
+        struct sigaction trap {};
+        trap.sa_sigaction = runMeanwhile;
+        trap.sa_flags = SA_SIGINFO;
+        return sigaction(SIGSYS, &trap, nullptr) == 0;
+    };
+    return inChildWithFilter(call, SECCOMP_RET_TRAP, trapInstalled, step);
+#else
+    (void)call, (void)action, (void)step;
+    return 255;
+#endif
 }
 
 } // namespace testsupport
