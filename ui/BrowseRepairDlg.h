@@ -152,6 +152,10 @@ private:
     // of the pass closes them.
     QPointer<QMessageBox> openStopQuestion;
     QPointer<QMessageBox> openExitRefusal;
+    // While the end-of-pass message is open, the pass's list of failures
+    // waits here and is shown once it closes, never on top of it.
+    bool completionMessageOpen = false;
+    QStringList lstPassFailuresWaiting;
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

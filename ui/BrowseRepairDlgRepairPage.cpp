@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 void BrowseRepairDlg::DisplaySavedItems()
 {
     globalState.repairPageShown = 1;
@@ -92,8 +94,12 @@ void BrowseRepairDlg::OnCompletionMsgBox()
     font.setPointSize(11);
     box.setFont(font);
     box.setStandardButtons(QMessageBox::Ok);
+    completionMessageOpen = true;
     windowmessages::run(box);
+    completionMessageOpen = false;
     SaveRepairBtn->setEnabled(true);
+    if (!lstPassFailuresWaiting.isEmpty())
+        OnWriteFailuresMsgBox(std::exchange(lstPassFailuresWaiting, {}));
 }
 
 void BrowseRepairDlg::StopProcess()

@@ -251,6 +251,12 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
 
 void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
 {
+    // Sent just after the end message, it arrives while that box runs its
+    // own event loop.
+    if (completionMessageOpen) {
+        lstPassFailuresWaiting = failures;
+        return;
+    }
     windowmessages::inform(failurelist::message(
         tr("These images were not repaired, so no repaired file was kept for them:"), failures));
 }

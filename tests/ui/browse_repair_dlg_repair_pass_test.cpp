@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -241,6 +244,16 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     ASSERT_LT(QFileInfo(small).size(), 2048);
     ASSERT_GT(QFileInfo(large).size(), 8192);
 
+    // Each box runs the event loop while it is open, as a modal box does; a
+    // box opened from there would stand on top of the one still open.
+    int open = 0;
+    int mostOpen = 0;
+    answer = [&](QMessageBox&) {
+        mostOpen = std::max(mostOpen, ++open);
+        QTest::qWait(50);
+        --open;
+        return int(QMessageBox::Ok);
+    };
     BrowseRepairDlg w;
     w.show();
     {
@@ -248,6 +261,7 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
         start(w, {small, large});
         finishPass(w);
     }
+    EXPECT_EQ(mostOpen, 1) << "a message box opened on top of another";
 
     MyTreeWidget* list = T::repairList(w);
     ASSERT_EQ(list->topLevelItemCount(), 2);
