@@ -4,12 +4,14 @@
 #include "engine/SaveCopy.h"
 
 #include "engine/StagingFile.h"
+#include "platform/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,30 +32,17 @@ bool isEntry(const QFileInfo& entry)
     return entry.exists() || entry.isSymLink();
 }
 
-// A file descriptor closed when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Opens the repaired image for reading into in. Only a regular file is one:
-// a missing one, a folder or anything else is no image to save (ENOENT), and
-// opening a named pipe would wait for a writer (O_NONBLOCK keeps the open
-// from waiting).
-platform::IoOutcome openSource(const QString& path, Descriptor& in)
+// The repaired image opened for reading, or why it is none. Only a regular
+// file is one: a missing one, a folder or anything else is no image to save
+// (ENOENT), and opening a named pipe would wait for a writer (O_NONBLOCK
+// keeps the open from waiting).
+platform::IoOutcome openSource(const QString& path, std::optional<platform::FileDescriptor>& in)
 {
-    in.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in.fd < 0)
+    in.emplace(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!in->isOpen())
         return platform::IoOutcome::failed(errno == ENOTDIR ? ENOENT : errno);
     struct stat st {};
-    if (fstat(in.fd, &st) != 0)
+    if (fstat(in->get(), &st) != 0)
         return platform::IoOutcome::failedNow();
     return S_ISREG(st.st_mode) ? platform::IoOutcome::ok() : platform::IoOutcome::failed(ENOENT);
 }
@@ -64,9 +53,7 @@ platform::IoOutcome copyAll(int in, FILE* out)
 {
     std::array<char, 1 << 16> piece;
     for (;;) {
-        const ssize_t got = ::read(in, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = platform::readUpTo(in, piece.data(), piece.size());
         if (got < 0)
             return platform::IoOutcome::failedNow();
         if (got == 0)
@@ -88,7 +75,7 @@ bool entryAt(const QString& path)
 
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
 {
-    Descriptor in;
+    std::optional<platform::FileDescriptor> in;
     if (const platform::IoOutcome opened = openSource(source, in); !opened.succeeded())
         return {opened.error == ENOENT ? Status::NoSource : Status::Failed, opened};
 
@@ -117,7 +104,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     const platform::OpenedStream out = staged.openStream();
     if (out.file == nullptr)
         return {Status::Failed, out.io};
-    platform::IoOutcome copied = copyAll(in.fd, out.file);
+    platform::IoOutcome copied = copyAll(in->get(), out.file);
     // A replaced file's permissions stay those the user gave it.
     if (copied.succeeded() && exists && fchmod(fileno(out.file), present.st_mode & 0777) != 0)
         copied = platform::IoOutcome::failedNow();

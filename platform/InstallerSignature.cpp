@@ -1,6 +1,8 @@
 // Ed25519 check of a downloaded installer against the configured public key.
 #include "platform/InstallerSignature.h"
 
+#include "platform/FileDescriptor.h"
+
 #include "platform/ProductSettings.h"
 
 #include <QFile>
@@ -44,22 +46,6 @@ Key publicKeyFromSettings()
     return key;
 }
 
-// A file opened for reading, closed when it goes.
-struct ReadOnlyFile {
-    explicit ReadOnlyFile(const QString& path)
-        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
-    {
-    }
-    ~ReadOnlyFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int fd;
-};
-
 // A file's bytes mapped into memory, unmapped when it goes.
 struct Mapping {
     ~Mapping()
@@ -78,21 +64,13 @@ struct Mapping {
 IoOutcome readSignature(const QString& path, QByteArray& signature)
 {
     signature.clear();
-    const ReadOnlyFile file(path);
-    if (file.fd < 0)
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         return errno == ENOENT ? IoOutcome::ok() : IoOutcome::failedNow();
     QByteArray bytes(kInstallerSignatureSize + 1, '\0');
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return IoOutcome::failedNow();
-        if (n == 0)
-            break;
-        got += n;
-    }
+    const ssize_t got = readUpTo(file.get(), bytes.data(), size_t(bytes.size()));
+    if (got < 0)
+        return IoOutcome::failedNow();
     bytes.truncate(got);
     signature = bytes;
     return IoOutcome::ok();
@@ -127,16 +105,16 @@ InstallerVerdict verifyInstaller(const QString& installerPath)
 
     // Ed25519 signs the whole message in one pass; the installer is mapped,
     // not read into memory.
-    const ReadOnlyFile installer(installerPath);
+    const FileDescriptor installer(::open(QFile::encodeName(installerPath).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status;
-    if (installer.fd < 0 || ::fstat(installer.fd, &status) != 0)
+    if (!installer.isOpen() || ::fstat(installer.get(), &status) != 0)
         return {InstallerCheck::InstallerUnreadable, IoOutcome::failedNow()};
     Mapping mapping;
     static const uchar empty = 0;
     const uchar* data = &empty;
     if (status.st_size > 0) {
         mapping.size = size_t(status.st_size);
-        mapping.data = ::mmap(nullptr, mapping.size, PROT_READ, MAP_PRIVATE, installer.fd, 0);
+        mapping.data = ::mmap(nullptr, mapping.size, PROT_READ, MAP_PRIVATE, installer.get(), 0);
         if (mapping.data == MAP_FAILED)
             return {InstallerCheck::InstallerUnreadable, IoOutcome::failedNow()};
         data = static_cast<const uchar*>(mapping.data);
