@@ -3,6 +3,8 @@
 
 #include "engine/ConflictNames.h"
 
+#include <QFile>
+
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -17,7 +19,7 @@ QString copyName(int n, const QString& name)
 bool isFree(const QString& path)
 {
     struct stat st {};
-    return lstat(path.toUtf8().constData(), &st) != 0 && errno == ENOENT;
+    return lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 QString firstFreeName(const QString& folder, const QString& name, FirstCandidate first)
