@@ -71,7 +71,7 @@ TEST_F(RepairPage, StopConfirmedHidesTheFilesNotTakenUpAndRestoresThePage)
 // The stop confirmed at a chosen step of a photo's repair: while its main
 // image is worked on, and once that is written but its thumbnail is not. A
 // row is left only for an image that was written whole, and a save of what
-// the stop left makes no empty thumbnail folder.
+// the stop left saves just that.
 TEST_F(RepairPage, AStopLeavesARowOnlyForWhatWasFinished)
 {
     const QByteArray photo = testsupport::withSegments(testsupport::encodeProgressiveJpeg(640, 480),
