@@ -2,40 +2,14 @@
 
 #include "engine/BlockReader.h"
 
-#include "engine/ByteCopy.h"
 #include "engine/ReadFailure.h"
+#include "engine/StreamSize.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include <stdio_ext.h>
-#include <sys/stat.h>
-
-namespace {
-
-// The size of a stream open only for reading is asked of the system, which
-// leaves the stream's position and buffer as they are: readers made one
-// after another on one file (one per embedded stream) then find the bytes
-// they share still in its buffer. A size that cannot be had either way is a
-// failed read of the stream, never an empty file.
-int64_t sizeOf(FILE* file)
-{
-    if (file == nullptr)
-        return 0;
-    struct stat status {};
-    if (!__fwritable(file) && fileno(file) >= 0 && fstat(fileno(file), &status) == 0
-        && S_ISREG(status.st_mode))
-        return int64_t(status.st_size);
-    if (const std::optional<int64_t> end = bytecopy::endOf(file))
-        return *end;
-    readfailure::note(errno);
-    return 0;
-}
-
-} // namespace
-
-BlockReader::BlockReader(FILE* file) : file_(file), size_(sizeOf(file)) {}
+BlockReader::BlockReader(FILE* file) : file_(file), size_(streamsize::ofInput(file).value_or(0)) {}
 
 bool BlockReader::load(int64_t pos)
 {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 
 namespace bytecopy {
 
@@ -16,10 +15,6 @@ namespace bytecopy {
 // ends. A length of 0 or less copies nothing. Failed when a read of in
 // failed (readfailure notes it) or out refused a write.
 platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
-
-// The current size of out, the stream being left positioned at its end; empty
-// when the seek failed (errno says why), which is never an empty file.
-[[nodiscard]] std::optional<int64_t> endOf(FILE* out);
 
 // The file at path opened for reading: one of the passes' scratch files
 // (which may be held in memory) or the file on disk ("rb", on the UTF-8 form

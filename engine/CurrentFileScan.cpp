@@ -2,6 +2,7 @@
 
 #include "engine/CurrentFileScan.h"
 
+#include "engine/StreamSize.h"
 #include "engine/jpg_repair.h"
 #include "state/GlobalState.h"
 
@@ -11,7 +12,7 @@ int64_t scan(jpg_repair& scanner, FILE* file, const QString& path, Scan scan)
 {
     GlobalState& g = globalState;
     g.currentFile = file;
-    const int64_t size = jpg_repair::FileSize(file);
+    const int64_t size = streamsize::ofInput(file).value_or(0);
     g.fileSize = size;
     (scanner.*scan)(file, path, 0);
     if (g.currentFile != nullptr)

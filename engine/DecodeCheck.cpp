@@ -5,6 +5,7 @@
 
 #include "engine/ByteCopy.h"
 #include "engine/ReadFailure.h"
+#include "engine/StreamSize.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -174,12 +175,10 @@ bool decodes(const QString& path)
     bytecopy::InputFile file(path);
     if (!file)
         return false;
-    // A seek that fails is a failed read of the image, noted as such.
-    const std::optional<int64_t> size = bytecopy::endOf(file.get());
-    if (!size || fseeko(file.get(), 0, SEEK_SET) != 0) {
-        readfailure::note(errno);
+    // Read from the start, where the stream was just opened.
+    const std::optional<int64_t> size = streamsize::ofInput(file.get());
+    if (!size)
         return false;
-    }
     return decodeFile(file.get(), *size) >= 0;
 }
 
@@ -190,7 +189,7 @@ Warnings decodeWarnings(FILE* file)
     // place or put the next write there.
     if (fflush(file) != 0)
         return {platform::IoOutcome::failedNow()};
-    const std::optional<int64_t> size = bytecopy::endOf(file);
+    const std::optional<int64_t> size = streamsize::of(file);
     if (!size || fseeko(file, 0, SEEK_SET) != 0)
         return {platform::IoOutcome::failedNow()};
     const long warnings = decodeFile(file, *size);

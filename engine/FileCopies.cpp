@@ -4,8 +4,8 @@
 #include "engine/SaveFile.h"
 
 #include "engine/ByteCopy.h"
+#include "engine/StreamSize.h"
 #include "state/GlobalState.h"
-#include "engine/jpg_repair.h"
 
 // Both copies move a rebuilt image from its scratch file into its output file,
 // written from offset 0; out stays open for the caller. A rebuilt file that
@@ -18,7 +18,7 @@ platform::IoOutcome SaveFile::CopyFileTo(FILE* out)
     // failure, never an empty output kept as the repaired image.
     if (!rebuilt)
         return platform::IoOutcome::failedNow();
-    return bytecopy::copyRange(rebuilt.get(), 0, out, 0, jpg_repair::FileSize(rebuilt.get()));
+    return bytecopy::copyRange(rebuilt.get(), 0, out, 0, streamsize::ofInput(rebuilt.get()).value_or(0));
 }
 
 // Copies only the first copyLength bytes: a longer rebuilt file is cut, a

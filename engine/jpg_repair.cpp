@@ -57,20 +57,6 @@ void jpg_repair::ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int l
         std::memset(buffer, 0, size_t(length));
 }
 
-int64_t jpg_repair::FileSize(FILE* file)
-{
-    if (file == nullptr)
-        return 0;
-    // Every caller measures a source or a scratch file it is about to read:
-    // a seek that fails is a failed read of it, never an empty file.
-    off_t size = -1;
-    if (fseeko(file, 0, SEEK_END) != 0 || (size = ftello(file)) < 0 || fseeko(file, 0, SEEK_SET) != 0) {
-        readfailure::note(errno);
-        return 0;
-    }
-    return int64_t(size);
-}
-
 void jpg_repair::ResetState()
 {
     GlobalState& g = globalState;

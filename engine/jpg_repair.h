@@ -55,9 +55,6 @@ public:
     // beyond the end of the file read as 0, as do all of them when the read
     // fails (readfailure notes it). The stream is left behind the bytes read.
     static void ReadAt(FILE* file, int64_t offset, unsigned char* buffer, int length);
-    // Size of the stream; leaves it positioned at the start. A seek that
-    // fails is noted by readfailure as a failed read, and the size is 0.
-    static int64_t FileSize(FILE* file);
     static void ResetState();
     static void FreeStreamSegments();
 

@@ -1,5 +1,5 @@
-// The scanner's small services in jpg_repair: reads at an offset, the file size,
-// the bad-marker list and the reset between sources.
+// The scanner's small services in jpg_repair: reads at an offset, the
+// bad-marker list and the reset between sources.
 
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
@@ -55,22 +55,11 @@ TEST(ReadAt, ReadsAbove2GiBInASparseFile)
     const int64_t where = (int64_t(1) << 31) + 12345;
     ASSERT_TRUE(writeFileAt(path, where, QByteArray::fromHex("ffd9")));
     OpenFile file(path);
-    EXPECT_EQ(jpg_repair::FileSize(file.f), where + 2);
-    EXPECT_EQ(ftello(file.f), 0);
     unsigned char buffer[4];
     jpg_repair::ReadAt(file.f, where, buffer, 4);
     EXPECT_EQ(buffer[0], 0xFF);
     EXPECT_EQ(buffer[1], 0xD9);
     EXPECT_EQ(buffer[2], 0);
-}
-
-TEST(FileSize, EmptyFileIsZero)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("empty.bin");
-    ASSERT_TRUE(writeFile(path, {}));
-    OpenFile file(path);
-    EXPECT_EQ(jpg_repair::FileSize(file.f), 0);
 }
 
 TEST(BadMarkerList, KeepsCallOrderAndSurvivesAStaleTail)

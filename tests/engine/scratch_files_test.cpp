@@ -1,5 +1,6 @@
 #include "engine/ByteCopy.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StreamSize.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
@@ -153,7 +154,7 @@ TEST_F(ScratchFiles, TruncateEmptiesScratchFilesAndFilesOnDisk)
         fwrite("first pass", 1, 10, out);
         ASSERT_TRUE(scratchfiles::truncate(out).succeeded());
         fwrite("second", 1, 6, out);
-        EXPECT_EQ(bytecopy::endOf(out), std::optional<int64_t>(6));
+        EXPECT_EQ(streamsize::of(out), std::optional<int64_t>(6));
         fclose(out);
     }
     EXPECT_EQ(readBack(scratch), QByteArray("second"));
