@@ -2,6 +2,7 @@
 
 #include "engine/WorkFolder.h"
 
+#include "engine/SaveFolders.h"
 #include "platform/TempFolder.h"
 
 namespace workfolder {
@@ -11,7 +12,7 @@ QString path(const QString& name)
     const QString temp = platform::systemTempFolder();
     if (name.isEmpty() || temp.isEmpty())
         return QString();
-    return temp + QLatin1Char('/') + name + QLatin1Char('/');
+    return savefolders::folderIn(temp, name);
 }
 
 } // namespace workfolder
