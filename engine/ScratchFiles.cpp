@@ -4,6 +4,7 @@
 #include "engine/ScratchFiles.h"
 
 #include "engine/TempFolderWiper.h"
+#include "platform/FileDescriptor.h"
 #include "platform/MakeFolder.h"
 
 #include <QDir>
@@ -61,18 +62,7 @@ public:
             std::memcpy(out, memory_.data() + pos, size_t(count));
             return count;
         }
-        int64_t done = 0;
-        while (done < count) {
-            const ssize_t got = ::pread(fd_, out + done, size_t(count - done), off_t(pos + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return -1;
-            if (got == 0)
-                break;
-            done += got;
-        }
-        return done;
+        return platform::readUpTo(fd_, out, size_t(count), off_t(pos));
     }
 
     // Bytes between the old end and pos read as 0, as in a file.

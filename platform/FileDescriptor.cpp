@@ -7,18 +7,15 @@
 #include <unistd.h>
 
 namespace platform {
+namespace {
 
-FileDescriptor::~FileDescriptor()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-ssize_t readUpTo(int fd, char* data, size_t size)
+// An offset below 0 reads from the descriptor's own position.
+ssize_t readWhole(int fd, char* data, size_t size, off_t offset)
 {
     size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
+        const ssize_t n = offset < 0 ? ::read(fd, data + got, size - got)
+                                     : ::pread(fd, data + got, size - got, offset + off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -28,6 +25,29 @@ ssize_t readUpTo(int fd, char* data, size_t size)
         got += size_t(n);
     }
     return ssize_t(got);
+}
+
+} // namespace
+
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ssize_t readUpTo(int fd, char* data, size_t size)
+{
+    return readWhole(fd, data, size, -1);
+}
+
+ssize_t readUpTo(int fd, char* data, size_t size, off_t offset)
+{
+    // A negative offset is no place in a file: pread refuses it.
+    if (offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return readWhole(fd, data, size, offset);
 }
 
 } // namespace platform

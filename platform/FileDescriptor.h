@@ -27,5 +27,8 @@ private:
 // after an interrupted or short read: the count read, or -1 when a read
 // failed (errno says why), never a short count for a failure.
 [[nodiscard]] ssize_t readUpTo(int fd, char* data, size_t size);
+// The same, from offset in the file (pread): the descriptor's own position
+// is neither used nor moved.
+[[nodiscard]] ssize_t readUpTo(int fd, char* data, size_t size, off_t offset);
 
 } // namespace platform
