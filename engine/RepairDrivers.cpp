@@ -26,13 +26,23 @@ using namespace repairsteps;
 
 namespace {
 
-void startDriver(SaveFile& save, int fromEmbeddedStream)
+// Where a driver finds a source's thumbnails: in its APP segments, or as
+// further streams that each start an image.
+enum class Driver { AppThumbnails, EmbeddedStreams };
+
+void startDriver(SaveFile& save, Driver driver)
 {
     save.codeMarkerMissing = StatusMarkerMissing;
     save.codeInvalidFile = StatusInvalidFile;
     save.status = StatusRepaired;
-    save.fromEmbeddedStream = fromEmbeddedStream;
+    save.fromEmbeddedStream = driver == Driver::EmbeddedStreams ? 1 : 0;
 }
+
+// The blanks between a source's name and "(Invalid File)" in the listed name
+// of a main image that fails its marker check, as each driver lists it:
+// their widths are part of the listed name.
+constexpr QLatin1String kInvalidFileBlanksAppThumbnails("    ");
+constexpr QLatin1String kInvalidFileBlanksEmbeddedStreams("     ");
 
 // The main image lacks a marker a decoder needs: it is counted and listed
 // under its name, the given blanks and "(Invalid File)", and written nowhere.
@@ -130,7 +140,7 @@ private:
 void SaveFile::RepairWithAppThumbnails()
 {
     GlobalState& g = globalState;
-    startDriver(*this, 0);
+    startDriver(*this, Driver::AppThumbnails);
     if (g.stopRequested == 1)
         return;
     DriverEnd end;
@@ -142,7 +152,7 @@ void SaveFile::RepairWithAppThumbnails()
     if (skipAnswerStands())
         return;
     if (!markersPresent) {
-        recordInvalidFile(*this, g.outputPath, QStringLiteral("    "));
+        recordInvalidFile(*this, g.outputPath, kInvalidFileBlanksAppThumbnails);
     } else {
         g.rebuiltTempPath = rebuiltSourcePath();
         const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
@@ -245,7 +255,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     if (skipAnswerStands()) {
         goOn = false;
     } else if (check == 0) {
-        recordInvalidFile(save, QString(), QStringLiteral("     "));
+        recordInvalidFile(save, QString(), kInvalidFileBlanksEmbeddedStreams);
     } else {
         g.rebuiltTempPath = rebuiltSourcePath();
         const platform::IoOutcome rebuilt =
@@ -264,7 +274,7 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 void SaveFile::RepairWithEmbeddedStream()
 {
     GlobalState& g = globalState;
-    startDriver(*this, 1);
+    startDriver(*this, Driver::EmbeddedStreams);
     DriverEnd end;
     if (g.cancelled == 1)
         return;
