@@ -56,24 +56,14 @@ platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t out
     return platform::IoOutcome::ok();
 }
 
-std::optional<int64_t> endOf(FILE* out)
-{
-    if (out == nullptr) {
-        errno = EBADF;
-        return std::nullopt;
-    }
-    if (fseeko(out, 0, SEEK_END) != 0)
-        return std::nullopt;
-    const off_t end = ftello(out);
-    if (end < 0)
-        return std::nullopt;
-    return int64_t(end);
-}
-
 FILE* openForReading(const QString& path)
 {
-    if (path.isEmpty())
+    // No path names no file, which is the reason a caller reports; it is
+    // no failed read of a source.
+    if (path.isEmpty()) {
+        errno = ENOENT;
         return nullptr;
+    }
     FILE* scratch = scratchfiles::openForReading(path);
     FILE* file = scratch != nullptr ? scratch : fopen(path.toUtf8().constData(), "rb");
     if (file == nullptr)

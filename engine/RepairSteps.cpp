@@ -153,8 +153,12 @@ platform::IoOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
         outcome = save.CopyRangeTo(out);
         expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
     }
-    if (outcome.succeeded() && (fflush(out) != 0 || ferror(out) != 0))
+    // A flush that fails says why; a stream in error after a good flush
+    // holds no reason any more (errno may be another call's): an I/O error.
+    if (outcome.succeeded() && fflush(out) != 0)
         outcome = platform::IoOutcome::failedNow();
+    else if (outcome.succeeded() && ferror(out) != 0)
+        outcome = platform::IoOutcome::failed(EIO);
     // The file is new and written from its start: its length is the
     // position the stream has reached. Short without a reason (the rebuilt
     // image could not be read whole): an I/O error.

@@ -31,6 +31,14 @@ TEST_F(Extraction, FileCopies)
     EXPECT_TRUE(written([&](FILE* f) { range = save.CopyRangeTo(f); }).isEmpty());
     EXPECT_EQ(whole.error, ENOENT);
     EXPECT_EQ(range.error, ENOENT);
+
+    // No rebuilt image at all has the same reason, never one left over from
+    // an earlier call.
+    globalState.rebuiltTempPath.clear();
+    EXPECT_TRUE(written([&](FILE* f) { errno = EXDEV; whole = save.CopyFileTo(f); }).isEmpty());
+    EXPECT_TRUE(written([&](FILE* f) { errno = EXDEV; range = save.CopyRangeTo(f); }).isEmpty());
+    EXPECT_EQ(whole.error, ENOENT);
+    EXPECT_EQ(range.error, ENOENT);
 }
 
 } // namespace
