@@ -36,6 +36,12 @@ void clearResults()
     enginelist::free(g.resultHead, g.resultCursor);
 }
 
+void requestStop()
+{
+    globalState.stopRequested = 1;
+    globalState.fileInProgress = 0;
+}
+
 void afterPass()
 {
     GlobalState& g = globalState;
@@ -51,11 +57,16 @@ void afterStop()
     sourcesteps::endSource();
 }
 
-void afterClose()
+void idle()
 {
     reset(Pass::Idle);
+    sourcesteps::endSource();
+}
+
+void afterClose()
+{
+    idle();
     globalState.workFolder.clear();
-    globalState.sourcePath.clear();
 }
 
 void beforeSave()

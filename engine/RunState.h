@@ -24,6 +24,12 @@ void beforeSource();
 // failures and the invalid count emptied.
 void clearResults();
 
+// A stop asked for (the user's confirmed Stop, or the close once the
+// update's installer has started): the pass leaves at its next stop point,
+// and no file counts as in progress. Nothing else is written, as the worker
+// may still be reading the record; afterStop follows once it has ended.
+void requestStop();
+
 // As the pass leaves the record at its end: nothing in progress, no pass
 // running, no matched DHT segment.
 void afterPass();
@@ -33,8 +39,13 @@ void afterPass();
 // paths and names gone (sourcesteps::endSource).
 void afterStop();
 
-// As the window's close leaves the record: reset to idle, with the work
-// folder and the source path emptied as well.
+// Nothing running and nothing of a source left: reset to idle, and the last
+// source's engine state, paths and names gone (sourcesteps::endSource). The
+// work folder stays. Tests and the fuzz targets leave the record so.
+void idle();
+
+// As the window's close leaves the record: idle, with the work folder
+// emptied as well.
 void afterClose();
 
 // As a save starts: no conflict answer of an earlier save or pass stands and

@@ -11,6 +11,8 @@ namespace savecopy {
 enum class Status {
     Saved,    // the target now holds the repaired image
     Kept,     // the target already existed and was not to be replaced: left as it was
+    Skipped,  // the user answered to skip the image: nothing was tried (the
+              // save's own outcome; copyRepaired never returns it)
     NoSource, // no repaired image to copy; nothing changed
     Failed,   // the copy could not be completed (full disk, read-only folder ...);
               // an existing target is left as it was

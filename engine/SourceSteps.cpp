@@ -48,6 +48,8 @@ void endSource()
     g.thumbPath1.clear();
     g.thumbName1.clear();
     g.tempFilePath.clear();
+    g.rebuiltTempPath.clear();
+    g.copyLength = 0;
     scratchfiles::discardAll();
 }
 

@@ -13,8 +13,9 @@ namespace sourcesteps {
 void beginSource();
 
 // After a source: the same, and its paths and names (source, output, first
-// thumbnail, temporary file) cleared. The read error stays for the caller to
-// read until the next source begins.
+// thumbnail, temporary file, rebuilt image) and the rebuilt image's copy
+// length cleared. The read error stays for the caller to read until the next
+// source begins.
 void endSource();
 
 } // namespace sourcesteps

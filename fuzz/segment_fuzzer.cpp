@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GlobalState& g = globalState;
+    runstate::reset(runstate::Pass::Running);
     static const QString source = devsupport::ownTempFolder() + "/segment.jpg";
     {
         QFile file(source);
@@ -122,8 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g.currentFile == input)
         g.currentFile = nullptr;
     std::fclose(input);
-    runstate::reset(runstate::Pass::Running);
-    g.sourcePath.clear();
+    runstate::idle();
     if (g.segmentHead != nullptr || g.badMarkerHead != nullptr || g.streamSegmentHead != nullptr)
         broken("engine lists left behind");
     return 0;

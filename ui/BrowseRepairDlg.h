@@ -143,8 +143,8 @@ private:
     std::atomic<int> nRowsTakenUp{0};
     // ProcessCompleted is connected to SwitchToOriginalState once.
     bool completionConnected = false;
-    // Checked rows whose image the last copy run could not write, each with
-    // its reason; the save pass names them to the user.
+    // Checked rows whose image the last copy run did not save, each with
+    // why; the save pass names them to the user.
     QStringList lstRowsNotSaved;
     // The checked, shown rows the last copy run handled, saved or not.
     int nRowsHandled = 0;

@@ -19,7 +19,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
     // nothing is asked, and a running pass is stopped and waited for below.
     const bool endingForInstaller = g_installerStarted;
     if (endingForInstaller)
-        g.stopRequested = 1;
+        runstate::requestStop();
     // A pass that is still preparing its work folder has no file in progress
     // yet, but it is running all the same; only a stopped pass may be left
     // to wind down.

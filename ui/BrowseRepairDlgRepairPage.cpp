@@ -114,9 +114,7 @@ void BrowseRepairDlg::StopProcess()
     if (answer != QMessageBox::Yes || !repairThread.isRunning())
         return;
 
-    GlobalState& g = globalState;
-    g.stopRequested = 1;
-    g.fileInProgress = 0;
+    runstate::requestStop();
     SwitchToOriginalState();
     // The pass leaves at its next stop point and never waits for this
     // thread, so the wait ends; the rest of the run state is reset only

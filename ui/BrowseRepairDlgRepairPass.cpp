@@ -131,7 +131,7 @@ void BrowseRepairDlg::RepairFilesProcess()
 void BrowseRepairDlg::repairCheckedFiles()
 {
     GlobalState& g = globalState;
-    runstate::reset(runstate::Pass::Idle);
+    runstate::reset(runstate::Pass::Running);
     g.repairPageShown = 1;
     emit ShowProgress();
     emit SetProgressBarValue(uint(nFilesToRepair));
@@ -147,7 +147,6 @@ void BrowseRepairDlg::repairCheckedFiles()
         TempFolderWiper().wipeTempFolder(g.workFolder);
 
     nRowsTakenUp = 0;
-    g.repairRunning = 1;
     QStringList failures;
     const uint total = uint(nFilesToRepair);
     uint n = 0;

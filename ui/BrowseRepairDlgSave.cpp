@@ -43,11 +43,11 @@ void BrowseRepairDlg::SaveImage()
 
     saveRepairedFiles();
 
-    // Only what was written counts as saved: a skipped file or one left as
-    // it was is not, and a copy that could not be written is named.
+    // Only what was written counts as saved, and every image that was not is
+    // named with why: skipped, left as it was, or the copy's failure.
     if (!lstRowsNotSaved.isEmpty()) {
         windowmessages::inform(failurelist::message(
-            tr("These images could not be saved; nothing already in the folder was changed:"), lstRowsNotSaved));
+            tr("These images were not saved; nothing already in the folder was changed:"), lstRowsNotSaved));
     }
     // Every save that handled a row ends in the finished window; it tells a
     // success only when each of them was saved, and how many were otherwise.
@@ -113,10 +113,9 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
                 existing = savecopy::Existing::Replace;
         }
 
-        // An empty target is a skipped file, and a target kept as it was
-        // (no answer to replace it) is one too: neither saved nor failed.
+        // An empty target is the answer Skip (or Skip All).
         if (target.isEmpty())
-            return {savecopy::Status::Kept, platform::IoOutcome::ok()};
+            return {savecopy::Status::Skipped, platform::IoOutcome::ok()};
         return savecopy::copyRepaired(source, target, existing);
     };
 
@@ -130,12 +129,23 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome.status == savecopy::Status::Saved)
+        switch (outcome.status) {
+        case savecopy::Status::Saved:
             ++g.savedCount;
-        else if (outcome.status == savecopy::Status::NoSource)
+            break;
+        case savecopy::Status::Kept:
+            lstRowsNotSaved << failurelist::line(name, tr("left as it was: a file of this name is already in the folder"));
+            break;
+        case savecopy::Status::Skipped:
+            lstRowsNotSaved << failurelist::line(name, tr("skipped, as you answered"));
+            break;
+        case savecopy::Status::NoSource:
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
-        else if (outcome.status == savecopy::Status::Failed)
+            break;
+        case savecopy::Status::Failed:
             lstRowsNotSaved << failurelist::line(name, outcome.io);
+            break;
+        }
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
 

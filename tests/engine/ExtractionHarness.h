@@ -4,6 +4,7 @@
 // hand-built segment records with their embedded streams, and a fixture that
 // returns what an output file holds after a call.
 
+#include "engine/RunState.h"
 #include "engine/SaveFile.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
@@ -57,10 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        testsupport::resetRunState();
-        globalState.sourcePath.clear();
-        globalState.rebuiltTempPath.clear();
-        globalState.copyLength = 0;
+        runstate::idle();
     }
 
     // Runs op on a fresh "wb+" output and returns what it holds afterwards.

@@ -2,6 +2,7 @@
 // kept, which tables are replaced, the invalid marker bytes cleared, and whole
 // scanned files rebuilt.
 
+#include "engine/RunState.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "tables/quantization/IjgQuality.h"
@@ -162,11 +163,7 @@ protected:
         globalState.sourcePath = dir.filePath("source.jpg");
         globalState.thumbnailPass = 0;
     }
-    void TearDown() override
-    {
-        resetRunState();
-        globalState.sourcePath.clear();
-    }
+    void TearDown() override { runstate::idle(); }
 
     // Writes the image's file, lists its records and rebuilds it.
     QByteArray rebuild(const Image& image, int imageIndex = 0)
@@ -290,8 +287,6 @@ TEST_F(Writer, ThumbnailIndexPassesOverTheFirstImage)
     globalState.fileSize = thumb.bytes().size();
     const QByteArray out = written([](FILE* f) { (void)SaveFile().WriteRepaired(f, 1); });
     EXPECT_EQ(out, soiBytes() + thumb.segmentBytes(1) + thumb.segmentBytes(2) + eoiBytes());
-    globalState.thumbnailPass = 0;
-    globalState.tempFilePath.clear();
 }
 
 TEST_F(Writer, ThumbnailIndexOverOneImageWritesAnEmptyFrame)
@@ -665,13 +660,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         out = dir.filePath("rebuilt.jpg");
     }
-    void TearDown() override
-    {
-        resetRunState();
-        globalState.sourcePath.clear();
-        globalState.tempFilePath.clear();
-        globalState.thumbnailPass = 0;
-    }
+    void TearDown() override { runstate::idle(); }
 
     QTemporaryDir dir;
     QString out;

@@ -3,8 +3,8 @@
 // and a source whose main image was not finished says why.
 
 #include "engine/RepairSource.h"
+#include "engine/RunState.h"
 #include "engine/StopRequest.h"
-#include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,14 +37,13 @@ StoppedRun repairStoppedAt(const QString& source, int stopAt)
     {
         const platform::StandIn<bool()> user(stoprequest::seen, [&] {
             if (++run.polls == stopAt)
-                globalState.stopRequested = 1;
+                runstate::requestStop();
             return globalState.stopRequested != 0;
         });
         run.outcome = repairSource(source, work.path() + "/");
     }
     run.files = testsupport::contentsBelow(work.path());
-    enginelist::free(globalState.resultHead, globalState.resultCursor);
-    globalState.stopRequested = 0;
+    runstate::idle();
     return run;
 }
 

@@ -36,6 +36,8 @@ void leaveASourceBehind(const QString& openFile)
     g.thumbPath1 = QStringLiteral("/work/Thumbnail Repaired/a_[T1].jpg");
     g.thumbName1 = QStringLiteral("/a_[T1].jpg");
     g.tempFilePath = QStringLiteral("/tmp/Corvane/temp.jpg");
+    g.rebuiltTempPath = QStringLiteral("/tmp/Corvane/rebuilt.jpg");
+    g.copyLength = 4321;
 }
 
 void expectNothingOfTheSourceLeft()
@@ -77,8 +79,9 @@ TEST(SourceSteps, EndFreesTheSourceAndClearsItsNames)
     expectNothingOfTheSourceLeft();
     const GlobalState& g = globalState;
     for (const QString* name : {&g.sourcePath, &g.sourceName, &g.outputPath, &g.thumbPath1, &g.thumbName1,
-                                &g.tempFilePath})
+                                &g.tempFilePath, &g.rebuiltTempPath})
         EXPECT_TRUE(name->isEmpty()) << name->toStdString();
+    EXPECT_EQ(g.copyLength, 0);
 
     sourcesteps::endSource(); // twice in a row is harmless
     expectNothingOfTheSourceLeft();

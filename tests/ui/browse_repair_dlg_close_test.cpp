@@ -189,8 +189,7 @@ TEST_F(Closing, ConfirmedWhileAStoppedPassWindsDownWaitsForIt)
     ASSERT_TRUE(hold.waitHeld());
     // What a confirmed stop has set before it waits for the worker: the
     // worker may still be finishing its file when the close comes.
-    globalState.stopRequested = 1;
-    globalState.fileInProgress = 0;
+    runstate::requestStop();
     const QString work = globalState.workFolder;
 
     EXPECT_TRUE(w.close());

@@ -34,6 +34,37 @@ using windowtest::WindowTest;
 const QStringList kMainImages = {"photo.jpg", "four.jpg"};
 const QStringList kThumbnails = {"photo_[T1].jpg", "four_[T1].jpg", "four_[T2].jpg", "four_[T3].jpg", "four_[T4].jpg"};
 
+// What the finished dialog says after a save that wrote saved of the handled
+// images.
+QString savedOf(int saved, int handled)
+{
+    return QStringLiteral("%1 of %2 images saved.").arg(saved).arg(handled);
+}
+
+// The message that names the images a save did not save: its heading, then
+// "name: why" for each, in the order of the rows.
+const QString kNotSavedHeading = "These images were not saved; nothing already in the folder was changed:";
+QString notSavedMessage(const QStringList& lines)
+{
+    return (QStringList {kNotSavedHeading} + lines).join('\n');
+}
+// Each name with one reason.
+QStringList eachWith(const QStringList& names, const QString& why)
+{
+    QStringList lines;
+    for (const QString& name : names)
+        lines << name + ": " + why;
+    return lines;
+}
+const QString kLeftAsItWas = "left as it was: a file of this name is already in the folder";
+const QString kSkipped = "skipped, as you answered";
+
+// The texts of the message boxes shown, one after the other, to compare.
+std::string messages(const QStringList& shown)
+{
+    return shown.join("\n--\n").toStdString();
+}
+
 // Inspects each dialog of a save: keeps what the finished dialog says, as
 // plain text, in said.
 std::function<void(QDialog*)> finishedSays(QString& said)
@@ -238,8 +269,9 @@ TEST_F(SavePass, ExistingFolderRenameOverwriteOrCancel)
 
 // A second save into the folder of the first, the folder question closed
 // with Escape: no answer goes on into the existing folder, where every image
-// is already present and kept as it was. Nothing is written, so the finished
-// dialog says that none was saved.
+// is already present and kept as it was. Nothing is written: a message names
+// each image left as it was, then the finished dialog says that none was
+// saved.
 TEST_F(SavePass, SecondSaveWithTheFolderQuestionEscapedWritesNothingAndSaysSo)
 {
     save(root, {"OkButton"});
@@ -252,11 +284,19 @@ TEST_F(SavePass, SecondSaveWithTheFolderQuestionEscapedWritesNothingAndSaysSo)
     shown.clear();
 
     QString said;
-    auto script = save(root, {"", "OkButton"}, finishedSays(said));
+    qsizetype messagesBeforeFinished = -1;
+    auto script = save(root, {"", "OkButton"}, [&](QDialog* dialog) {
+        finishedSays(said)(dialog);
+        if (dialog->objectName() == "SavingFinishDlg")
+            messagesBeforeFinished = shown.size();
+    });
     QTest::qWait(30);
     EXPECT_EQ(script->met, QStringList({"FolderExist", "SavingFinishDlg"}));
-    EXPECT_EQ(said, QStringLiteral("0 of 7 images saved."));
-    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+    EXPECT_EQ(said, savedOf(0, 7));
+    const QStringList inRowOrder = {"photo.jpg", "photo_[T1].jpg", "four.jpg", "four_[T1].jpg", "four_[T2].jpg",
+        "four_[T3].jpg", "four_[T4].jpg"};
+    EXPECT_EQ(messages(shown), messages({notSavedMessage(eachWith(inRowOrder, kLeftAsItWas))}));
+    EXPECT_EQ(messagesBeforeFinished, 1) << "the images are named before the count";
     EXPECT_EQ(globalState.savedCount, 0);
     for (const QString& name : kMainImages + kThumbnails)
         EXPECT_EQ(readFile(saved + subfolder(name) + name), "mine") << name.toStdString();
@@ -273,24 +313,25 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
         QStringList fileAnswers;
         QStringList present; // every file in the save folder afterwards
         QStringList replaced; // those holding the repaired image
+        QString why; // why neither image was saved; "" = both were
     };
     const QList<Case> cases = {
         {{"OverwriteBtn", "OverwriteBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"},
-            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}},
+            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, ""},
         {{"RenameBtn", "RenameBtn"},
             {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg", "Thumbnail Repaired/four_[T4].jpg",
                 "photo.jpg"},
-            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}},
-        {{"SkipBtn", "SkipBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}, ""},
+        {{"SkipBtn", "SkipBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}, kSkipped},
         {{"OverwriteAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"},
-            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}},
+            {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, ""},
         {{"RenameAllBtn"},
             {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg", "Thumbnail Repaired/four_[T4].jpg",
                 "photo.jpg"},
-            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}},
-        {{"SkipAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
-        // Escape: no answer, and a file left as it was is a skipped one.
-        {{"", ""}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}},
+            {"Copy(1)_photo.jpg", "Thumbnail Repaired/Copy(1)_four_[T4].jpg"}, ""},
+        {{"SkipAllBtn"}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}, kSkipped},
+        // Escape: no answer, and the file is kept as it was.
+        {{"", ""}, {"photo.jpg", "Thumbnail Repaired/four_[T4].jpg"}, {}, kLeftAsItWas},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileAnswers.join(",").toStdString());
@@ -333,11 +374,32 @@ TEST_F(SavePass, ExistingFilesWithEachAnswer)
         EXPECT_EQ(checkedRows(), 0);
         EXPECT_EQ(globalState.overwriteFolder, 0);
         // Skipped images are not saved ones: only a save that wrote both
-        // says it succeeded.
+        // says it succeeded; otherwise each is named with why, and counted.
         EXPECT_EQ(said, c.replaced.size() == rows.size() ? QStringLiteral("Image(s) saved successfully.")
-                                                         : QStringLiteral("0 of 2 images saved."));
-        EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+                                                         : savedOf(0, 2));
+        EXPECT_EQ(messages(shown), c.why.isEmpty() ? "" : messages({notSavedMessage(eachWith(rows, c.why))}));
     }
+}
+
+// One save meeting every reason not to save an image: each is named with
+// its own, in the order of the rows, and the count covers them all.
+TEST_F(SavePass, EveryImageNotSavedIsNamedWithWhy)
+{
+    const QString saved = root + "/Holiday_Repaired/";
+    ASSERT_TRUE(QDir().mkpath(saved + "Thumbnail Repaired"));
+    ASSERT_TRUE(writeFile(saved + "photo.jpg", "old photo"));
+    ASSERT_TRUE(writeFile(saved + "Thumbnail Repaired/four_[T4].jpg", "old thumbnail"));
+    treerows::setAll(T::repairList(w), Qt::Checked); // the invalid file's row too
+
+    QString said;
+    auto script = save(root, {"OverwriteBtn", "SkipBtn", "", "OkButton"}, finishedSays(said));
+    QTest::qWait(30);
+    EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "AlreadyExistFileDlg", "SavingFinishDlg"}));
+    EXPECT_EQ(said, savedOf(5, 8));
+    EXPECT_EQ(messages(shown), messages({notSavedMessage({"photo.jpg: " + kSkipped, "four_[T4].jpg: " + kLeftAsItWas,
+                                   "broken.jpg: no repaired image to save"})}));
+    EXPECT_EQ(readFile(saved + "photo.jpg"), "old photo");
+    EXPECT_EQ(readFile(saved + "Thumbnail Repaired/four_[T4].jpg"), "old thumbnail");
 }
 
 // A link under a target's name, even one pointing nowhere, is something
@@ -375,8 +437,10 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
         if (fileAnswer == "OverwriteBtn") {
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown[0].contains("photo.jpg")) << shown[0].toStdString();
+        } else if (fileAnswer == "SkipBtn") {
+            EXPECT_EQ(messages(shown), messages({notSavedMessage({"photo.jpg: " + kSkipped})}));
         } else {
-            EXPECT_TRUE(shown.filter("could not be saved").isEmpty()) << shown.join("|").toStdString();
+            EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
         }
     }
 }
@@ -394,7 +458,7 @@ TEST_F(SavePass, APartlyFailedSaveSaysHowManyWereSaved)
     });
     QTest::qWait(30);
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
-    EXPECT_EQ(said, QStringLiteral("7 of 8 images saved."));
+    EXPECT_EQ(said, savedOf(7, 8));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].endsWith("\nbroken.jpg: no repaired image to save")) << shown[0].toStdString();
     EXPECT_EQ(globalState.savedCount, 7);
@@ -419,12 +483,12 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     }
     QTest::qWait(30);
     EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "SavingFinishDlg"}));
-    EXPECT_EQ(said, QStringLiteral("0 of 2 images saved.")) << "nothing saved, no success claimed";
+    EXPECT_EQ(said, savedOf(0, 2)) << "nothing saved, no success claimed";
     EXPECT_EQ(readFile(saved + "photo.jpg"), "old photo");
     EXPECT_EQ(filesBelow(saved), QStringList({"photo.jpg"})) << "no partial copy left behind";
     EXPECT_EQ(globalState.savedCount, 0);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith("These images could not be saved")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().startsWith(kNotSavedHeading)) << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains("\nphoto.jpg: no space left on the disk")) << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains("\nbroken.jpg: no repaired image to save"))
         << "an invalid file has no repaired image to save";
@@ -441,7 +505,7 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     script = save(blocked.path(), {"OkButton"}, finishedSays(said));
     QTest::qWait(30);
     EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
-    EXPECT_EQ(said, QStringLiteral("0 of 2 images saved."));
+    EXPECT_EQ(said, savedOf(0, 2));
     EXPECT_EQ(checkedRows(), 0);
     EXPECT_EQ(T::form(w).checkBox1_2->checkState(), Qt::Unchecked) << "Select All still checked over rows that are not";
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
@@ -472,9 +536,9 @@ TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
         testsupport::FileSizeLimit fullDisk(64);
         w.SaveImage();
     }
-    EXPECT_EQ(said, QStringLiteral("0 of 23 images saved."));
+    EXPECT_EQ(said, savedOf(0, 23));
     ASSERT_EQ(shown.size(), 1);
-    QStringList expected = {"These images could not be saved; nothing already in the folder was changed:"};
+    QStringList expected = {kNotSavedHeading};
     for (int i = 0; i < 20; ++i)
         expected << QStringLiteral("photo%1.jpg: no space left on the disk").arg(i, 2, 10, QLatin1Char('0'));
     expected << "and 3 more";
