@@ -1,8 +1,8 @@
 // Makes one folder and says whether there is one afterwards, or why not.
 
 #include "platform/MakeFolder.h"
+#include "platform/PathBytes.h"
 
-#include <QFile>
 
 #include <cerrno>
 
@@ -12,7 +12,7 @@ namespace platform {
 
 IoOutcome makeFolder(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     if (mkdir(name.constData(), 0777) == 0)
         return IoOutcome::ok();
     const int error = errno;

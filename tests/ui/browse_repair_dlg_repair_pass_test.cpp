@@ -15,6 +15,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +279,43 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\nlarge.jpg: no space left on the disk"))) << failures[0].toStdString();
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
+}
+
+// The file dialog holds names as text: a name that is not valid in the
+// system's encoding (Latin-1 bytes) reaches the window with U+FFFD in place
+// of its bytes. The photo is named with the true reason, and no other file
+// is taken for it.
+TEST_F(RepairPass, ANameTheFileDialogCouldNotKeepIsNamedWithTheTrueReason)
+{
+    const QByteArray day = QFile::encodeName(folder("Day 1"));
+    const QByteArray photo = encodeJpeg(64, 48);
+    // Qt cannot name the file, so the test's temporary folder cannot remove it.
+    struct RemovedAtEnd {
+        QByteArray path;
+        ~RemovedAtEnd() { unlink(path.constData()); }
+    } const oddName{day + "\xff\xfe.jpg"};
+    {
+        FILE* out = fopen(oddName.path.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(fwrite(photo.constData(), 1, size_t(photo.size()), out), size_t(photo.size()));
+        ASSERT_EQ(fclose(out), 0);
+    }
+    // What the dialog gives for it: the name as Qt reads it.
+    const QString chosen = QFile::decodeName(day + "\xff\xfe.jpg");
+    ASSERT_TRUE(chosen.contains(QChar::ReplacementCharacter));
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, {chosen});
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Not repaired"));
+    const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
+    ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral(
+        u"\n\ufffd\ufffd.jpg: cannot be read: the file name is not valid in this system's encoding")))
+        << failures[0].toStdString();
 }
 
 // A long batch on a full disk: the message after the pass names twenty
