@@ -2,8 +2,8 @@
 // first free one.
 
 #include "engine/ConflictNames.h"
-#include "platform/PathBytes.h"
 
+#include "platform/PathBytes.h"
 
 #include <cerrno>
 

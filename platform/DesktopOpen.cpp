@@ -1,6 +1,7 @@
 // Hands a local folder or document to xdg-open and watches how it ends.
 
 #include "platform/DesktopOpen.h"
+
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>

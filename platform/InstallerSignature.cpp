@@ -3,9 +3,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/PathBytes.h"
-
 #include "platform/ProductSettings.h"
-
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -1,8 +1,8 @@
 // Makes one folder and says whether there is one afterwards, or why not.
 
 #include "platform/MakeFolder.h"
-#include "platform/PathBytes.h"
 
+#include "platform/PathBytes.h"
 
 #include <cerrno>
 
