@@ -9,6 +9,7 @@
 #include "devsupport/RepairRun.h"
 #include "devsupport/LargeJpeg.h"
 #include "engine/RunState.h"
+#include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     runstate::reset(runstate::Pass::Running);
     if (argc == 4 && std::strcmp(argv[1], "--repair") == 0) {
         const devsupport::RepairOutcome outcome =
-            devsupport::repairOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+            devsupport::repairOne(platform::pathText(argv[2]), platform::pathText(argv[3]));
         return outcome.repaired() ? 0 : 1;
     }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

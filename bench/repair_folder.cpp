@@ -2,10 +2,10 @@
 // work folder and prints, per file, the result names and the time taken.
 // An image that could not be written (a full or read-only disk) and a photo
 // left without a repaired main image for another reason (it could not be
-// read: no permission, a failing card; nothing rebuilt from it decodes) are
-// named on stderr with the reason, and the tool then ends with status 1, as
-// it does at once for a folder that cannot be listed, and at its end when its
-// own listing could not be written.
+// read: no permission, a failing card, no file at all under a photo's name;
+// nothing rebuilt from it decodes) are named on stderr with the reason, and
+// the tool then ends with status 1, as it does at once for a folder that
+// cannot be listed, and at its end when its own listing could not be written.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
@@ -18,11 +18,11 @@
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/FolderWalk.h"
 #include "platform/MakeFolder.h"
+#include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -32,17 +32,19 @@
 
 namespace {
 
-// The JPEG files of folder (a link to one counts), by name. Failed when the
-// folder cannot be listed, or an entry with a JPEG's name cannot be looked
-// at: a photo may be behind it.
+// The entries of folder with a JPEG's name, by name: each is a source, and
+// one that is no file (a folder, a named pipe, a socket, a link to a device)
+// is refused by its repair with the reason, never passed over. Failed when
+// the folder cannot be listed, or an entry cannot be looked at: a photo may
+// be behind it.
 platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::pathBytes(folder);
     const platform::FolderNames listed = platform::namesIn(path, platform::FinalLink::Followed);
     if (!listed.io.succeeded())
         return listed.io;
     for (const QByteArray& name : listed.names) {
-        const QString decoded = QFile::decodeName(name);
+        const QString decoded = platform::pathText(name);
         // Hidden files are left out, as a file manager leaves them out.
         if (decoded.startsWith(QLatin1Char('.')) || !jpegsuffixes::isJpegSuffix(QFileInfo(decoded).suffix()))
             continue;
@@ -53,8 +55,7 @@ platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
                 continue;
             return platform::IoOutcome::failedNow();
         }
-        if (S_ISREG(status.st_mode))
-            files.append(decoded);
+        files.append(decoded);
     }
     files.sort();
     return platform::IoOutcome::ok();
@@ -67,7 +68,11 @@ int main(int argc, char** argv)
     // A write past a file size limit fails and is named like a full disk's.
     platform::failWritesPastFileSizeLimit();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The folders' names as given, bytes kept (app.arguments() would lose
+    // those that are not valid UTF-8).
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(platform::pathText(argv[i]));
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: repair_folder <folder with JPEGs> <work folder>\n");
         return 2;
@@ -108,18 +113,19 @@ int main(int argc, char** argv)
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
         const QList<SourceFailure> failures = outcome.failures(name);
         const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
-        if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", qPrintable(name), outcome.milliseconds,
-                        qPrintable(outcome.resultNames.join(QStringLiteral(" | "))), outcome.invalid ? "  [invalid]" : "",
+        if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,
+                        platform::pathBytes(outcome.resultNames.join(QStringLiteral(" | "))).constData(), outcome.invalid ? "  [invalid]" : "",
                         outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
                 < 0
             && listingWritten.succeeded())
             listingWritten = platform::IoOutcome::failedNow();
         for (const SourceFailure& failure : failures) {
             if (failure.of == SourceFailure::Of::Write)
-                std::fprintf(stderr, "%s: %s not written: %s\n", qPrintable(name), qPrintable(failure.name),
+                std::fprintf(stderr, "%s: %s not written: %s\n", platform::pathBytes(name).constData(),
+                             platform::pathBytes(failure.name).constData(),
                              qPrintable(failure.reason));
             else
-                std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(failure.reason));
+                std::fprintf(stderr, "%s: %s\n", platform::pathBytes(name).constData(), qPrintable(failure.reason));
         }
         anyFailed = anyFailed || !failures.isEmpty();
     }

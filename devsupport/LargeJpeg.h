@@ -3,7 +3,8 @@
 // Writes a large baseline JPEG photo row by row, so neither a test nor a
 // benchmark needs the whole picture in memory to make one.
 
-#include <QFile>
+#include "platform/PathBytes.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace largejpeg {
 // a segment of its own. False when the file cannot be written.
 inline bool write(const QString& path, int width, int height, int quality = 85, int tables = 2)
 {
-    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    FILE* out = std::fopen(platform::pathBytes(path).constData(), "wb");
     if (out == nullptr)
         return false;
     jpeg_compress_struct info {};

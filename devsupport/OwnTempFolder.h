@@ -5,9 +5,10 @@
 // sit below the temporary folder, so each gets its own and never wipes
 // another's files.
 
+#include "platform/PathBytes.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <cstdlib>
@@ -25,12 +26,12 @@ inline const QString& ownTempFolder()
     // made: it runs after the destructors of the statics made after it, the
     // engine's folder (which wipes itself) among them.
     static const QString* const path = [] {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/halvora-own-XXXXXX";
+        QByteArray pattern = platform::pathBytes(QDir::tempPath()) + "/halvora-own-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return new QString();
         setenv("TMPDIR", pattern.constData(), 1);
         std::atexit([] { QDir(ownTempFolder()).removeRecursively(); });
-        return new QString(QFile::decodeName(pattern));
+        return new QString(platform::pathText(pattern));
     }();
     return *path;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ReadFailure.h"
 #include "engine/ScratchFiles.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 
@@ -64,11 +65,14 @@ FILE* openForReading(const QString& path)
         errno = ENOENT;
         return nullptr;
     }
-    FILE* scratch = scratchfiles::openForReading(path);
-    FILE* file = scratch != nullptr ? scratch : fopen(path.toUtf8().constData(), "rb");
-    if (file == nullptr)
-        readfailure::note(errno);
-    return file;
+    if (FILE* scratch = scratchfiles::openForReading(path))
+        return scratch;
+    // The source is opened again for each of its images: it may have been
+    // replaced meanwhile, by a named pipe too.
+    const platform::OpenedStream opened = platform::openRegularFile(path);
+    if (opened.file == nullptr)
+        readfailure::note(opened.io.error);
+    return opened.file;
 }
 
 InputFile::InputFile(const QString& path) : file_(openForReading(path)) {}

@@ -17,8 +17,9 @@ namespace bytecopy {
 platform::IoOutcome copyRange(FILE* in, int64_t inOffset, FILE* out, int64_t outOffset, int64_t length);
 
 // The file at path opened for reading: one of the passes' scratch files
-// (which may be held in memory) or the file on disk ("rb", on the UTF-8 form
-// of the path). Null when it cannot be opened, which readfailure notes.
+// (which may be held in memory) or the regular file on disk
+// (platform::openRegularFile). Null when it cannot be opened, which
+// readfailure notes.
 FILE* openForReading(const QString& path);
 
 // A file opened with openForReading and closed when it goes out of scope;

@@ -3,7 +3,7 @@
 
 #include "engine/ConflictNames.h"
 
-#include <QFile>
+#include "platform/PathBytes.h"
 
 #include <cerrno>
 
@@ -19,7 +19,7 @@ QString copyName(int n, const QString& name)
 bool isFree(const QString& path)
 {
     struct stat st {};
-    return lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+    return lstat(platform::pathBytes(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 QString firstFreeName(const QString& folder, const QString& name, FirstCandidate first)

@@ -10,6 +10,7 @@
 #include "engine/SaveFile.h"
 #include "engine/SourceSteps.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TempFolder.h"
 
 #include <QDebug>
@@ -17,41 +18,22 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-// The source as a readable file, or null. Only a regular file is a source: a
-// folder is not, and opening a named pipe would wait for a writer forever
-// (O_NONBLOCK keeps the open itself from waiting). A file inside the scratch
-// folder is refused too: the drivers wipe that folder at their end, and a
-// source must never be touched.
+// The source as a readable file, or null. Only a regular file is a source
+// (platform::openRegularFile). A file inside the scratch folder is refused
+// too: the drivers wipe that folder at their end, and a source must never be
+// touched.
 FILE* openSource(const QString& path)
 {
     if (repairsteps::isInScratchFolder(path)) {
         readfailure::note(EPERM);
         return nullptr;
     }
-    const int fd = open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        readfailure::note(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    FILE* file = nullptr;
-    if (fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, 0) != 0)
-        readfailure::note(errno);
-    else if (S_ISDIR(st.st_mode))
-        readfailure::note(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-        readfailure::note(EINVAL);
-    else if ((file = fdopen(fd, "rb")) == nullptr)
-        readfailure::note(errno);
-    if (file == nullptr)
-        close(fd);
-    return file;
+    const platform::OpenedStream opened = platform::openRegularFile(path);
+    if (opened.file == nullptr)
+        readfailure::note(opened.io.error);
+    return opened.file;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
+#include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/jpg_repair.h"
@@ -21,6 +22,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -48,12 +51,23 @@ QString scratchFolder()
     return scratchFolderWith(savefolders::Separators::Single);
 }
 
+namespace {
+
+// The path with every link resolved; empty when it is not there.
+QByteArray resolved(const QString& path)
+{
+    const std::unique_ptr<char, decltype(&free)> real(realpath(platform::pathBytes(path).constData(), nullptr), &free);
+    return real != nullptr ? QByteArray(real.get()) : QByteArray();
+}
+
+} // namespace
+
 bool isInScratchFolder(const QString& path)
 {
     // Small scratch files never reach the disk, so the folder is often not
     // there at all, and nothing can be inside it.
-    const QString folder = QFileInfo(scratchFolder()).canonicalFilePath();
-    return !folder.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/'));
+    const QByteArray folder = resolved(scratchFolder());
+    return !folder.isEmpty() && resolved(path).startsWith(folder + '/');
 }
 
 namespace {
@@ -123,7 +137,7 @@ namespace {
 bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa {}, sb {};
-    return stat(a.toUtf8().constData(), &sa) == 0 && stat(b.toUtf8().constData(), &sb) == 0
+    return stat(platform::pathBytes(a).constData(), &sa) == 0 && stat(platform::pathBytes(b).constData(), &sb) == 0
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -133,7 +147,7 @@ int64_t fileSizeOf(const QString& path)
     if (scratchSize >= 0)
         return scratchSize;
     struct stat st {};
-    return stat(path.toUtf8().constData(), &st) == 0 ? int64_t(st.st_size) : 0;
+    return stat(platform::pathBytes(path).constData(), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
 } // namespace

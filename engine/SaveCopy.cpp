@@ -5,8 +5,8 @@
 
 #include "engine/StagingFile.h"
 #include "platform/FileDescriptor.h"
+#include "platform/PathBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -26,11 +26,6 @@ Outcome failedNow()
     return {Status::Failed, platform::IoOutcome::failedNow()};
 }
 
-// Anything at all, a link that dangles too.
-bool isEntry(const QFileInfo& entry)
-{
-    return entry.exists() || entry.isSymLink();
-}
 
 // The repaired image opened for reading, or why it is none. Only a regular
 // file is one: a missing one, a folder or anything else is no image to save
@@ -38,7 +33,7 @@ bool isEntry(const QFileInfo& entry)
 // keeps the open from waiting).
 platform::IoOutcome openSource(const QString& path, std::optional<platform::FileDescriptor>& in)
 {
-    in.emplace(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    in.emplace(::open(platform::pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in->isOpen())
         return platform::IoOutcome::failed(errno == ENOTDIR ? ENOENT : errno);
     struct stat st {};
@@ -70,7 +65,10 @@ platform::IoOutcome copyAll(int in, FILE* out)
 
 bool entryAt(const QString& path)
 {
-    return isEntry(QFileInfo(path));
+    // Looked at without following a link: anything at all, a link that
+    // dangles too.
+    struct stat status {};
+    return ::lstat(platform::pathBytes(path).constData(), &status) == 0;
 }
 
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
@@ -81,7 +79,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
 
     // Looked at without following a link: the link itself is the entry.
     struct stat present {};
-    const bool exists = ::lstat(QFile::encodeName(target).constData(), &present) == 0;
+    const bool exists = ::lstat(platform::pathBytes(target).constData(), &present) == 0;
     if (!exists && errno != ENOENT)
         return failedNow();
     if (exists) {

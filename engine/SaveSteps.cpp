@@ -10,6 +10,7 @@
 #include "engine/SaveFolders.h"
 #include "state/GlobalState.h"
 #include "platform/MakeFolder.h"
+#include "platform/PathBytes.h"
 
 #include <QFileInfo>
 
@@ -43,7 +44,7 @@ void askFileConflict()
 void SaveFile::MakeDestFolder(const char* folder)
 {
     GlobalState& g = globalState;
-    const QString path = QString::fromLocal8Bit(folder);
+    const QString path = platform::pathText(folder);
     g.destFolderMade = platform::IoOutcome::ok();
     if (!QFileInfo(path).isDir()) {
         // A plain file under that name makes the creation fail; the save
@@ -72,7 +73,7 @@ QString withJpegSuffix(const QString& name)
 QString SaveFile::ResolveSavePath(const char* target)
 {
     GlobalState& g = globalState;
-    const QString targetPath = QString::fromLocal8Bit(target);
+    const QString targetPath = platform::pathText(target);
     if (!savecopy::entryAt(targetPath))
         return targetPath;
     // A new name stays in the target's own folder: the caller knows whether

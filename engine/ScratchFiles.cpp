@@ -6,9 +6,9 @@
 #include "engine/TempFolderWiper.h"
 #include "platform/FileDescriptor.h"
 #include "platform/MakeFolder.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -135,7 +135,7 @@ private:
             // disk; when it cannot be, its own reason is the write's.
             if (const platform::IoOutcome folder = platform::makeFolder(QFileInfo(path_).path()); !folder.succeeded())
                 return folder;
-            const QByteArray name = QFile::encodeName(path_);
+            const QByteArray name = platform::pathBytes(path_);
             ::remove(name.constData());
             fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd_ < 0)

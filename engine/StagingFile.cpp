@@ -5,8 +5,8 @@
 #include "engine/StagingFile.h"
 
 #include "platform/FolderWalk.h"
+#include "platform/PathBytes.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -28,12 +28,12 @@ const QLatin1StringView kNameEnd(".part");
 QByteArray freshName()
 {
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return QFile::encodeName(kNameStart + QLatin1Char('-') + token + kNameEnd);
+    return platform::pathBytes(kNameStart + QLatin1Char('-') + token + kNameEnd);
 }
 
 int openFolder(const QString& folder)
 {
-    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Removes the entry name in the folder when it is still the file behind fd.
@@ -69,9 +69,9 @@ void removeStale(const QString& folder)
     if (folderFd < 0)
         return;
     // What cannot be listed stays for the next run to clear.
-    const platform::FolderNames listed = platform::namesIn(QFile::encodeName(folder), platform::FinalLink::Followed);
+    const platform::FolderNames listed = platform::namesIn(platform::pathBytes(folder), platform::FinalLink::Followed);
     for (const QByteArray& name : listed.names) {
-        if (!isStagingName(QFile::decodeName(name)))
+        if (!isStagingName(platform::pathText(name)))
             continue;
         const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
@@ -160,7 +160,7 @@ platform::IoOutcome File::moveTo(const QString& finalPath, Taken taken)
         return created();
     if (fdatasync(fd_) != 0)
         return platform::IoOutcome::failedNow();
-    const QByteArray to = QFile::encodeName(finalPath);
+    const QByteArray to = platform::pathBytes(finalPath);
     int renamed = ::renameat2(folderFd_, name_.constData(), AT_FDCWD, to.constData(),
         taken == Taken::Refused ? RENAME_NOREPLACE : 0);
     // A file system that cannot refuse in the rename itself gets the plain

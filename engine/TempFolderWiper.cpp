@@ -4,6 +4,7 @@
 
 #include "platform/FileFill.h"
 #include "platform/FileWipe.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ QString entryPath(const QString& path)
 // lstat: the status of the entry itself, never of a link's target.
 bool entryStatus(const QString& path, struct stat& status)
 {
-    return lstat(QFile::encodeName(entryPath(path)).constData(), &status) == 0;
+    return lstat(platform::pathBytes(entryPath(path)).constData(), &status) == 0;
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 #include "platform/DesktopOpen.h"
 
+#include "platform/PathBytes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -62,7 +63,7 @@ void watchOpener(pid_t pid, OpenDone done)
 
 void spawnOpener(const QUrl& url, OpenDone done)
 {
-    const QByteArray opener = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
+    const QByteArray opener = pathBytes(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
     if (opener.isEmpty() || QCoreApplication::instance() == nullptr) {
         done(OpenOutcome::NoProgram);
         return;

@@ -23,6 +23,10 @@ QString failureReason(int error)
         return QCoreApplication::translate("FailureReason", "permission denied");
     case EIO: // a failing card or card reader, an everyday case for photos
         return QCoreApplication::translate("FailureReason", "input/output error");
+    case kNotAFile:
+        return QCoreApplication::translate("FailureReason", "not a file");
+    case kNameNotInSystemEncoding:
+        return QCoreApplication::translate("FailureReason", "the file name is not valid in this system's encoding");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

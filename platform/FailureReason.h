@@ -6,8 +6,19 @@
 
 namespace platform {
 
+// Reasons the system has no errno value for, found by the program's own
+// checks and carried where an errno would be. Negative: no errno is.
+// Something other than a regular file stands under the name: a folder, a
+// named pipe, a socket or a device.
+inline constexpr int kNotAFile = -1;
+// The name cannot be found, and its text holds U+FFFD: a layer that holds
+// only text (a file dialog) read a name that is not valid in the system's
+// encoding and could not keep its bytes.
+inline constexpr int kNameNotInSystemEncoding = -2;
+
 // The reason for an errno value: a full disk, a read-only disk and a refused
-// permission in plain words, anything else as the system words it.
+// permission in plain words, the program's own reasons above, anything else
+// as the system words it.
 QString failureReason(int error);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/FileWipe.h"
 
 #include "platform/FileFill.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ namespace platform {
 
 IoOutcome wipeFile(const QString& path, WipeSync sync)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     struct stat status {};
     if (lstat(name.constData(), &status) != 0)
         return IoOutcome::failedNow();

@@ -2,10 +2,8 @@
 #include "platform/InstallerSignature.h"
 
 #include "platform/FileDescriptor.h"
-
+#include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
-
-#include <QFile>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -64,7 +62,7 @@ struct Mapping {
 IoOutcome readSignature(const QString& path, QByteArray& signature)
 {
     signature.clear();
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(pathBytes(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen())
         return errno == ENOENT ? IoOutcome::ok() : IoOutcome::failedNow();
     QByteArray bytes(kInstallerSignatureSize + 1, '\0');
@@ -105,7 +103,7 @@ InstallerVerdict verifyInstaller(const QString& installerPath)
 
     // Ed25519 signs the whole message in one pass; the installer is mapped,
     // not read into memory.
-    const FileDescriptor installer(::open(QFile::encodeName(installerPath).constData(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor installer(::open(pathBytes(installerPath).constData(), O_RDONLY | O_CLOEXEC));
     struct stat status;
     if (!installer.isOpen() || ::fstat(installer.get(), &status) != 0)
         return {InstallerCheck::InstallerUnreadable, IoOutcome::failedNow()};

@@ -2,7 +2,7 @@
 
 #include "platform/MakeFolder.h"
 
-#include <QFile>
+#include "platform/PathBytes.h"
 
 #include <cerrno>
 
@@ -12,7 +12,7 @@ namespace platform {
 
 IoOutcome makeFolder(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     if (mkdir(name.constData(), 0777) == 0)
         return IoOutcome::ok();
     const int error = errno;

@@ -1,5 +1,6 @@
 // The product's settings: the registry key on Windows, XDG INI files elsewhere.
 #include "platform/ProductSettings.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 #include <QSettings>
@@ -44,7 +45,7 @@ bool danglingLinkOnTheWay(QByteArray path)
 // or as a folder on the way) all count as there but unreadable.
 FileState settingsFileState(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     struct stat st {};
     if (stat(name.constData(), &st) != 0) {
         if (errno != ENOENT || danglingLinkOnTheWay(name))

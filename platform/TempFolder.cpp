@@ -5,9 +5,9 @@
 #include "platform/FileWipe.h"
 #include "platform/FilesInUse.h"
 #include "platform/FolderWalk.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,7 +38,7 @@ bool isPrivateFolder(const QByteArray& path)
 QByteArray sharedTempFolder()
 {
     const QString base = QDir::tempPath();
-    return QDir::isAbsolutePath(base) ? QFile::encodeName(base) : QByteArray();
+    return QDir::isAbsolutePath(base) ? pathBytes(base) : QByteArray();
 }
 
 // The usual name of the user's private folder; the fresh ones beside it add
@@ -102,7 +102,7 @@ void removeTree(const QByteArray& path, Erase erase)
             return;
         // Nobody is told: a file that stays is tried again at the next start.
         if (erase == Erase::ZeroFirst)
-            (void)wipeFile(QFile::decodeName(entry), WipeSync::Yes);
+            (void)wipeFile(pathText(entry), WipeSync::Yes);
         else
             unlink(entry.constData());
     });
@@ -138,13 +138,13 @@ QList<QByteArray> privateFolders()
     const QByteArray base = sharedTempFolder();
     if (base.isEmpty())
         return {};
-    const QString usual = QFile::decodeName(usualPrivateName());
-    const QStringList names = QDir(QFile::decodeName(base))
+    const QString usual = pathText(usualPrivateName());
+    const QStringList names = QDir(pathText(base))
                                   .entryList({usual, usual + QStringLiteral("-??????")},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     QList<QByteArray> folders;
     for (const QString& name : names) {
-        const QByteArray folder = base + '/' + QFile::encodeName(name);
+        const QByteArray folder = base + '/' + pathBytes(name);
         if (isPrivateFolder(folder))
             folders.append(folder);
     }
@@ -156,12 +156,12 @@ QList<QByteArray> privateFolders()
 // right after its creation and starts again should it lose the race).
 void removeAbandonedIn(const QByteArray& parent)
 {
-    const QStringList names = QDir(QFile::decodeName(parent))
+    const QStringList names = QDir(pathText(parent))
                                   .entryList({QString::fromLatin1(kCopyPrefix) + QLatin1Char('*'),
                                               QString::fromLatin1(kUnfinishedPrefix) + QLatin1Char('*')},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
-        const QByteArray folder = parent + '/' + QFile::encodeName(name);
+        const QByteArray folder = parent + '/' + pathBytes(name);
         if (!isPrivateFolder(folder))
             continue;
         const int lock = takeLock(folder);
@@ -240,7 +240,7 @@ public:
     CopyFolder(const CopyFolder&) = delete;
     CopyFolder& operator=(const CopyFolder&) = delete;
 
-    QString folder() const { return QFile::decodeName(path_); }
+    QString folder() const { return pathText(path_); }
     IoOutcome made() const { return made_; }
 
 private:
@@ -263,7 +263,7 @@ UpdateFolder updateFolder()
     if (copy.isEmpty())
         return {QString(), temporaryFolderMade()};
     const QString path = copy + QLatin1Char('/') + QLatin1String(kUpdateFolderName);
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return {path, IoOutcome::failedNow()};
     struct stat st {};
@@ -277,7 +277,7 @@ UpdateFolder updateFolder()
 void keepAtExit(const QString& path)
 {
     struct stat st {};
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (lstat(pathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     keptAtExit = {st.st_dev, st.st_ino, true};
 }

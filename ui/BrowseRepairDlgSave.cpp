@@ -8,6 +8,7 @@
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
 #include "platform/MakeFolder.h"
+#include "platform/PathBytes.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
 #include "ui/FileChooser.h"
@@ -66,7 +67,7 @@ int BrowseRepairDlg::prepareDestinationFolder()
     g.destFolderName = g.workFolderName;
     g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName);
     SaveFile save;
-    save.MakeDestFolder(g.destFolder.toLocal8Bit().constData());
+    save.MakeDestFolder(platform::pathBytes(g.destFolder).constData());
     return 1;
 }
 
@@ -103,7 +104,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (g.overwriteFolder == 1) {
             g.destFilePath = name;
             if (savecopy::entryAt(target)) {
-                target = save.ResolveSavePath(repairrows::imagePath(g.destFolder, row).toLocal8Bit().constData());
+                target = save.ResolveSavePath(platform::pathBytes(repairrows::imagePath(g.destFolder, row)).constData());
                 // A new name may be taken by the time it is written (or
                 // none was free): a Rename never replaces what stands there.
                 if (g.renameFile == 1 || g.renameAllFiles == 1)

@@ -1,6 +1,7 @@
 // Names and places of the files the update fetches.
 #include "update/UpdateFiles.h"
 
+#include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 // unlink takes a link itself away, never its target; a folder stays.
 platform::IoOutcome freeDownloadName(const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+    if (::unlink(platform::pathBytes(path).constData()) == 0 || errno == ENOENT)
         return platform::IoOutcome::ok();
     return platform::IoOutcome::failedNow();
 }
@@ -65,7 +66,7 @@ platform::IoOutcome openDownload(QFile& file)
     const platform::IoOutcome freed = freeDownloadName(file.fileName());
     if (!freed.succeeded())
         return freed;
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+    const int fd = ::open(platform::pathBytes(file.fileName()).constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return platform::IoOutcome::failedNow();

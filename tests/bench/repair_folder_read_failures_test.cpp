@@ -9,6 +9,7 @@
 #include "tests/bench/RepairFolderTool.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -17,8 +18,15 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +172,51 @@ TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     // Every scratch file on disk, so that each is read with a system call.
     expectEachFailureToldOrHarmless({"read", "pread64"}, {{"HALVORA_SCRATCH_ON_DISK", "1"}}, 6);
+}
+
+// The source is opened again after its scan; here a named pipe takes its
+// name in between (strace holds the second open back meanwhile). The run
+// names the photo and ends: no open waits for a writer that never comes.
+TEST_F(ReadFailures, ASourceThatBecomesANamedPipeWhileItIsReadIsNamedNeverWaitedFor)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    const QString photo = sources + "/photo.jpg";
+    QTemporaryDir work;
+    const QString trace = work.path() + "/trace";
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp);
+    process.setProcessEnvironment(env);
+    process.start("strace", {"-f", "-qq", "-P", photo, "-e", "trace=openat", "-e",
+                             "inject=openat:delay_enter=2000000:when=2", "-o", trace,
+                             QString::fromLocal8Bit(kTool), sources, work.path() + "/out"});
+    ASSERT_TRUE(process.waitForStarted());
+
+    // Once the first open of the photo has returned, the pipe replaces it.
+    static const QRegularExpression firstOpen(QStringLiteral("openat\\(.*photo\\.jpg.*\\) = \\d+"));
+    QDeadlineTimer opened(60000);
+    while (!QString::fromLocal8Bit(readFile(trace)).contains(firstOpen) && !opened.hasExpired()
+           && process.state() == QProcess::Running)
+        QThread::msleep(10);
+    const QString pipe = sources + "/pipe";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(rename(QFile::encodeName(pipe).constData(), QFile::encodeName(photo).constData()), 0);
+
+    // The watchdog: a run that waits on the pipe is let go and fails the test.
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) {
+        const int writer = open(QFile::encodeName(photo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            close(writer);
+        process.kill();
+        process.waitForFinished(-1);
+    }
+    ASSERT_TRUE(ended) << "the run waited on the named pipe";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), "photo.jpg: cannot be read: not a file\n");
+    EXPECT_EQ(filesBelow(work.path() + "/out"), QStringList());
 }
 
 TEST_F(ReadFailures, ASourceTheUserCannotReadIsNamedWithTheReason)

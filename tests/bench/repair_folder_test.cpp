@@ -19,12 +19,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -93,15 +99,14 @@ protected:
 };
 
 // The tool takes the names the window's file list takes, no more: the four
-// JPEG suffixes as written, not a mixed-case one, and only files (a link to
-// one too), not hidden ones.
+// JPEG suffixes as written, not a mixed-case one, not hidden ones, and a
+// link to a photo too (a link that leads nowhere is no photo).
 TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
 {
     const QByteArray photo = readFile(sources + "/photo.jpg");
     for (const char* name : {"upper.JPG", "long.jpeg", "longupper.JPEG", "mixed.Jpg", "mixed.Jpeg", "other.png",
                              ".hidden.jpg"})
         ASSERT_TRUE(writeFile(sources + "/" + name, photo));
-    ASSERT_TRUE(QDir().mkpath(sources + "/folder.jpg"));
     ASSERT_TRUE(QFile::link(sources + "/gone.jpg", sources + "/dangling.jpg"));
     ASSERT_TRUE(QFile::link(sources + "/photo.jpg", sources + "/linked.jpg"));
     const ToolRun r = run("true");
@@ -110,6 +115,96 @@ TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
     written.sort();
     EXPECT_EQ(written, QStringList({work + "/linked.jpg", work + "/long.jpeg", work + "/longupper.JPEG",
                                     work + "/photo.jpg", work + "/upper.JPG"}));
+}
+
+// An entry with a photo's name that is no file is a source that cannot be
+// read: named with the reason, the run ends with status 1, and the photos
+// beside it are repaired. None is ever opened in a way that waits.
+TEST_F(RepairFolderTool, EntriesWithAPhotosNameThatAreNoFileAreNamed)
+{
+    const QByteArray pipe = QFile::encodeName(sources + "/pipe.jpg");
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray socketName = QFile::encodeName(sources + "/socket.JPG");
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listener); // its name stays
+    ASSERT_TRUE(QDir().mkpath(sources + "/folder.jpeg"));
+    ASSERT_TRUE(QFile::link("/dev/zero", sources + "/zero.JPEG"));
+
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    QStringList told = r.err.split('\n', Qt::SkipEmptyParts);
+    told.sort();
+    EXPECT_EQ(told, QStringList({"folder.jpeg: cannot be read: not a file", "pipe.jpg: cannot be read: not a file",
+                                 "socket.JPG: cannot be read: not a file", "zero.JPEG: cannot be read: not a file"}))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out.count("[not repaired]"), 4) << r.out.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
+}
+
+// A name written in another encoding (Latin-1 bytes, not valid UTF-8) keeps
+// its bytes from the listing to the outputs: the photo is repaired as it is
+// under a plain name, and its outputs carry its bytes.
+TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
+{
+    const QByteArray photo = testsupport::withSegments(testsupport::encodeJpeg(160, 120),
+        {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})});
+    ASSERT_TRUE(writeFile(sources + "/photo.jpg", photo));
+    const QByteArray latin1 = "\xff\xfe";
+    const QByteArray workBytes = QFile::encodeName(work);
+    const QByteArray thumbnails = workBytes + "/Thumbnail Repaired";
+    const QByteArray source = QFile::encodeName(sources) + "/" + latin1 + ".jpg";
+    // Qt cannot name these files, so its temporary folders cannot remove them.
+    struct RemovedAtEnd {
+        QList<QByteArray> paths;
+        ~RemovedAtEnd()
+        {
+            for (const QByteArray& path : paths)
+                unlink(path.constData());
+        }
+    } const oddNames{{source, workBytes + "/" + latin1 + ".jpg", thumbnails + "/" + latin1 + "_[T1].jpg"}};
+    {
+        FILE* out = fopen(source.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(fwrite(photo.constData(), 1, size_t(photo.size()), out), size_t(photo.size()));
+        ASSERT_EQ(fclose(out), 0);
+    }
+
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The names in each output folder as bytes, and each output under the
+    // Latin-1 name byte for byte the plain name's.
+    const auto namesIn = [](const QByteArray& folder) {
+        QList<QByteArray> names;
+        if (DIR* entries = opendir(folder.constData())) {
+            while (const dirent* entry = readdir(entries)) {
+                if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                    names.append(entry->d_name);
+            }
+            closedir(entries);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({"Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
+    EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({"photo_[T1].jpg", latin1 + "_[T1].jpg"}));
+    for (const QByteArray& plain : {workBytes + "/photo.jpg", thumbnails + "/photo_[T1].jpg"}) {
+        QByteArray odd = plain;
+        odd.replace("/photo", "/" + latin1);
+        const QByteArray expected = readFile(QFile::decodeName(plain));
+        ASSERT_FALSE(expected.isEmpty()) << plain.constData();
+        FILE* in = fopen(odd.constData(), "rb");
+        ASSERT_NE(in, nullptr) << odd.toHex().constData();
+        QByteArray got(expected.size() + 1, '\0');
+        got.resize(qsizetype(fread(got.data(), 1, size_t(got.size()), in)));
+        fclose(in);
+        EXPECT_EQ(got, expected) << odd.toHex().constData();
+    }
 }
 
 // A listing that never reached its reader (here a full disk behind stdout)

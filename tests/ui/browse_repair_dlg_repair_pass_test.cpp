@@ -15,6 +15,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +281,74 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\nlarge.jpg: no space left on the disk"))) << failures[0].toStdString();
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
+}
+
+// The file dialog holds names as text: a name that is not valid in the
+// system's encoding (Latin-1 bytes) reaches the window with U+FFFD in place
+// of its bytes. The photo is named with the true reason, and no other file
+// is taken for it.
+TEST_F(RepairPass, ANameTheFileDialogCouldNotKeepIsNamedWithTheTrueReason)
+{
+    const QByteArray day = QFile::encodeName(folder("Day 1"));
+    const QByteArray photo = encodeJpeg(64, 48);
+    // Qt cannot name the file, so the test's temporary folder cannot remove it.
+    struct RemovedAtEnd {
+        QByteArray path;
+        ~RemovedAtEnd() { unlink(path.constData()); }
+    } const oddName{day + "\xff\xfe.jpg"};
+    {
+        FILE* out = fopen(oddName.path.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(fwrite(photo.constData(), 1, size_t(photo.size()), out), size_t(photo.size()));
+        ASSERT_EQ(fclose(out), 0);
+    }
+    // What the dialog gives for it: the name as Qt reads it.
+    const QString chosen = QFile::decodeName(day + "\xff\xfe.jpg");
+    ASSERT_TRUE(chosen.contains(QChar::ReplacementCharacter));
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, {chosen});
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Not repaired"));
+    const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
+    ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral(
+        u"\n\ufffd\ufffd.jpg: cannot be read: the file name is not valid in this system's encoding")))
+        << failures[0].toStdString();
+}
+
+// A named pipe under a photo's name is no photo: the pass names it and goes
+// on, and nothing waits on it for a writer.
+TEST_F(RepairPass, ANamedPipeWithAPhotosNameIsNamedNeverWaitedFor)
+{
+    const QString day = folder("Day 1");
+    const QString pipe = day + "pipe.jpg";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString photo = file("photo.jpg", encodeJpeg(64, 48));
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, {pipe, photo});
+    // The watchdog: a pass that waits on the pipe is let go and fails the test.
+    const bool ended = windowtest::waitUntil([&] { return !T::thread(w).isRunning(); }, 30000);
+    if (!ended) {
+        const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            close(writer);
+    }
+    finishPass(w);
+    ASSERT_TRUE(ended) << "the pass waited on the named pipe";
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Not repaired"));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QStringLiteral("0x0"));
+    EXPECT_EQ(list->topLevelItem(1)->text(3), QStringLiteral("48x64"));
+    const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
+    ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\npipe.jpg: cannot be read: not a file"))) << failures[0].toStdString();
 }
 
 // A long batch on a full disk: the message after the pass names twenty
