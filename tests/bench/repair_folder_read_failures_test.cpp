@@ -71,6 +71,11 @@ protected:
         env.insert("TMPDIR", temp);
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
+        // The leak checker of a sanitized build cannot run under ptrace: it
+        // would end a traced tool with status 1 and no word. The other checks
+        // stay on.
+        if (!prefix.isEmpty() && prefix.first() == "strace")
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         process.setProcessEnvironment(env);
         QStringList args = prefix;
         args << QString::fromLocal8Bit(kTool) << sources << work;
