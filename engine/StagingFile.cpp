@@ -25,7 +25,7 @@ const QLatin1StringView kNameStart("~staging");
 const QLatin1StringView kNameEnd(".part");
 
 // Short: the final name beside it may already be as long as a name can be.
-QByteArray freshName()
+QByteArray randomName()
 {
     const QString token = QString::number(QRandomGenerator::global()->generate64(), 36);
     return platform::pathBytes(kNameStart + QLatin1Char('-') + token + kNameEnd);
@@ -57,6 +57,8 @@ void removeNonFile(int folderFd, const QByteArray& name)
 }
 
 } // namespace
+
+platform::Seam<QByteArray()> freshName(&randomName);
 
 bool isStagingName(const QString& fileName)
 {

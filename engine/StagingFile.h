@@ -5,6 +5,7 @@
 // a run clearing stale staging files never takes a live writer's file.
 
 #include "platform/IoOutcome.h"
+#include "platform/Seam.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,10 @@ bool isStagingName(const QString& fileName);
 // Removes the staging files in folder that no live writer holds: those a
 // killed run left behind.
 void removeStale(const QString& folder);
+
+// The name a new staging file is next tried under: a fresh random one. A test
+// stands in for it to plant something under that name first.
+extern platform::Seam<QByteArray()> freshName;
 
 class File {
 public:

@@ -23,6 +23,14 @@
 # Both include forms are read: "..." and <...>. An angle-bracket include is
 # checked when it names one of the project's folders; any other (<QDir>,
 # <vector>, <sys/stat.h>) is a system or library header.
+#
+# The directives are read as the compiler reads them: a line continued with a
+# backslash is joined to the next first. An include in any form other than
+# the plain one (#include, then the path, then at most a comment) is refused,
+# since the check could not tell where it leads: a comment inside the
+# directive, a name given by a macro, #include_next, #import, the %: spelling
+# of #. So is a path with a "." or ".." in it, which the compiler may resolve
+# from the including file's own folder.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -49,6 +57,49 @@ function(layer_of path out)
     set(layer "")
   endif()
   set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+string(ASCII 1 semicolon)
+string(ASCII 2 open_bracket)
+string(ASCII 3 close_bracket)
+
+# What a directive looks like once continued lines are joined: a comment
+# (on one line) counts as a blank, # may be spelt %:.
+set(blank "([ \t]|/\\*([^*]|\\*+[^*/])*\\*+/)")
+set(include_name "(include|include_next|import)([^A-Za-z0-9_]|$)")
+# The one form of include the check reads.
+set(plain_include "[ \t]*#[ \t]*include[ \t]*")
+set(plain_end "[ \t]*(//.*|/\\*.*)?$")
+
+# The include directives of file, each on one line, as the compiler joins
+# them; any form of one, readable or not.
+function(include_directives file out)
+  file(READ ${file} text)
+  # Characters that would split or join a CMake list stand aside until the
+  # faults are shown.
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "[" "${open_bracket}" text "${text}")
+  string(REPLACE "]" "${close_bracket}" text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REGEX REPLACE "\\\\\n" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  list(FILTER lines INCLUDE REGEX "(#|%:)")
+  set(directives "")
+  foreach(line ${lines})
+    # A directive starts the line, or follows a comment that ends on it.
+    if(line MATCHES "^${blank}*(#|%:)")
+      string(REGEX REPLACE "^${blank}*(#|%:)" "" rest "${line}")
+    elseif(line MATCHES "\\*/${blank}*(#|%:)")
+      string(REGEX REPLACE "^.*\\*/${blank}*(#|%:)" "" rest "${line}")
+    else()
+      continue()
+    endif()
+    # A comment left open right after the # may hide the directive's name.
+    if(rest MATCHES "^${blank}*${include_name}" OR rest MATCHES "^${blank}*/\\*([^*]|\\*+[^*/])*\\**$")
+      list(APPEND directives "${line}")
+    endif()
+  endforeach()
+  set(${out} "${directives}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
@@ -89,18 +140,23 @@ foreach(source ${sources})
   endif()
   set(allowed ${layer} ${below_${layer}})
 
-  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  include_directives(${ROOT}/${source} lines)
   foreach(line ${lines})
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+    if(line MATCHES "^${plain_include}\"([^\"]*)\"${plain_end}")
       set(header "${CMAKE_MATCH_1}")
       set(shown "\"${header}\"")
-    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+    elseif(line MATCHES "^${plain_include}<([^>]*)>${plain_end}")
       set(header "${CMAKE_MATCH_1}")
       set(shown "<${header}>")
       if(NOT header MATCHES "^${project_folders}/")
         continue()
       endif()
     else()
+      list(APPEND faults "${source}: an include the check cannot read: ${line}")
+      continue()
+    endif()
+    if(header MATCHES "(^|/)\\.\\.?(/|$)|\\\\")
+      list(APPEND faults "${source}: ${shown} steps through . or .., which the check does not follow")
       continue()
     endif()
     if(NOT header MATCHES "/")
@@ -128,6 +184,9 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)
+  string(REPLACE "${semicolon}" ";" text "${text}")
+  string(REPLACE "${open_bracket}" "[" text "${text}")
+  string(REPLACE "${close_bracket}" "]" text "${text}")
   message(FATAL_ERROR "layering check failed:\n  ${text}")
 endif()
 list(LENGTH sources count)

@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 build=${ASAN_BUILD_DIR:-build-asan}
 
 bash scripts/setup.sh
-# The benchmarks are not tests: leaving them out saves build time.
+# The benchmarks are built too: the tests of repair_folder run that tool.
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_SANITIZE=ON \
-  -DHALVORA_BUILD_BENCH=OFF >/dev/null
+  -DHALVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1

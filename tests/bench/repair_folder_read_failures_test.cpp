@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -43,6 +45,7 @@ using repairfoldertool::ToolRun;
 struct FileCall {
     QString name;
     int number = 0;
+    QString arguments; // what strace shows of them, files named
 };
 
 // The calls that open, look at, seek, read or list a file or folder, and the
@@ -75,6 +78,11 @@ protected:
         env.insert("TMPDIR", temp);
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
+        // The leak checker of a sanitized build cannot run under ptrace: it
+        // would end a traced tool with status 1 and no word. The other checks
+        // stay on.
+        if (!prefix.isEmpty() && prefix.first() == "strace")
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         process.setProcessEnvironment(env);
         QStringList args = prefix;
         args << QString::fromLocal8Bit(kTool) << sources << work;
@@ -103,7 +111,7 @@ protected:
             const int number = ++counts[match.captured(1)];
             const QString arguments = match.captured(2);
             if (arguments.contains(sources) || arguments.contains(out) || arguments.contains(temp))
-                calls.append({match.captured(1), number});
+                calls.append({match.captured(1), number, arguments});
         }
         return calls;
     }
@@ -119,6 +127,17 @@ protected:
 
         const QList<FileCall> calls = callsOnPhotos(names, env);
         ASSERT_GE(calls.size(), atLeast);
+        // A rebuilt image is a scratch file under its result's name: a read
+        // of it that fails, in the decode check or in its copy, vetoes the
+        // result however well the image decodes.
+        QStringList resultNames;
+        for (const QString& result : baseline.keys())
+            resultNames.append(QFileInfo(result).fileName());
+        const auto onRebuiltImage = [&](const FileCall& call) {
+            return std::any_of(resultNames.begin(), resultNames.end(), [&](const QString& result) {
+                return call.arguments.contains(temp) && call.arguments.contains("/" + result + ">");
+            });
+        };
         QSet<QString> told;
         for (const FileCall& call : calls) {
             SCOPED_TRACE(QStringLiteral("EIO at %1 number %2").arg(call.name).arg(call.number).toStdString());
@@ -139,6 +158,7 @@ protected:
                 // The disk that could not keep a written file's bytes may
                 // lose them: never a success.
                 EXPECT_FALSE(call.name == "fdatasync") << "a failed flush to the disk passed for a success";
+                EXPECT_FALSE(onRebuiltImage(call)) << "a failed read of a rebuilt image passed for a success";
                 EXPECT_EQ(kept, baseline);
                 continue;
             }
@@ -146,11 +166,27 @@ protected:
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_TRUE(r.err.contains(toldWithReason)) << r.err.toStdString();
             // Nothing cut: what was kept is what the run without the
-            // failure wrote.
+            // failure wrote, and each result listed is one of those.
             for (auto it = kept.begin(); it != kept.end(); ++it)
                 EXPECT_EQ(it.value(), baseline.value(it.key())) << it.key().toStdString();
+            QStringList keptNames;
+            for (const QString& file : kept.keys())
+                keptNames.append(QFileInfo(file).fileName());
+            for (const QString& listed : listedResults(r.out))
+                EXPECT_TRUE(keptNames.contains(listed)) << "listed, not on disk: " << listed.toStdString();
         }
         EXPECT_FALSE(told.isEmpty());
+    }
+
+    // The names of the results the listing gives for the photo.
+    static QStringList listedResults(const QString& listing)
+    {
+        static const QRegularExpression line(QStringLiteral("^photo\\.jpg +[0-9.]+ ms  (.*?)(  \\[.*)?$"),
+            QRegularExpression::MultilineOption);
+        QStringList names;
+        for (const QString& listed : line.match(listing).captured(1).split(" | ", Qt::SkipEmptyParts))
+            names.append(QFileInfo(listed).fileName());
+        return names;
     }
 
     QTemporaryDir sourceDir;

@@ -241,6 +241,30 @@ std::ostream& operator<<(std::ostream& out, const ResultFields& r)
                << "}";
 }
 
+// Streams may nest: a photo holding another in its APP1 segment, which holds
+// another, and so on. All extractions together copy at most twice the
+// source, so of nested streams that each take more than two thirds of the
+// file at most two are extracted, however many there are.
+TEST_F(RepairFile, NestedStreamsAreExtractedUpToTwiceTheSourceInAll)
+{
+    const QByteArray small = encodeJpeg(24, 18, 70);
+    const QByteArray innermost = encodeJpeg(480, 360, 95);
+    QByteArray nested = innermost;
+    for (int level = 0; level < 4; ++level)
+        nested = small.left(2) + Bytes().segment(0xE1, nested) + small.mid(2);
+    // Three small photos in front make the file one of several images.
+    const QByteArray source = small + small + small + nested;
+    ASSERT_GT(innermost.size() * 3, source.size() * 2);
+    ASSERT_TRUE(writeFile(sources + "nested.jpg", source));
+
+    repair("nested.jpg");
+    // The main image, the two small photos behind it, and the two outermost
+    // nested streams, taken in file order; the three inside them are passed
+    // over.
+    EXPECT_EQ(globalState.resultNames.size(), 1 + 2 + 2) << globalState.resultNames.join(' ').toStdString();
+    expectCleanEnd({{"nested.jpg", source}});
+}
+
 TEST_F(RepairFile, ResultRecordsCarryTheirIndexOriginAndOutput)
 {
     const QByteArray photo = encodeJpeg(64, 48);

@@ -38,8 +38,9 @@ const char kSharedTempVariable[] = "HALVORA_TEMP_FOLDER_SHARED_TMP";
 
 // Starts another copy in this copy's temporary folder and waits for it to
 // end: as every copy does when it makes its folder, it reaps the folders of
-// copies that died.
-[[nodiscard]] bool anotherCopyRan()
+// copies that died. The copy runs behind the given command (an unshare), if
+// any.
+[[nodiscard]] bool anotherCopyRan(const QStringList& behind = {})
 {
     QProcess copy;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -47,7 +48,9 @@ const char kSharedTempVariable[] = "HALVORA_TEMP_FOLDER_SHARED_TMP";
     copy.setProcessEnvironment(environment);
     copy.setStandardOutputFile(QProcess::nullDevice());
     copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TempFolder.AStartedCopyMakesItsFolder"});
+    QStringList command = behind;
+    command << QCoreApplication::applicationFilePath() << "--gtest_filter=TempFolder.AStartedCopyMakesItsFolder";
+    copy.start(command.takeFirst(), command);
     return copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
 }
 
@@ -111,6 +114,30 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     QFile::remove(outside);
     QFile::remove(witness);
     QFile::remove(download);
+}
+
+// A copy whose process the reaping copy cannot see (another PID namespace,
+// a container) shows up in no /proc: only its lock tells that it lives.
+TEST(TempFolder, ALiveCopysFolderStaysOnItsLockAloneWhereItsProcessCannotBeSeen)
+{
+    const QStringList ownPidNamespace = {"unshare", "--pid", "--fork", "--mount-proc"};
+    if (QProcess::execute(ownPidNamespace.first(), QStringList(ownPidNamespace.mid(1)) << "true") != 0)
+        GTEST_SKIP() << "no PID namespace of its own can be made here";
+    (void)platform::systemTempFolder();
+    const QString live = privateFolder() + "/copy-unseen";
+    ASSERT_TRUE(QDir().mkpath(live + "/Corvane"));
+    QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(testsupport::writeFile(live + "/Corvane/temp.jpg", "a live copy's scratch file"));
+    const int held = open((live + "/.owner.lock").toUtf8().constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_TRUE(anotherCopyRan(ownPidNamespace));
+    EXPECT_EQ(testsupport::readFile(live + "/Corvane/temp.jpg"), "a live copy's scratch file");
+
+    close(held);
+    EXPECT_TRUE(anotherCopyRan(ownPidNamespace));
+    EXPECT_FALSE(QFileInfo::exists(live)); // the same copy reaps it once its lock is free
 }
 
 TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)

@@ -356,20 +356,38 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
     }
 }
 
+// What stands where the update's folder goes: a file, or a link to a folder
+// outside, into which nothing may be fetched.
 TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWithItsReason)
 {
     serveInstaller(installer, signer->sign(work.path(), installer));
-    // A file standing where the update's folder goes.
     const QString folder = QFileInfo(g_updateExePath).path();
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(testsupport::writeFile(folder, "in the way"));
-    QDownloadApp* dialog = startDownload();
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
-        "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
-    QTest::qWait(300);
-    EXPECT_TRUE(server.requested().isEmpty());
-    EXPECT_EQ(testsupport::readFile(folder), "in the way");
-    EXPECT_TRUE(QFile::remove(folder));
+    const QTemporaryDir outside;
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a file", [&] { return testsupport::writeFile(folder, "in the way"); }},
+        {"a link to a folder outside", [&] { return QFile::link(outside.path(), folder); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(c.plant());
+        const QFileInfo planted(folder);
+        QDownloadApp* dialog = startDownload();
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
+            "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
+        QTest::qWait(300);
+        EXPECT_TRUE(server.requested().isEmpty());
+        EXPECT_EQ(QFileInfo(folder).isSymLink(), planted.isSymLink());
+        if (!planted.isSymLink()) {
+            EXPECT_EQ(testsupport::readFile(folder), "in the way");
+        }
+        EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_TRUE(QFile::remove(folder));
+        offer->deleteLater();
+    }
 }
 
 // A folder standing under the installer's name cannot be removed: the

@@ -1,0 +1,64 @@
+// The files of a download: a new file under its name, never one reached
+// through a link.
+
+#include "tests/support/FailingCall.h"
+#include "tests/support/TestSupport.h"
+#include "update/UpdateFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+QByteArray downloadName;
+QByteArray linkTarget;
+
+// Another process at the moment the download frees its name: the name is
+// freed, and at once a link stands there again.
+void freeAndPlantLink()
+{
+    ::unlinkat(AT_FDCWD, downloadName.constData(), 0);
+    (void)!::symlink(linkTarget.constData(), downloadName.constData());
+}
+
+// A link planted between the freeing of the name and the open is refused,
+// and its target keeps its bytes.
+TEST(UpdateFiles, ALinkPlantedAsTheDownloadOpensIsRefusedNeverWrittenThrough)
+{
+#ifndef SYS_unlink
+    GTEST_SKIP() << "no unlink call here to act in place of";
+#else
+    QTemporaryDir folder;
+    QTemporaryDir outside;
+    const QString name = folder.path() + "/CorvaneZentrikRepairforJPEG.exe";
+    const QString target = outside.path() + "/elsewhere";
+    ASSERT_TRUE(writeFile(target, "a file outside the update folder"));
+    ASSERT_TRUE(writeFile(name, "an earlier download"));
+    downloadName = QFile::encodeName(name);
+    linkTarget = QFile::encodeName(target);
+    const int status = testsupport::inChildWhereCallRunsInstead({SYS_unlink}, freeAndPlantLink, [&] {
+        QFile file(name);
+        if (!updatefiles::openDownload(file).succeeded())
+            return 1;
+        file.write("downloaded bytes");
+        file.close();
+        return 0;
+    });
+    ASSERT_NE(status, 255) << "no way here to act in the middle of the open";
+    EXPECT_EQ(status, 1) << "the download opened through the planted link";
+    EXPECT_EQ(readFile(target), "a file outside the update folder");
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+#endif
+}
+
+} // namespace
