@@ -15,6 +15,11 @@ namespace {
 // so memory stays small whatever a server sends.
 constexpr qint64 kReadBufferSize = 256 * 1024;
 
+bool isChunked(const QNetworkReply& reply)
+{
+    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
@@ -52,8 +57,8 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     // The body as it is stored: the limits count what lands on disk, and a
     // small compressed reply cannot unpack into far more than they allow.
     request.setRawHeader("Accept-Encoding", "identity");
+    // The read buffer is set once the header tells what kind of body comes.
     reply = manager->get(request);
-    reply->setReadBufferSize(kReadBufferSize);
     // Every sign of life from the server puts off the idle limit.
     idleTimer.setInterval(updatehooks::downloadIdleLimit());
     idleTimer.start();
@@ -110,6 +115,14 @@ void HttpClient::readHeader()
         return;
     headerReported = true;
     bodyWanted = status.toInt() >= 200 && status.toInt() < 300;
+    // Qt tells a chunked body cut before its final chunk only when it reads
+    // the connection as fast as it comes: while it holds part of the body
+    // back, such a cut ends the reply as a whole one, or never ends it. A
+    // chunked body that is stored is therefore read in full (memory holds
+    // what the disk has not yet taken); every other reply is read through
+    // the small buffer.
+    if (!(bodyWanted && isChunked(*reply)))
+        reply->setReadBufferSize(kReadBufferSize);
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();

@@ -45,6 +45,8 @@ struct Reply {
     int dripMs = 0;             // > 0: the body goes out in ten pieces, one every dripMs milliseconds
     QByteArray raw {};          // not empty: sent as the whole response, head and body as they are
     QByteArray gzipped = {};    // not empty: sent instead, as "Content-Encoding: gzip", to a client that accepts gzip
+    int chunkSize = 0;          // > 0: the body goes out as "Transfer-Encoding: chunked", in chunks of this size
+    bool finalChunk = true;     // false: the zero-length chunk that ends a chunked body never comes, the connection closes
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -119,6 +121,13 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
+            if (reply.chunkSize > 0) {
+                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason
+                    + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked(reply));
+                bodyBytesSent += reply.body.size();
+                socket->disconnectFromHost();
+                return;
+            }
             const qint64 length = reply.generated > 0 ? reply.generated : reply.body.size();
             QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             if (reply.statesLength)
@@ -149,6 +158,20 @@ private:
             // bytes sent ahead of it and make the break land anywhere.
             socket->disconnectFromHost();
         });
+    }
+
+    // The reply's body in chunks of its chunk size, ended by the final
+    // zero-length chunk unless the reply leaves it out.
+    static QByteArray chunked(const Reply& reply)
+    {
+        QByteArray out;
+        for (qsizetype at = 0; at < reply.body.size(); at += reply.chunkSize) {
+            const QByteArray piece = reply.body.mid(at, reply.chunkSize);
+            out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        if (reply.finalChunk)
+            out += "0\r\n\r\n";
+        return out;
     }
 
     static bool acceptsGzip(const QByteArray& head)

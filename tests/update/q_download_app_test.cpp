@@ -195,6 +195,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         const char* reason;
         bool statesLength = true;
         qint64 cutAfter = -1;
+        int chunkSize = 0;   // > 0: sent chunked, without the final chunk
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
@@ -209,6 +210,9 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"a signature cut short of its stated length", signer->sign(work.path(), installer),
             "the signature could not be downloaded (the connection was closed before the download was complete)", true,
             40},
+        {"a chunked signature without its final chunk", signer->sign(work.path(), installer),
+            "the signature could not be downloaded (the connection was closed before the download was complete)", false,
+            -1, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +221,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         sig.body = c.signature;
         sig.statesLength = c.statesLength;
         sig.cutAfter = c.cutAfter;
+        sig.chunkSize = c.chunkSize;
+        sig.finalChunk = false;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
@@ -433,24 +439,33 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     cut.cutAfter = 1000;
     Reply unanswered;
     unanswered.status = -1;
+    Reply chunksCut;
+    chunksCut.body = QByteArray(16 * 64 * 1024, 'i');
+    chunksCut.chunkSize = 64 * 1024;
+    chunksCut.finalChunk = false;
     struct Case {
         const char* what;
         Reply reply;
-        const char* text;
+        int runs;   // a cut whose telling depends on timing runs many times
     };
     const Case cases[] = {
-        {"a body cut short of its stated length", cut,
-            "Failed: the connection was closed before the download was complete"},
-        {"closed with no reply", unanswered, "Failed: the connection was closed before the download was complete"},
+        {"a body cut short of its stated length", cut, 1},
+        {"closed with no reply", unanswered, 1},
+        {"a chunked body cut between two chunks", chunksCut, 12},
     };
+    // A cut taken for silence would end at the idle limit, with its reason.
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
+    const QString cutText = "Failed: the connection was closed before the download was complete";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        serveInstaller(c.reply);
-        QDownloadApp* dialog = download();
-        expectFailedDownload(dialog, c.text);
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
-        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
-        offer->deleteLater();
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
+            serveInstaller(c.reply);
+            QDownloadApp* dialog = download();
+            expectFailedDownload(dialog, cutText);
+            EXPECT_EQ(dialog->DownLoadProgressLabel->text(), cutText);
+            EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+            offer->deleteLater();
+        }
     }
 
     // No server at all: the network's own words.
