@@ -70,14 +70,6 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     connect(reply, &QNetworkReply::readyRead, this, alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::readHeader);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
-        if (keptStart)
-            return;
-        // A reply that states no length has a total of 0 to the end, also
-        // when the last report knows how much has come.
-        const bool stated = reply && reply->header(QNetworkRequest::ContentLengthHeader).isValid();
-        emit dataReadProgress(done, stated && total > 0 ? total : 0);
-    });
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finish);
     return id;
 }
@@ -176,6 +168,12 @@ void HttpClient::writeBody()
         return;
     }
     written += size;
+    // The progress is what is stored: Qt's own progress signal drops the
+    // reports that come close together, and the last one may lag far behind.
+    if (size > 0) {
+        const QVariant stated = reply->header(QNetworkRequest::ContentLengthHeader);
+        emit dataReadProgress(written, stated.isValid() ? stated.toLongLong() : 0);
+    }
     if (size < chunk.size()) {
         // The rest is never read: what counts is in the first limit bytes.
         keptStart = true;

@@ -39,10 +39,10 @@ struct Reply {
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
     qint64 cutAfter = -1;       // >= 0: the connection closes after this many body bytes
-    bool holdOpen = false;      // after what it sent, the connection stays open and silent
+    bool holdOpen = false;      // after what it sent (cut or dripped), the connection stays open and silent
     qint64 pauseAfter = -1;     // >= 0: this many body bytes, then the rest once resume() is called
     qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
-    int dripMs = 0;             // > 0: the body goes out in ten pieces, one every dripMs milliseconds
+    int dripMs = 0;             // > 0: the body (up to cutAfter) goes out in ten pieces, one every dripMs milliseconds
     QByteArray raw {};          // not empty: sent as the whole response, head and body as they are
     QByteArray gzipped = {};    // not empty: sent instead, as "Content-Encoding: gzip", to a client that accepts gzip
     int chunkSize = 0;          // > 0: the body goes out as "Transfer-Encoding: chunked", in chunks of this size
@@ -140,7 +140,8 @@ private:
             }
             if (reply.dripMs > 0) {
                 socket->write(answerHead);
-                drip(socket, reply.body, reply.dripMs);
+                drip(socket, reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body, reply.dripMs,
+                    reply.holdOpen);
                 return;
             }
             if (reply.pauseAfter >= 0) {
@@ -203,19 +204,21 @@ private:
         more();
     }
 
-    // Sends body in ten pieces, one every intervalMs, then ends the reply.
-    void drip(QTcpSocket* socket, const QByteArray& body, int intervalMs)
+    // Sends body in ten pieces, one every intervalMs, then ends the reply
+    // or, holding it open, stays silent.
+    void drip(QTcpSocket* socket, const QByteArray& body, int intervalMs, bool holdOpen)
     {
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
-        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent] {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent, holdOpen] {
             const qsizetype piece = qMin((body.size() + 9) / 10, body.size() - *sent);
             socket->write(body.mid(*sent, piece));
             *sent += piece;
             bodyBytesSent += piece;
             if (*sent == body.size()) {
                 timer->stop();
-                socket->disconnectFromHost();
+                if (!holdOpen)
+                    socket->disconnectFromHost();
             }
         });
         timer->start(intervalMs);

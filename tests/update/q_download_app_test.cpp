@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +29,24 @@ namespace {
 using namespace updatetest;
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+// The whole text a label gives: its tooltip's, where it holds one, else its own.
+QString wholeText(const QLabel* label)
+{
+    return label->toolTip().isEmpty() ? label->text() : QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+}
+
+// What a label shows lies within its box, and its box within the dialog.
+void expectShownWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed
+        = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), INT_MAX), int(label->alignment()) | wrap, label->text());
+    EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 1) << label->objectName().toStdString();
+}
 
 class InstallerDownloadTest : public ::testing::Test {
 protected:
@@ -102,7 +123,7 @@ protected:
         EXPECT_EQ(dialog->TimeElapsedLabel->text(), " ");
         EXPECT_EQ(dialog->TransferRateLabel->text(), " ");
         EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
-        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(progressText)) << dialog->DownLoadProgressLabel->text().toStdString();
+        EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(progressText)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_FALSE(QFile::exists(g_updateExePath));
     }
 
@@ -227,8 +248,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
         QDownloadApp* dialog = download();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(c.reason)) << dialog->DownLoadProgressLabel->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(c.reason)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -268,8 +289,8 @@ TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReaso
         ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
         ASSERT_TRUE(c.meanwhile());
         server.resume();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), c.text);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_EQ(quitCalls, 0);
         QDir().rmdir(signaturePath);
@@ -309,7 +330,7 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
         EXPECT_EQ(elapsedBehindBox, " ");
         EXPECT_EQ(storedBehindBox, 0);
         expectFailedDownload(dialog, failed);
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), failed);
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), failed);
         EXPECT_EQ(dialog->DownLoadProgressLabel->textFormat(), Qt::PlainText);
         EXPECT_FALSE(dialog->DownLoadProgressLabel->openExternalLinks());
         EXPECT_EQ(answerer.texts, QStringList{failed});
@@ -326,8 +347,8 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     const QByteArray windowsProgram = "MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0');
     serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: the installer could not be run (Exec format error)");
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (Exec format error)");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(g_updateExePath));
     EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -351,7 +372,7 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
         SCOPED_TRACE(key.toStdString());
         settings.set("UpdatePublicKey", key);
         QDownloadApp* dialog = startDownload();
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: no update key is set");
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: no update key is set");
         EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
         EXPECT_TRUE(dialog->isVisible());
         QTest::qWait(300);
@@ -370,7 +391,7 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(testsupport::writeFile(folder, "in the way"));
     QDownloadApp* dialog = startDownload();
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel),
         "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
     QTest::qWait(300);
     EXPECT_TRUE(server.requested().isEmpty());
@@ -385,8 +406,13 @@ TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownload
     serveInstaller(installer, signer->sign(work.path(), installer));
     ASSERT_TRUE(QDir().mkpath(g_updateExePath + "/inside"));
     QDownloadApp* dialog = startDownload();
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
-        "Unable to save the file " + g_updateExePath + " : " + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    const QString reason = " : " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Unable to save the file " + g_updateExePath + reason);
+    // However long the path, the reason is read whole.
+    expectShownWhole(dialog->DownLoadProgressLabel);
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().startsWith("Unable to save the file /"));
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().endsWith("CorvaneZentrikRepairforJPEG.exe" + reason))
+        << dialog->DownLoadProgressLabel->text().toStdString();
     EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
     QTest::qWait(300);
     EXPECT_TRUE(server.requested().isEmpty());
@@ -425,7 +451,7 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
         dialog = download();
     }
     expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : File too large");
-    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().startsWith("Unable to save the file /"));
+    EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).startsWith("Unable to save the file /"));
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
 }
@@ -462,7 +488,7 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
             serveInstaller(c.reply);
             QDownloadApp* dialog = download();
             expectFailedDownload(dialog, cutText);
-            EXPECT_EQ(dialog->DownLoadProgressLabel->text(), cutText);
+            EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), cutText);
             EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
             offer->deleteLater();
         }
@@ -505,7 +531,7 @@ TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
     server.bodyBytesSent = 0;
     QDownloadApp* dialog = download();
     expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: the installer is larger than 1024 MB");
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Failed: the installer is larger than 1024 MB");
     EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
@@ -617,6 +643,31 @@ TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
     expectFailedDownload(dialog, "Failed: nothing received for 1 seconds");
 }
 
+// The bar and the elapsed text follow the bytes stored, also when the
+// server stalls right after a quick run of pieces (whose reports Qt's own
+// progress signal would mostly leave out).
+TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
+{
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(2); });
+    Reply stalling;
+    stalling.body = installer + QByteArray(3 * 1048576 - installer.size(), '#');
+    stalling.cutAfter = 5 * 1048576 / 2;
+    stalling.dripMs = 2;
+    stalling.holdOpen = true;
+    serveInstaller(stalling);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] {
+            return dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)");
+        }, 1500)) << dialog->TimeElapsedLabel->text().toStdString();
+        EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 3 * 1048576);
+        EXPECT_EQ(dialog->ExeDownLoadProgressBar->value(), 5 * 1048576 / 2);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        offer->deleteLater();
+    }
+}
+
 TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
 {
     settings.set("UpdateLink", "");   // the request fails, but only once the event loop runs
@@ -639,6 +690,11 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
         {9000, 500000, 10485760, "Time Elapsed: 9 sec (0.48 MB of  10.00 MB copied) ", "Transfer Rate: 438 KB/sec "},  // rate 0 keeps the text
         {2000, 10485760, 10485760, "Time Elapsed: 2 sec (10.00 MB of  10.00 MB copied) ", "Transfer Rate: 5120 KB/sec "},
         {1999, 2086666, 0, "Time Elapsed: 1 sec (1.99 MB of  0.00 MB copied) ", "Transfer Rate: 1024 KB/sec "},
+        // Long figures, read whole with the wide fonts of a Linux desktop.
+        {112300, 142407106, 157286400, "Time Elapsed: 112 sec (135.81 MB of  150.00 MB copied) ",
+            "Transfer Rate: 1234 KB/sec "},
+        {3599999, 1073741823, 1073741824, "Time Elapsed: 3599 sec (1024.00 MB of  1024.00 MB copied) ",
+            "Transfer Rate: 291 KB/sec "},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.elapsed);
@@ -646,6 +702,8 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
         EXPECT_EQ(dialog.TimeElapsedLabel->text(), s.elapsed);
         EXPECT_EQ(dialog.TransferRateLabel->text(), s.rate);
         EXPECT_EQ(dialog.ExeDownLoadProgressBar->maximum(), int(s.total));
+        expectShownWhole(dialog.TimeElapsedLabel);
+        expectShownWhole(dialog.TransferRateLabel);
     }
 }
 
