@@ -7,13 +7,13 @@
 #include "update/CenterOnDesktop.h"
 #include "update/FitToLabel.h"
 #include "update/HttpClient.h"
+#include "update/ModalMessages.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateGlobals.h"
 #include "update/UpdateHooks.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 
 #include <climits>
@@ -176,7 +176,7 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
     showFailure(failed);
     QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    modalmessages::run(box);
     webClient->abort();
 }
 

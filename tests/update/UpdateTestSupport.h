@@ -1,9 +1,9 @@
 // Test helpers for the online update: a small HTTP server on 127.0.0.1, the
 // product settings written into a private XDG folder, Ed25519 keys made with
-// the openssl tool, and a watcher that answers message boxes.
+// the openssl tool, and the stand-in that answers message boxes.
 #pragma once
 
-#include "tests/support/ModalAnswer.h"
+#include "tests/update/MessageBoxAnswer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdgConfigFolders.h"
 #include "update/UpdateGlobals.h"
