@@ -30,6 +30,10 @@ using namespace updatetest;
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
 
+// An installer one byte past the cap, and what the dialog says of it.
+constexpr qint64 kPastTheCap = updatefiles::kInstallerLimit + 1;
+const QString kPastTheCapText = QStringLiteral("Failed: the installer is larger than 1024 MB");
+
 // The whole text a label gives: its tooltip's, where it holds one, else its own.
 QString wholeText(const QLabel* label)
 {
@@ -427,15 +431,15 @@ TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownload
 TEST_F(InstallerDownloadTest, ACompressedReplyCannotPassTheCap)
 {
     QProcess gzip;
-    gzip.start("sh", {"-c", "head -c 1073741825 /dev/zero | gzip -1"});
+    gzip.start("sh", {"-c", QStringLiteral("head -c %1 /dev/zero | gzip -1").arg(kPastTheCap)});
     ASSERT_TRUE(gzip.waitForFinished(120000));
     Reply huge;
-    huge.generated = (qint64(1) << 30) + 1;
+    huge.generated = kPastTheCap;
     huge.gzipped = gzip.readAllStandardOutput();
     ASSERT_GT(huge.gzipped.size(), 1000);
     serveInstaller(huge);
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
+    expectFailedDownload(dialog, kPastTheCapText);
     ASSERT_FALSE(server.requestHeads().isEmpty());
     EXPECT_TRUE(server.requestHeads().first().toLower().contains("accept-encoding: identity"))
         << server.requestHeads().first().toStdString();
@@ -526,12 +530,12 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
 TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
 {
     Reply huge;
-    huge.generated = (qint64(1) << 30) + 1;
+    huge.generated = kPastTheCap;
     serveInstaller(huge);
     server.bodyBytesSent = 0;
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
-    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Failed: the installer is larger than 1024 MB");
+    expectFailedDownload(dialog, kPastTheCapText);
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), kPastTheCapText);
     EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
@@ -693,7 +697,8 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
         // Long figures, read whole with the wide fonts of a Linux desktop.
         {112300, 142407106, 157286400, "Time Elapsed: 112 sec (135.81 MB of  150.00 MB copied) ",
             "Transfer Rate: 1234 KB/sec "},
-        {3599999, 1073741823, 1073741824, "Time Elapsed: 3599 sec (1024.00 MB of  1024.00 MB copied) ",
+        {3599999, updatefiles::kInstallerLimit - 1, updatefiles::kInstallerLimit,
+            "Time Elapsed: 3599 sec (1024.00 MB of  1024.00 MB copied) ",
             "Transfer Rate: 291 KB/sec "},
     };
     for (const Step& s : steps) {
