@@ -12,7 +12,8 @@ namespace {
 
 // What the reply may hold in memory before it stops reading from the
 // network: the body goes on to the device in pieces of at most this size,
-// so memory stays small whatever a server sends.
+// so memory stays small whatever a server sends (a chunked body that is
+// stored aside: see readHeader).
 constexpr qint64 kReadBufferSize = 256 * 1024;
 
 bool isChunked(const QNetworkReply& reply)
