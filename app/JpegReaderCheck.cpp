@@ -1,8 +1,9 @@
 // Start-up check that Qt can read JPEG images, which every repair needs, and the message when it cannot.
 #include "app/JpegReaderCheck.h"
 
+#include "update/ModalMessages.h"
+
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace startup {
 
@@ -24,7 +25,7 @@ bool checkJpegReader(const QList<QByteArray>& readableFormats)
         return true;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Halvora JPEG Repair"), missingJpegReaderMessage(),
                     QMessageBox::Ok);
-    box.exec();
+    modalmessages::run(box);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/WindowMessages.h"
+#include "update/ModalMessages.h"
 #include "update/UpdateGlobals.h"
 
 #include <QCloseEvent>
@@ -29,7 +30,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         windowmessages::setUp(box, tr("Please stop the running process before you exit."),
                               QStringLiteral(":/images/info.png"));
         openExitRefusal = &box;
-        windowmessages::run(box);
+        modalmessages::run(box);
         openExitRefusal = nullptr;
         event->ignore();
         return;
@@ -40,7 +41,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         windowmessages::setUp(box, tr("Exit Application!\nDo you want to exit\nHalvora JPEG Repair?"),
                               QStringLiteral(":/images/question.png"));
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        if (windowmessages::run(box) != QMessageBox::Yes) {
+        if (modalmessages::run(box) != QMessageBox::Yes) {
             event->ignore();
             return;
         }

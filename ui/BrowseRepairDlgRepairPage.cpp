@@ -10,6 +10,7 @@
 #include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 #include "ui/WindowMessages.h"
+#include "update/ModalMessages.h"
 
 #include <QDebug>
 
@@ -95,7 +96,7 @@ void BrowseRepairDlg::OnCompletionMsgBox()
     box.setFont(font);
     box.setStandardButtons(QMessageBox::Ok);
     completionMessageOpen = true;
-    windowmessages::run(box);
+    modalmessages::run(box);
     completionMessageOpen = false;
     SaveRepairBtn->setEnabled(true);
     if (!lstPassFailuresWaiting.isEmpty())
@@ -108,7 +109,7 @@ void BrowseRepairDlg::StopProcess()
     windowmessages::setUp(box, tr("Do you want to abort the running process?"), QStringLiteral(":/images/question.png"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     openStopQuestion = &box;
-    const int answer = windowmessages::run(box);
+    const int answer = modalmessages::run(box);
     openStopQuestion = nullptr;
     // A pass that ended while the question was open has nothing left to stop.
     if (answer != QMessageBox::Yes || !repairThread.isRunning())

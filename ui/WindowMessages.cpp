@@ -16,14 +16,12 @@ void setUp(QMessageBox& box, const QString& text, const QString& iconPath)
         box.setIconPixmap(QPixmap(iconPath));
 }
 
-platform::Seam<int(QMessageBox&)> run([](QMessageBox& box) { return box.exec(); });
-
 void inform(const QString& text)
 {
     QMessageBox box;
     setUp(box, text, QStringLiteral(":/images/info.png"));
     box.setStandardButtons(QMessageBox::Ok);
-    run(box);
+    modalmessages::run(box);
 }
 
 void openOrExplain(const QString& path, const QString& missingText, const QString& noProgramText)

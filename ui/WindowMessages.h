@@ -1,9 +1,10 @@
 #pragma once
 
 // The main window's modal message boxes: parentless, titled with the product
-// name. A test stands in for the user who answers them.
+// name, run with modalmessages::run, where a test stands in for the user who
+// answers them.
 
-#include "platform/Seam.h"
+#include "update/ModalMessages.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -13,9 +14,6 @@ namespace windowmessages {
 // Titles the box "Halvora JPEG Repair", sets its text (plain text) and, unless iconPath is
 // empty, its icon picture.
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
-
-// Runs the box modally and returns the standard button that closed it.
-extern platform::Seam<int(QMessageBox&)> run;
 
 // Tells the user something: an information box with the text and an OK
 // button, run modally.

@@ -12,8 +12,14 @@ namespace {
 
 // What the reply may hold in memory before it stops reading from the
 // network: the body goes on to the device in pieces of at most this size,
-// so memory stays small whatever a server sends.
+// so memory stays small whatever a server sends (a chunked body that is
+// stored aside: see readHeader).
 constexpr qint64 kReadBufferSize = 256 * 1024;
+
+bool isChunked(const QNetworkReply& reply)
+{
+    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
 
 } // namespace
 
@@ -52,8 +58,8 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     // The body as it is stored: the limits count what lands on disk, and a
     // small compressed reply cannot unpack into far more than they allow.
     request.setRawHeader("Accept-Encoding", "identity");
+    // The read buffer is set once the header tells what kind of body comes.
     reply = manager->get(request);
-    reply->setReadBufferSize(kReadBufferSize);
     // Every sign of life from the server puts off the idle limit.
     idleTimer.setInterval(updatehooks::downloadIdleLimit());
     idleTimer.start();
@@ -65,14 +71,6 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     connect(reply, &QNetworkReply::readyRead, this, alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::readHeader);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
-        if (keptStart)
-            return;
-        // A reply that states no length has a total of 0 to the end, also
-        // when the last report knows how much has come.
-        const bool stated = reply && reply->header(QNetworkRequest::ContentLengthHeader).isValid();
-        emit dataReadProgress(done, stated && total > 0 ? total : 0);
-    });
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finish);
     return id;
 }
@@ -110,6 +108,14 @@ void HttpClient::readHeader()
         return;
     headerReported = true;
     bodyWanted = status.toInt() >= 200 && status.toInt() < 300;
+    // Qt tells a chunked body cut before its final chunk only when it reads
+    // the connection as fast as it comes: while it holds part of the body
+    // back, such a cut ends the reply as a whole one, or never ends it. A
+    // chunked body that is stored is therefore read in full (memory holds
+    // what the disk has not yet taken); every other reply is read through
+    // the small buffer.
+    if (!(bodyWanted && isChunked(*reply)))
+        reply->setReadBufferSize(kReadBufferSize);
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();
@@ -163,6 +169,12 @@ void HttpClient::writeBody()
         return;
     }
     written += size;
+    // The progress is what is stored: Qt's own progress signal drops the
+    // reports that come close together, and the last one may lag far behind.
+    if (size > 0) {
+        const QVariant stated = reply->header(QNetworkRequest::ContentLengthHeader);
+        emit dataReadProgress(written, stated.isValid() ? stated.toLongLong() : 0);
+    }
     if (size < chunk.size()) {
         // The rest is never read: what counts is in the first limit bytes.
         keptStart = true;

@@ -47,7 +47,8 @@ public:
 signals:
     // The reply's status line, once per request.
     void responseHeaderReceived(int statusCode, const QString& reasonPhrase);
-    // Bytes received so far and the total (0 when the reply states none).
+    // Bytes of the body stored so far, after each write, and the total the
+    // reply states (0 when it states none).
     void dataReadProgress(qint64 done, qint64 total);
     // Every request finishes exactly once; error: it failed or was aborted.
     void requestFinished(int id, bool error);

@@ -4,13 +4,13 @@
 #include "platform/ProductSettings.h"
 #include "platform/TempFolder.h"
 #include "update/HttpClient.h"
+#include "update/ModalMessages.h"
 #include "update/QShowUpdate.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateGlobals.h"
 #include "update/VersionRule.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QTextStream>
 
 QCheckUpdate::QCheckUpdate(QWidget* parent)
@@ -130,7 +130,8 @@ void QCheckUpdate::httpRequestFinished(int requestId, bool error)
         close();
         offer->setVisible(true);
     } else if (g_reportNoUpdate) {
-        QMessageBox::information(nullptr, QStringLiteral("Halvora JPEG Repair"), tr("No update available"),
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Halvora JPEG Repair"), tr("No update available"),
             QMessageBox::Ok);
+        modalmessages::run(box);
     }
 }

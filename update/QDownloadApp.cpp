@@ -5,14 +5,15 @@
 #include "platform/InstallerSignature.h"
 #include "platform/TempFolder.h"
 #include "update/CenterOnDesktop.h"
+#include "update/FitToLabel.h"
 #include "update/HttpClient.h"
+#include "update/ModalMessages.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateGlobals.h"
 #include "update/UpdateHooks.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 
 #include <climits>
@@ -47,12 +48,6 @@ QString brokenOff(const HttpClient& client)
     default:
         return client.reason();
     }
-}
-
-// Why the installer, or the file it would be stored in, cannot be saved.
-QString unableToSave(const QString& name, const QString& reason)
-{
-    return QStringLiteral("Unable to save the file ") + name + QStringLiteral(" : ") + reason;
 }
 
 } // namespace
@@ -95,7 +90,7 @@ void QDownloadApp::startInstallerDownload()
     // A folder that cannot be made refuses the download with its own reason.
     const platform::UpdateFolder folder = platform::updateFolder();
     if (!folder.made.succeeded()) {
-        showFailure(unableToSave(address.fileName(), platform::failureReason(folder.made.error)));
+        showUnableToSave(address.fileName(), platform::failureReason(folder.made.error));
         return;
     }
     localFilePath = updatefiles::localPathFor(address, folder);
@@ -106,7 +101,7 @@ void QDownloadApp::startInstallerDownload()
     file = new QFile(localFilePath);
     const platform::IoOutcome opened = updatefiles::openDownload(*file);
     if (!opened.succeeded()) {
-        showFailure(unableToSave(localFilePath, platform::failureReason(opened.error)));
+        showUnableToSave(localFilePath, platform::failureReason(opened.error));
         return;
     }
     requestAborted = false;
@@ -127,11 +122,12 @@ void QDownloadApp::reject()
 }
 
 // Everything this label shows after the form's first text is plain text: a
-// server's reason phrase or a file's path must not be read as markup.
-void QDownloadApp::showProgressText(const QString& text)
+// server's reason phrase or a file's path must not be read as markup. The
+// reason at its end is always read: a long path is shortened in its middle,
+// and the tooltip holds the whole text.
+void QDownloadApp::showProgressText(const QString& before, const QString& path, const QString& after)
 {
-    DownLoadProgressLabel->setTextFormat(Qt::PlainText);
-    DownLoadProgressLabel->setText(text);
+    fitToLabel(*DownLoadProgressLabel, before, path, after);
 }
 
 // A download that cannot go on: the progress texts give way to why.
@@ -139,6 +135,13 @@ void QDownloadApp::showFailure(const QString& text)
 {
     blankProgressTexts();
     showProgressText(text);
+}
+
+// Why the installer, or the file it would be stored in, cannot be saved.
+void QDownloadApp::showUnableToSave(const QString& name, const QString& reason)
+{
+    blankProgressTexts();
+    showProgressText(QStringLiteral("Unable to save the file "), name, QStringLiteral(" : ") + reason);
 }
 
 void QDownloadApp::blankProgressTexts()
@@ -173,7 +176,7 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
     showFailure(failed);
     QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    modalmessages::run(box);
     webClient->abort();
 }
 
@@ -216,7 +219,7 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
         // An installer whose bytes did not all reach the disk is none,
         // whatever the network says.
         if (!notSaved.isEmpty()) {
-            showFailure(unableToSave(localFilePath, notSaved));
+            showUnableToSave(localFilePath, notSaved);
             return;
         }
         // A refused reply, or a close by the user, already says why.

@@ -33,8 +33,9 @@ private:
     void createWebClient();
     void startInstallerDownload();
     void startSignatureDownload();
-    void showProgressText(const QString& text);
+    void showProgressText(const QString& before, const QString& path = QString(), const QString& after = QString());
     void showFailure(const QString& text);
+    void showUnableToSave(const QString& name, const QString& reason);
     void blankProgressTexts();
     void discardDownload();
     void refuseInstaller(const QString& reason);

@@ -393,13 +393,21 @@ void update(BrowseRepairDlg& window)
     update->show();
     pause(900);
     shot(QStringLiteral("update-available"));
+    QElapsedTimer clicked;
+    clicked.start();
     update->UpdateButton->click();
     pause(2500);
     shot(QStringLiteral("download-progress"));
+    // A long download is grabbed again late, with its larger figures.
+    const qint64 lateMs = qEnvironmentVariableIntValue("HALVORA_LOOK_LATE_SHOT") * qint64(1000);
+    if (lateMs > 0) {
+        pause(int(qMax(qint64(0), lateMs - clicked.elapsed())));
+        shot(QStringLiteral("download-progress-late"));
+    }
     pauseUntil([update] {
         auto* download = update->findChild<QDialog*>();
         return download == nullptr || download->findChild<QProgressBar*>()->isHidden();
-    }, 30000);
+    }, 30000 + 3 * int(lateMs));
     pause(500);
     shot(QStringLiteral("download-end"));
     update->deleteLater();

@@ -8,7 +8,10 @@
 # (default /tmp/halvora-look/shots). Never commit them. HALVORA_LOOK_STEPS
 # picks steps (pass,save,about,update). The update step ends with the
 # download of a signed installer that cannot be run here, and then the
-# Update button pressed with no key set.
+# Update button pressed with no key set. HALVORA_LOOK_INSTALLER_MB sets the
+# installer's size (default 12 MiB), HALVORA_LOOK_BLOCK_DELAY the server's
+# pause after each 32 KiB (default 0.02 s), and HALVORA_LOOK_LATE_SHOT a
+# number of seconds into the download at which the dialog is grabbed again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD_DIR:-build}
@@ -44,18 +47,19 @@ EOF
 # A slow update server: the version text is missing (the start-up check
 # finds nothing), the installer trickles in. It is a Windows program, signed
 # with a key made here: it verifies, and this system cannot run it.
-{ printf 'MZ'; head -c 12000000 /dev/urandom; } > "$OUT/server/CorvaneZentrikRepairforJPEG.exe"
+INSTALLER_MB=${HALVORA_LOOK_INSTALLER_MB:-12}
+{ printf 'MZ'; head -c $((INSTALLER_MB * 1048576 - 2)) /dev/urandom; } > "$OUT/server/CorvaneZentrikRepairforJPEG.exe"
 openssl genpkey -algorithm ed25519 -out "$OUT/server.key" 2>/dev/null
 openssl pkeyutl -sign -inkey "$OUT/server.key" -rawin -in "$OUT/server/CorvaneZentrikRepairforJPEG.exe" \
   -out "$OUT/server/CorvaneZentrikRepairforJPEG.exe.sig"
 PUBLIC_KEY=$(openssl pkey -in "$OUT/server.key" -pubout | awk '{printf "%s\\n", $0}')
-python3 - "$OUT/server" "$OUT/port" <<'EOF' &
+python3 - "$OUT/server" "$OUT/port" "${HALVORA_LOOK_BLOCK_DELAY:-0.02}" <<'EOF' &
 import functools, http.server, sys, time
 class Slow(http.server.SimpleHTTPRequestHandler):
     def copyfile(self, source, target):
         while block := source.read(32768):
             target.write(block)
-            time.sleep(0.02)
+            time.sleep(float(sys.argv[3]))
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Slow, directory=sys.argv[1]))

@@ -1,7 +1,7 @@
 // The start-up check for Qt's JPEG reader: silent when it is there, a plain message box and a refusal when not.
 
 #include "app/JpegReaderCheck.h"
-#include "tests/support/ModalAnswer.h"
+#include "tests/update/MessageBoxAnswer.h"
 
 #include <QImageReader>
 #include <QMessageBox>
@@ -18,7 +18,7 @@ struct SeenBox {
 };
 
 // Runs the check with the given formats; any message box it opens is read
-// and closed from a timer, so a box never blocks the test.
+// and answered.
 bool runCheck(const QList<QByteArray>& formats, SeenBox& box)
 {
     testsupport::MessageBoxAnswerer answerer;

@@ -1,13 +1,10 @@
 #pragma once
 
 // Answers the modal windows a test's code opens, from a timer that polls the
-// application's active modal window, so that no box or dialog ever blocks
-// the test.
+// application's active modal window, so that no dialog ever blocks the test.
+// (Message boxes are answered where they are run: tests/update/MessageBoxAnswer.h.)
 
 #include <QApplication>
-#include <QList>
-#include <QMessageBox>
-#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -27,33 +24,5 @@ void pollModal(QTimer& timer, std::function<void(Window*)> answer)
     });
     timer.start();
 }
-
-// Answers every message box that comes up with OK and keeps what it showed;
-// other modal windows are left alone.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer()
-    {
-        pollModal<QMessageBox>(timer, [this](QMessageBox* box) {
-            if (!box->isVisible())
-                return;
-            titles.append(box->windowTitle());
-            texts.append(box->text());
-            formats.append(box->textFormat());
-            icons.append(box->icon());
-            if (beforeAnswer)
-                beforeAnswer();
-            box->accept();
-        });
-    }
-    QStringList titles, texts;
-    QList<Qt::TextFormat> formats;
-    QList<QMessageBox::Icon> icons;
-    // Runs while a box is open, just before it is answered.
-    std::function<void()> beforeAnswer;
-
-private:
-    QTimer timer;
-};
 
 } // namespace testsupport

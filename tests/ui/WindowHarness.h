@@ -6,6 +6,7 @@
 #include "engine/RunState.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
+#include "tests/update/MessageBoxAnswer.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowMessages.h"
@@ -199,12 +200,10 @@ protected:
         finishPass(w);
     }
 
-    QStringList shown;
-    std::function<int(QMessageBox&)> answer;
-    const platform::StandIn<int(QMessageBox&)> user {windowmessages::run, [this](QMessageBox& box) {
-        shown << box.text();
-        return answer ? answer(box) : int(QMessageBox::Ok);
-    }};
+    testsupport::MessageBoxAnswerer user;
+    // The texts of the message boxes met, and the answer to each (OK when empty).
+    QStringList& shown = user.texts;
+    std::function<int(QMessageBox&)>& answer = user.answer;
     QTemporaryDir files;
 };
 

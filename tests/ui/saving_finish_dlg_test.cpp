@@ -6,6 +6,7 @@
 #include "tests/ui/DialogAnswer.h"
 #include "ui/SavingFinishDlg.h"
 #include "ui/WindowMessages.h"
+#include "tests/update/MessageBoxAnswer.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,11 +47,8 @@ TEST_F(SavingFinish, AFolderThatCannotBeOpenedIsNamedInAMessage)
     QTemporaryDir card;
     const QString present = card.path() + "/Holiday_Repaired";
     ASSERT_TRUE(QDir().mkpath(present));
-    QStringList shown;
-    const platform::StandIn user(windowmessages::run, [&](QMessageBox& box) {
-        shown << box.text();
-        return int(QMessageBox::Ok);
-    });
+    testsupport::MessageBoxAnswerer user;
+    QStringList& shown = user.texts;
     desktop.answer = platform::OpenOutcome::NoProgram;
     struct Case {
         QString folder;

@@ -1,9 +1,9 @@
 // Test helpers for the online update: a small HTTP server on 127.0.0.1, the
 // product settings written into a private XDG folder, Ed25519 keys made with
-// the openssl tool, and a watcher that answers message boxes.
+// the openssl tool, and the stand-in that answers message boxes.
 #pragma once
 
-#include "tests/support/ModalAnswer.h"
+#include "tests/update/MessageBoxAnswer.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdgConfigFolders.h"
 #include "update/UpdateGlobals.h"
@@ -39,12 +39,14 @@ struct Reply {
     QByteArray body;
     bool statesLength = true;   // false: no Content-Length, the end of the body closes the connection
     qint64 cutAfter = -1;       // >= 0: the connection closes after this many body bytes
-    bool holdOpen = false;      // after what it sent, the connection stays open and silent
+    bool holdOpen = false;      // after what it sent (cut or dripped), the connection stays open and silent
     qint64 pauseAfter = -1;     // >= 0: this many body bytes, then the rest once resume() is called
     qint64 generated = 0;       // > 0: the body is this many bytes of 'x', sent as the client takes them
-    int dripMs = 0;             // > 0: the body goes out in ten pieces, one every dripMs milliseconds
+    int dripMs = 0;             // > 0: the body (up to cutAfter) goes out in ten pieces, one every dripMs milliseconds
     QByteArray raw {};          // not empty: sent as the whole response, head and body as they are
     QByteArray gzipped = {};    // not empty: sent instead, as "Content-Encoding: gzip", to a client that accepts gzip
+    int chunkSize = 0;          // > 0: the body goes out as "Transfer-Encoding: chunked", in chunks of this size
+    bool finalChunk = true;     // false: the zero-length chunk that ends a chunked body never comes, the connection closes
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -119,6 +121,13 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
+            if (reply.chunkSize > 0) {
+                socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason
+                    + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked(reply));
+                bodyBytesSent += reply.body.size();
+                socket->disconnectFromHost();
+                return;
+            }
             const qint64 length = reply.generated > 0 ? reply.generated : reply.body.size();
             QByteArray answerHead = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
             if (reply.statesLength)
@@ -131,7 +140,8 @@ private:
             }
             if (reply.dripMs > 0) {
                 socket->write(answerHead);
-                drip(socket, reply.body, reply.dripMs);
+                drip(socket, reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body, reply.dripMs,
+                    reply.holdOpen);
                 return;
             }
             if (reply.pauseAfter >= 0) {
@@ -149,6 +159,20 @@ private:
             // bytes sent ahead of it and make the break land anywhere.
             socket->disconnectFromHost();
         });
+    }
+
+    // The reply's body in chunks of its chunk size, ended by the final
+    // zero-length chunk unless the reply leaves it out.
+    static QByteArray chunked(const Reply& reply)
+    {
+        QByteArray out;
+        for (qsizetype at = 0; at < reply.body.size(); at += reply.chunkSize) {
+            const QByteArray piece = reply.body.mid(at, reply.chunkSize);
+            out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        if (reply.finalChunk)
+            out += "0\r\n\r\n";
+        return out;
     }
 
     static bool acceptsGzip(const QByteArray& head)
@@ -180,19 +204,21 @@ private:
         more();
     }
 
-    // Sends body in ten pieces, one every intervalMs, then ends the reply.
-    void drip(QTcpSocket* socket, const QByteArray& body, int intervalMs)
+    // Sends body in ten pieces, one every intervalMs, then ends the reply
+    // or, holding it open, stays silent.
+    void drip(QTcpSocket* socket, const QByteArray& body, int intervalMs, bool holdOpen)
     {
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
-        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent] {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent, holdOpen] {
             const qsizetype piece = qMin((body.size() + 9) / 10, body.size() - *sent);
             socket->write(body.mid(*sent, piece));
             *sent += piece;
             bodyBytesSent += piece;
             if (*sent == body.size()) {
                 timer->stop();
-                socket->disconnectFromHost();
+                if (!holdOpen)
+                    socket->disconnectFromHost();
             }
         });
         timer->start(intervalMs);

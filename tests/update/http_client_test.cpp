@@ -66,3 +66,42 @@ TEST_F(HttpClientTest, ABodyShorterThanItsStatedLengthFailsEvenOnANormalEnd)
 }
 
 } // namespace
+
+namespace {
+
+// A chunked body whose connection closes between two chunks, before the
+// final zero-length chunk: whether Qt notices depends on how much of the
+// body it holds back when the close comes, so each case runs many times.
+TEST_F(HttpClientTest, AChunkedBodyWithoutItsFinalChunkIsCutEveryTime)
+{
+    // A hang would end only at the idle limit, with another reason.
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
+    Reply chunked;
+    chunked.body = QByteArray(16 * 64 * 1024, 'c');
+    chunked.chunkSize = 64 * 1024;
+    struct Case {
+        const char* what;
+        bool finalChunk;
+        HttpClient::Failure failure;
+    };
+    const Case cases[] = {
+        {"without its final chunk", false, HttpClient::Failure::Cut},
+        {"with its final chunk", true, HttpClient::Failure::None},
+    };
+    for (const Case& c : cases) {
+        chunked.finalChunk = c.finalChunk;
+        server.answer("chunked", chunked);
+        for (int run = 0; run < 40; ++run) {
+            SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
+            body.buffer().clear();
+            body.seek(0);
+            EXPECT_EQ(fetchFails("chunked"), c.failure != HttpClient::Failure::None);
+            EXPECT_EQ(failure, c.failure);
+            if (c.finalChunk) {
+                EXPECT_EQ(body.data(), chunked.body);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +29,28 @@ namespace {
 using namespace updatetest;
 
 const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+// An installer one byte past the cap, and what the dialog says of it.
+constexpr qint64 kPastTheCap = updatefiles::kInstallerLimit + 1;
+const QString kPastTheCapText = QStringLiteral("Failed: the installer is larger than 1024 MB");
+
+// The whole text a label gives: its tooltip's, where it holds one, else its own.
+QString wholeText(const QLabel* label)
+{
+    return label->toolTip().isEmpty() ? label->text() : QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+}
+
+// What a label shows lies within its box, and its box within the dialog.
+void expectShownWhole(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed
+        = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), INT_MAX), int(label->alignment()) | wrap, label->text());
+    EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+    EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 1) << label->objectName().toStdString();
+}
 
 class InstallerDownloadTest : public ::testing::Test {
 protected:
@@ -102,7 +127,7 @@ protected:
         EXPECT_EQ(dialog->TimeElapsedLabel->text(), " ");
         EXPECT_EQ(dialog->TransferRateLabel->text(), " ");
         EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
-        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(progressText)) << dialog->DownLoadProgressLabel->text().toStdString();
+        EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(progressText)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_FALSE(QFile::exists(g_updateExePath));
     }
 
@@ -195,6 +220,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         const char* reason;
         bool statesLength = true;
         qint64 cutAfter = -1;
+        int chunkSize = 0;   // > 0: sent chunked, without the final chunk
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
@@ -209,6 +235,9 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"a signature cut short of its stated length", signer->sign(work.path(), installer),
             "the signature could not be downloaded (the connection was closed before the download was complete)", true,
             40},
+        {"a chunked signature without its final chunk", signer->sign(work.path(), installer),
+            "the signature could not be downloaded (the connection was closed before the download was complete)", false,
+            -1, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,12 +246,14 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         sig.body = c.signature;
         sig.statesLength = c.statesLength;
         sig.cutAfter = c.cutAfter;
+        sig.chunkSize = c.chunkSize;
+        sig.finalChunk = false;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
         QDownloadApp* dialog = download();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-        EXPECT_TRUE(dialog->DownLoadProgressLabel->text().contains(c.reason)) << dialog->DownLoadProgressLabel->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(c.reason)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -262,8 +293,8 @@ TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReaso
         ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
         ASSERT_TRUE(c.meanwhile());
         server.resume();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), c.text);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_EQ(quitCalls, 0);
         QDir().rmdir(signaturePath);
@@ -303,7 +334,7 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
         EXPECT_EQ(elapsedBehindBox, " ");
         EXPECT_EQ(storedBehindBox, 0);
         expectFailedDownload(dialog, failed);
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), failed);
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), failed);
         EXPECT_EQ(dialog->DownLoadProgressLabel->textFormat(), Qt::PlainText);
         EXPECT_FALSE(dialog->DownLoadProgressLabel->openExternalLinks());
         EXPECT_EQ(answerer.texts, QStringList{failed});
@@ -320,8 +351,8 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     const QByteArray windowsProgram = "MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0');
     serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->DownLoadProgressLabel->text().startsWith("Not started"); }, 10000));
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: the installer could not be run (Exec format error)");
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (Exec format error)");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(g_updateExePath));
     EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -345,7 +376,7 @@ TEST_F(InstallerDownloadTest, WithoutAUsableKeyNothingIsFetched)
         SCOPED_TRACE(key.toStdString());
         settings.set("UpdatePublicKey", key);
         QDownloadApp* dialog = startDownload();
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: no update key is set");
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: no update key is set");
         EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
         EXPECT_TRUE(dialog->isVisible());
         QTest::qWait(300);
@@ -376,7 +407,7 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
         ASSERT_TRUE(c.plant());
         const QFileInfo planted(folder);
         QDownloadApp* dialog = startDownload();
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel),
             "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
         QTest::qWait(300);
         EXPECT_TRUE(server.requested().isEmpty());
@@ -397,8 +428,13 @@ TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownload
     serveInstaller(installer, signer->sign(work.path(), installer));
     ASSERT_TRUE(QDir().mkpath(g_updateExePath + "/inside"));
     QDownloadApp* dialog = startDownload();
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(),
-        "Unable to save the file " + g_updateExePath + " : " + QString::fromLocal8Bit(std::strerror(EISDIR)));
+    const QString reason = " : " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Unable to save the file " + g_updateExePath + reason);
+    // However long the path, the reason is read whole.
+    expectShownWhole(dialog->DownLoadProgressLabel);
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().startsWith("Unable to save the file /"));
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().endsWith("CorvaneZentrikRepairforJPEG.exe" + reason))
+        << dialog->DownLoadProgressLabel->text().toStdString();
     EXPECT_TRUE(dialog->ExeDownLoadProgressBar->isHidden());
     QTest::qWait(300);
     EXPECT_TRUE(server.requested().isEmpty());
@@ -413,15 +449,15 @@ TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownload
 TEST_F(InstallerDownloadTest, ACompressedReplyCannotPassTheCap)
 {
     QProcess gzip;
-    gzip.start("sh", {"-c", "head -c 1073741825 /dev/zero | gzip -1"});
+    gzip.start("sh", {"-c", QStringLiteral("head -c %1 /dev/zero | gzip -1").arg(kPastTheCap)});
     ASSERT_TRUE(gzip.waitForFinished(120000));
     Reply huge;
-    huge.generated = (qint64(1) << 30) + 1;
+    huge.generated = kPastTheCap;
     huge.gzipped = gzip.readAllStandardOutput();
     ASSERT_GT(huge.gzipped.size(), 1000);
     serveInstaller(huge);
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
+    expectFailedDownload(dialog, kPastTheCapText);
     ASSERT_FALSE(server.requestHeads().isEmpty());
     EXPECT_TRUE(server.requestHeads().first().toLower().contains("accept-encoding: identity"))
         << server.requestHeads().first().toStdString();
@@ -437,7 +473,7 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
         dialog = download();
     }
     expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : File too large");
-    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().startsWith("Unable to save the file /"));
+    EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).startsWith("Unable to save the file /"));
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
 }
@@ -451,24 +487,33 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     cut.cutAfter = 1000;
     Reply unanswered;
     unanswered.status = -1;
+    Reply chunksCut;
+    chunksCut.body = QByteArray(16 * 64 * 1024, 'i');
+    chunksCut.chunkSize = 64 * 1024;
+    chunksCut.finalChunk = false;
     struct Case {
         const char* what;
         Reply reply;
-        const char* text;
+        int runs;   // a cut whose telling depends on timing runs many times
     };
     const Case cases[] = {
-        {"a body cut short of its stated length", cut,
-            "Failed: the connection was closed before the download was complete"},
-        {"closed with no reply", unanswered, "Failed: the connection was closed before the download was complete"},
+        {"a body cut short of its stated length", cut, 1},
+        {"closed with no reply", unanswered, 1},
+        {"a chunked body cut between two chunks", chunksCut, 12},
     };
+    // A cut taken for silence would end at the idle limit, with its reason.
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
+    const QString cutText = "Failed: the connection was closed before the download was complete";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        serveInstaller(c.reply);
-        QDownloadApp* dialog = download();
-        expectFailedDownload(dialog, c.text);
-        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), c.text);
-        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
-        offer->deleteLater();
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
+            serveInstaller(c.reply);
+            QDownloadApp* dialog = download();
+            expectFailedDownload(dialog, cutText);
+            EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), cutText);
+            EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+            offer->deleteLater();
+        }
     }
 
     // No server at all: the network's own words.
@@ -503,12 +548,12 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
 TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
 {
     Reply huge;
-    huge.generated = (qint64(1) << 30) + 1;
+    huge.generated = kPastTheCap;
     serveInstaller(huge);
     server.bodyBytesSent = 0;
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Failed: the installer is larger than 1024 MB");
-    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: the installer is larger than 1024 MB");
+    expectFailedDownload(dialog, kPastTheCapText);
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), kPastTheCapText);
     EXPECT_LT(server.bodyBytesSent, qint64(16) << 20) << "the body was read";
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
@@ -620,6 +665,31 @@ TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
     expectFailedDownload(dialog, "Failed: nothing received for 1 seconds");
 }
 
+// The bar and the elapsed text follow the bytes stored, also when the
+// server stalls right after a quick run of pieces (whose reports Qt's own
+// progress signal would mostly leave out).
+TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
+{
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(2); });
+    Reply stalling;
+    stalling.body = installer + QByteArray(3 * 1048576 - installer.size(), '#');
+    stalling.cutAfter = 5 * 1048576 / 2;
+    stalling.dripMs = 2;
+    stalling.holdOpen = true;
+    serveInstaller(stalling);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] {
+            return dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)");
+        }, 1500)) << dialog->TimeElapsedLabel->text().toStdString();
+        EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 3 * 1048576);
+        EXPECT_EQ(dialog->ExeDownLoadProgressBar->value(), 5 * 1048576 / 2);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        offer->deleteLater();
+    }
+}
+
 TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
 {
     settings.set("UpdateLink", "");   // the request fails, but only once the event loop runs
@@ -642,6 +712,12 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
         {9000, 500000, 10485760, "Time Elapsed: 9 sec (0.48 MB of  10.00 MB copied) ", "Transfer Rate: 438 KB/sec "},  // rate 0 keeps the text
         {2000, 10485760, 10485760, "Time Elapsed: 2 sec (10.00 MB of  10.00 MB copied) ", "Transfer Rate: 5120 KB/sec "},
         {1999, 2086666, 0, "Time Elapsed: 1 sec (1.99 MB of  0.00 MB copied) ", "Transfer Rate: 1024 KB/sec "},
+        // Long figures, read whole with the wide fonts of a Linux desktop.
+        {112300, 142407106, 157286400, "Time Elapsed: 112 sec (135.81 MB of  150.00 MB copied) ",
+            "Transfer Rate: 1234 KB/sec "},
+        {3599999, updatefiles::kInstallerLimit - 1, updatefiles::kInstallerLimit,
+            "Time Elapsed: 3599 sec (1024.00 MB of  1024.00 MB copied) ",
+            "Transfer Rate: 291 KB/sec "},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.elapsed);
@@ -649,6 +725,8 @@ TEST_F(InstallerDownloadTest, ElapsedAndRateTextsAtGivenByteCounts)
         EXPECT_EQ(dialog.TimeElapsedLabel->text(), s.elapsed);
         EXPECT_EQ(dialog.TransferRateLabel->text(), s.rate);
         EXPECT_EQ(dialog.ExeDownLoadProgressBar->maximum(), int(s.total));
+        expectShownWhole(dialog.TimeElapsedLabel);
+        expectShownWhole(dialog.TransferRateLabel);
     }
 }
 
