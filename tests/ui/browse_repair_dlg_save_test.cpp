@@ -641,4 +641,44 @@ TEST_F(OneNameInTwoFolders, EachRowPreviewsAndSavesItsOwnPhoto)
     }
 }
 
+// A photo of the same name that gives no image (here an empty file) is
+// neither previewed nor saved as the other photo's output of its name.
+TEST_F(OneNameInTwoFolders, ARowWithoutAnImageNeverShowsOrSavesAnothersOutput)
+{
+    const QStringList paths = {folder("A") + "IMG_0001.jpg", folder("B") + "IMG_0001.jpg"};
+    ASSERT_TRUE(writeFile(paths[0], encodeJpeg(300, 200)));
+    ASSERT_TRUE(writeFile(paths[1], QByteArray()));
+    BrowseRepairDlg w;
+    w.show();
+    start(w, paths);
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* b = list->topLevelItem(1);
+    ASSERT_EQ(b->text(0), "IMG_0001.jpg");
+    ASSERT_EQ(b->text(1), "invalid File");
+    const QByteArray aImage = readFile(globalState.workFolder + "IMG_0001.jpg");
+    ASSERT_FALSE(aImage.isEmpty());
+
+    Ui::Q_Dialog& f = T::form(w);
+    emit list->itemClicked(b, 0);
+    QSize previewed;
+    for (QGraphicsItem* item : f.graphicsView->scene()->items())
+        if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+            previewed = picture->pixmap().size();
+    EXPECT_NE(previewed, QSize(407, 271)) << "A's 300 by 200 photo";
+
+    shown.clear();
+    treerows::setAll(list, Qt::Checked);
+    QTemporaryDir destination;
+    const platform::StandIn chooser(filechooser::existingFolder, [&](auto&&...) { return destination.path(); });
+    QString said;
+    auto script = answerDialogs({"OkButton"}, finishedSays(said));
+    w.SaveImage();
+    EXPECT_EQ(said, QStringLiteral("1 of 2 images saved."));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith("\nIMG_0001.jpg: no repaired image to save")) << shown[0].toStdString();
+    EXPECT_EQ(readFile(destination.path() + "/A_Repaired/IMG_0001.jpg"), aImage);
+}
+
 } // namespace
