@@ -75,6 +75,8 @@ int main(int argc, char** argv)
     QStringList names;
     for (int i = 0; i < runs; ++i) {
         decodes.push_back(decodeOnce(photo));
+        // Each run is a pass of its own: it writes the photo under its own name.
+        runstate::reset(runstate::Pass::Running);
         const devsupport::RepairOutcome outcome = devsupport::repairOne(photoPath, work);
         repairs.push_back(outcome.milliseconds);
         names = outcome.resultNames;

@@ -79,6 +79,8 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
     outcome.invalid = g.invalidFileCount != 0;
     outcome.writeFailures = g.writeFailures.mid(failuresBefore);
     const RepairResult* main = lastBefore != nullptr ? lastBefore->next : g.resultHead;
+    if (main != nullptr && main->status == StatusRepaired)
+        outcome.mainImageWrittenAs = main->displayName.mid(1);
     outcome.notRepaired = whyNotRepaired(main, outcome);
     outcome.reason = reasonFor(outcome.notRepaired, outcome);
     return outcome;

@@ -32,8 +32,12 @@ struct SourceFailure {
 
 struct [[nodiscard]] SourceOutcome {
     // As the engine lists them: the main image's name first (also when it
-    // was not written), then every thumbnail's.
+    // was not written), then every thumbnail's; each the name the pass gave
+    // it, a "Copy(n)_" name when an earlier output took its own.
     QStringList resultNames;
+    // The file name the main image was written under; empty when it was
+    // not written.
+    QString mainImageWrittenAs;
     // The main image lacks a marker a decoder needs.
     bool invalid = false;
     // The images of this source that could not be written, and why.

@@ -9,6 +9,7 @@
 #include "engine/DecodeCheck.h"
 #include "state/GlobalState.h"
 #include "engine/ReadFailure.h"
+#include "engine/PassOutputs.h"
 #include "engine/SaveFile.h"
 #include "engine/SaveFolders.h"
 #include "engine/ScratchFiles.h"
@@ -194,7 +195,14 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
     if (out.file == nullptr)
         return out.io;
     const platform::IoOutcome outcome = copyIntoStaging(save, out.file, copy);
-    return outcome.succeeded() ? staging.moveTo(finalPath) : outcome;
+    // An output this pass already wrote is never replaced: a slip in the
+    // naming fails, named, instead of losing it.
+    using Taken = staging::File::Taken;
+    const Taken taken = passoutputs::written(finalPath) ? Taken::Refused : Taken::Replaced;
+    const platform::IoOutcome moved = outcome.succeeded() ? staging.moveTo(finalPath, taken) : outcome;
+    if (moved.succeeded())
+        passoutputs::noteWritten(finalPath);
+    return moved;
 }
 
 void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
@@ -241,18 +249,23 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
     if (decodes) {
         if (globalState.skipFile != 0)
             return true; // nothing is written while a skip answer stands
-        const platform::IoOutcome output = writeOutput(save, finalPath, copy);
-        if (!output.succeeded()) {
-            recordWriteFailure(finalPath, output);
+        const passoutputs::Claimed output = passoutputs::claim(finalPath, displayName);
+        const platform::IoOutcome written = writeOutput(save, output.path, copy);
+        if (!written.succeeded()) {
+            recordWriteFailure(output.path, written);
             return false;
         }
-        recordResult(save, finalPath, displayName);
+        recordResult(save, output.path, output.displayName);
         return true;
     }
     if (skipAnswerStands())
         return false;
+    // Listed though not written: under a name of its own all the same, so
+    // that its row never shows or saves another image's file. (Its recorded
+    // path is only a label: the caller's, unless the name changed.)
+    const passoutputs::Claimed listed = passoutputs::claim(finalPath, displayName);
     save.status = save.codeMarkerMissing;
-    recordResult(save, failedOutputPath, displayName);
+    recordResult(save, listed.path == finalPath ? failedOutputPath : listed.path, listed.displayName);
     return true;
 }
 

@@ -50,7 +50,8 @@ enum class Copy { Whole, ExtractionLength };
 // file of this write's own in the same folder, renamed only once every byte
 // is written, so a failed write never leaves a partial file under the final
 // name. Failed when the output cannot be created or written, or when
-// finalPath is the source itself (EEXIST).
+// finalPath is the source itself or an output this pass already wrote
+// (EEXIST); any other file under that name is replaced.
 platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
 // Notes that the image meant for path could not be written, and why; the
@@ -64,8 +65,11 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 // What happens after a rebuild (whose outcome is rebuilt): a decodable image
 // is written to finalPath and recorded as written; one that does not decode
 // is recorded with the marker-missing status under displayName, written
-// nowhere. An image whose rebuild or output could not be written is no
-// result: it is recorded as a write failure, and the source's work ends.
+// nowhere. Either way under the name the pass gives it (passoutputs::claim):
+// finalPath and displayName, or their "Copy(n)_" name when an earlier
+// output of the pass took them. An image whose rebuild or output could not
+// be written is no result: it is recorded as a write failure, and the
+// source's work ends.
 // Once a read of the source or its scratch files has failed, nothing is
 // written or recorded: the source's read failure tells it; nor once the user
 // has asked to stop. Either way the rebuilt scratch file is dropped. False

@@ -3,6 +3,7 @@
 #include "engine/RunState.h"
 
 #include "engine/ConflictQuestions.h"
+#include "engine/PassOutputs.h"
 #include "engine/SourceSteps.h"
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
@@ -19,6 +20,7 @@ void reset(Pass pass)
     g.thumbnailOption = GlobalState::kThumbnailsRepaired;
     g.resultCount = 0;
     clearResults();
+    passoutputs::forgetAll();
     g.repairRunning = pass == Pass::Running ? 1 : 0;
 }
 

@@ -10,8 +10,8 @@ enum class Pass { Idle, Running };
 
 // Puts the record back as a repair pass finds it at its start: no stop asked
 // for, no conflict answer standing, thumbnails wanted, no result counted and
-// no results held (clearResults), no source's lists, file or read error
-// left, nothing in progress. The paths stay: a caller may have set the
+// no results held (clearResults), no output name taken, no source's lists,
+// file or read error left, nothing in progress. The paths stay: a caller may have set the
 // source's before.
 void reset(Pass pass);
 

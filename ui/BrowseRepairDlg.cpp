@@ -84,6 +84,7 @@ BrowseRepairDlg::BrowseRepairDlg(QWidget* parent)
     connect(MenuBtn_2, &QPushButton::clicked, this, &BrowseRepairDlg::OnSecondMenuProduct);
     connect(pRepairList, &QTreeWidget::itemClicked, this, &BrowseRepairDlg::OnItemClicked);
     connect(this, &BrowseRepairDlg::SetRowResolution, this, &BrowseRepairDlg::OnSetRowResolution);
+    connect(this, &BrowseRepairDlg::MainImageWrittenAs, this, &BrowseRepairDlg::OnMainImageWrittenAs);
     connect(this, &BrowseRepairDlg::AddThumbnailRow, this, &BrowseRepairDlg::OnAddThumbnailRow);
     connect(this, &BrowseRepairDlg::FinishRepairRow, this, &BrowseRepairDlg::OnFinishRepairRow);
     connect(this, &BrowseRepairDlg::RowNotRepaired, this, &BrowseRepairDlg::OnRowNotRepaired);

@@ -62,6 +62,7 @@ signals:
     void SelectAllLable();
     void CompletionMsgBox();
     void SetRowResolution(int, QString);
+    void MainImageWrittenAs(int, QString);
     void AddThumbnailRow(int, QString, QString);
     void FinishRepairRow(int, bool);
     void RowNotRepaired(int);
@@ -108,6 +109,7 @@ public slots:
 private slots:
     void SwitchToOriginalState();
     void OnSetRowResolution(int row, QString resolution);
+    void OnMainImageWrittenAs(int row, QString name);
     void OnAddThumbnailRow(int row, QString name, QString resolution);
     void OnFinishRepairRow(int row, bool invalidFile);
     void OnRowNotRepaired(int row);

@@ -19,7 +19,7 @@ void BrowseRepairDlg::OnItemClicked(QTreeWidgetItem* pItem, int)
     const QString& workFolder = globalState.workFolder;
     if (workFolder.isEmpty() || pItem == nullptr)
         return;
-    const QString path = repairrows::imagePath(workFolder, pItem);
+    const QString path = repairrows::hasImage(pItem) ? repairrows::imagePath(workFolder, pItem) : QString();
 
     const QRectF area(0, 0, 407, 290);
     QImage image = imageprobe::loadToFit(path, area.size().toSize());

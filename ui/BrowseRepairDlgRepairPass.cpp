@@ -179,6 +179,10 @@ void BrowseRepairDlg::repairCheckedFiles()
             continue;
         }
         const SourceOutcome outcome = repairSource(path, g.workFolder);
+        // An earlier source of the pass gave an output of the same name: the
+        // row reads, previews and saves the name this photo was written under.
+        if (!outcome.mainImageWrittenAs.isEmpty() && outcome.mainImageWrittenAs != QFileInfo(path).fileName())
+            emit MainImageWrittenAs(row, outcome.mainImageWrittenAs);
 
         for (const QString& thumbnail : outcome.thumbnails()) {
             emit AddThumbnailRow(row, QString(thumbnail).remove(QLatin1Char('/')),
@@ -215,6 +219,12 @@ void BrowseRepairDlg::OnSetRowResolution(int row, QString resolution)
     source->setText(repairlist::Resolution, resolution);
     if (repairrows::kind(source) == repairrows::RowKind::Queued)
         repairrows::setKind(source, repairrows::RowKind::Source);
+}
+
+void BrowseRepairDlg::OnMainImageWrittenAs(int row, QString name)
+{
+    if (QTreeWidgetItem* source = pRepairList->topLevelItem(row))
+        source->setText(repairlist::Name, name);
 }
 
 void BrowseRepairDlg::OnAddThumbnailRow(int row, QString name, QString resolution)

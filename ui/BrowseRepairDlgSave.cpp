@@ -97,6 +97,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
         if (!folderMade.succeeded())
             return {savecopy::Status::Failed, folderMade};
+        if (!repairrows::hasImage(row))
+            return {savecopy::Status::NoSource, platform::IoOutcome::ok()};
         const QString source = repairrows::imagePath(sourceFolder, row);
         QString target = repairrows::imagePath(saveFolder, row);
 

@@ -59,6 +59,12 @@ bool isListed(const QTreeWidgetItem* row)
     return k == RowKind::Queued || k == RowKind::Source || k == RowKind::Thumbnail;
 }
 
+bool hasImage(const QTreeWidgetItem* row)
+{
+    const RowKind k = kind(row);
+    return k != RowKind::Invalid && k != RowKind::NotRepaired;
+}
+
 QString folderFor(const QString& folder, const QTreeWidgetItem* row)
 {
     return isThumbnail(row) ? thumbnailnames::folder(folder) : folder;

@@ -31,6 +31,10 @@ bool isNotRepaired(const QTreeWidgetItem* row);
 // repair.
 bool isListed(const QTreeWidgetItem* row);
 
+// Whether the pass wrote an image for row: not for a source it found
+// invalid or could not repair, whose name may be another photo's output.
+bool hasImage(const QTreeWidgetItem* row);
+
 // The folder of folder (the work folder or a save's folder, ending in "/")
 // that row's image stands in: the thumbnail folder for a thumbnail row.
 QString folderFor(const QString& folder, const QTreeWidgetItem* row);

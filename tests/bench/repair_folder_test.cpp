@@ -205,6 +205,73 @@ TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
         fclose(in);
         EXPECT_EQ(got, expected) << odd.toHex().constData();
     }
+
+// p.jpg, p.JPG, p.jpeg and p.JPEG give two thumbnail names between them:
+// every output is kept all the same, the later ones under their "Copy(n)_"
+// names as the listing names them, each byte for byte what its photo gives
+// when repaired alone.
+TEST_F(RepairFolderTool, PhotosWhoseThumbnailsShareANameKeepEveryOutput)
+{
+    QFile::remove(sources + "/photo.jpg");
+    const QStringList names = {"p.JPEG", "p.JPG", "p.jpeg", "p.jpg"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray thumbnail = testsupport::encodeJpeg(16 + 4 * i, 12, 80);
+        const QByteArray photo = testsupport::encodeJpeg(120 + 20 * i, 90);
+        const QList<QByteArray> thumbnails = i % 2 == 0 ? QList<QByteArray>{thumbnail} : QList<QByteArray>{thumbnail, thumbnail};
+        ASSERT_TRUE(writeFile(sources + "/" + names.at(i),
+                              testsupport::withSegments(photo, {testsupport::appSegment(0xE1, thumbnails)})));
+    }
+    // What the listing names for each source, in the order it lists them.
+    const auto listed = [](const ToolRun& r) {
+        QMap<QString, QStringList> results;
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = QRegularExpression("^(\\S+) +[0-9.]+ ms  (.*)$").match(line);
+            if (m.hasMatch())
+                results.insert(m.captured(1), m.captured(2).split(" | "));
+        }
+        return results;
+    };
+    const auto fileOf = [](const QStringList& results, int index) {
+        return (index == 0 ? QString() : QStringLiteral("Thumbnail Repaired/")) + results.at(index).mid(1);
+    };
+
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    const QMap<QString, QStringList> together = listed(r);
+    EXPECT_EQ(together, (QMap<QString, QStringList>{
+                            {"p.JPEG", {"/p.JPEG", "/p_[T1].jpeg"}},
+                            {"p.JPG", {"/p.JPG", "/p_[T1].jpg", "/p_[T2].jpg"}},
+                            {"p.jpeg", {"/p.jpeg", "/Copy(1)_p_[T1].jpeg"}},
+                            {"p.jpg", {"/p.jpg", "/Copy(1)_p_[T1].jpg", "/Copy(1)_p_[T2].jpg"}},
+                        }));
+    const QMap<QString, QByteArray> outputs = contentsBelow(work);
+
+    const QString allSources = sources;
+    const QString sharedWork = work;
+    int written = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir aloneSources;
+        QTemporaryDir aloneWork;
+        ASSERT_TRUE(QFile::copy(allSources + "/" + name, aloneSources.path() + "/" + name));
+        sources = aloneSources.path();
+        work = aloneWork.path();
+        const ToolRun aloneRun = run("true");
+        ASSERT_EQ(aloneRun.exitCode, 0) << aloneRun.err.toStdString();
+        const QStringList aloneResults = listed(aloneRun).value(name);
+        const QMap<QString, QByteArray> alone = contentsBelow(work);
+        const QStringList results = together.value(name);
+        ASSERT_EQ(results.size(), aloneResults.size());
+        ASSERT_EQ(alone.size(), aloneResults.size());
+        for (int i = 0; i < results.size(); ++i) {
+            const QString file = fileOf(results, i);
+            EXPECT_TRUE(outputs.value(file) == alone.value(fileOf(aloneResults, i))) << file.toStdString();
+        }
+        written += alone.size();
+    }
+    EXPECT_EQ(outputs.size(), written) << QStringList(outputs.keys()).join(", ").toStdString();
+    work = sharedWork;
 }
 
 // A listing that never reached its reader (here a full disk behind stdout)

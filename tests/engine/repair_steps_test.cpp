@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace {
@@ -51,6 +53,33 @@ TEST_F(WriteOutput, AWholeRebuiltImageTakesTheOutputsName)
     EXPECT_TRUE(repairsteps::writeOutput(save, work() + "/photo.jpg", Copy::Whole).succeeded());
     EXPECT_EQ(readFile(work() + "/photo.jpg"), image);
     EXPECT_EQ(workEntries().join(", ").toStdString(), "photo.jpg");
+}
+
+// An output written earlier in the pass is never replaced, whatever the
+// naming asks: the second write to its path fails (EEXIST) and leaves it as
+// it was. A file an earlier pass left there is replaced as ever.
+TEST_F(WriteOutput, AnOutputOfThisPassIsNeverReplaced)
+{
+    globalState.rebuiltTempPath = dir.filePath("rebuilt.jpg");
+    ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, image));
+    SaveFile save;
+    const QString output = work() + "/photo.jpg";
+    ASSERT_TRUE(repairsteps::writeOutput(save, output, Copy::Whole).succeeded());
+
+    const QByteArray other = testsupport::encodeJpeg(24, 32);
+    ASSERT_TRUE(writeFile(globalState.rebuiltTempPath, other));
+    // The same file under another spelling of its path.
+    for (const QString& path : {output, work() + "//photo.jpg"}) {
+        const platform::IoOutcome again = repairsteps::writeOutput(save, path, Copy::Whole);
+        EXPECT_FALSE(again.succeeded());
+        EXPECT_EQ(again.error, EEXIST);
+        EXPECT_EQ(readFile(output), image);
+        EXPECT_EQ(workEntries().join(", ").toStdString(), "photo.jpg");
+    }
+
+    runstate::reset(runstate::Pass::Running);
+    EXPECT_TRUE(repairsteps::writeOutput(save, output, Copy::Whole).succeeded());
+    EXPECT_EQ(readFile(output), other);
 }
 
 // A rebuilt image whose every read fails (a folder stands under its name: it

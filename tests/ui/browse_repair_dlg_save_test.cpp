@@ -2,6 +2,7 @@
 // destination folder and its conflicts, every file answer, the copies with
 // their thumbnails, the rows and the finished dialog, and copies that fail.
 
+#include "engine/RepairSource.h"
 #include "state/GlobalState.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/DesktopStandIn.h"
@@ -626,6 +627,122 @@ TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
     EXPECT_EQ(script->met, QStringList({"FolderExist", "AlreadyExistFileDlg", "SavingFinishDlg"}));
     EXPECT_EQ(readFile(saved + "Copy(1)_IMG_[T1].jpg"), sourceImage);
     EXPECT_EQ(readFile(saved + "Thumbnail Repaired/Copy(1)_IMG_[T1].jpg"), thumbnailImage);
+}
+
+// Two photos of one name from two folders, as two cameras' cards give them:
+// the later one's images are written under their "Copy(1)_" names, and each
+// row reads, previews and saves its own photo under the name written.
+class OneNameInTwoFolders : public NamedLikeAThumbnail {};
+
+TEST_F(OneNameInTwoFolders, EachRowPreviewsAndSavesItsOwnPhoto)
+{
+    const QStringList paths = {folder("A") + "IMG_0001.jpg", folder("B") + "IMG_0001.jpg"};
+    ASSERT_TRUE(writeFile(paths[0], withSegments(encodeJpeg(300, 200), {appSegment(0xE1, {encodeJpeg(16, 12, 80)})})));
+    ASSERT_TRUE(writeFile(paths[1], withSegments(encodeJpeg(200, 300),
+                                                 {appSegment(0xE1, {encodeJpeg(12, 16, 80), encodeJpeg(20, 10, 80)})})));
+    // Each photo's images as it gives them repaired alone: main image first.
+    QList<QList<QByteArray>> alone;
+    for (const QString& path : paths) {
+        QTemporaryDir work;
+        runstate::reset(runstate::Pass::Running);
+        const SourceOutcome outcome = repairSource(path, work.path() + "/");
+        QList<QByteArray> images;
+        for (int i = 0; i < outcome.resultNames.size(); ++i)
+            images << readFile(work.path() + (i == 0 ? "/" : "/Thumbnail Repaired/") + outcome.resultNames[i].mid(1));
+        alone << images;
+    }
+    runstate::reset(runstate::Pass::Idle);
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, paths);
+    finishPass(w);
+    EXPECT_TRUE(shown.size() == 1) << shown.join("|").toStdString(); // the end message alone
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* a = list->topLevelItem(0);
+    QTreeWidgetItem* b = list->topLevelItem(1);
+    ASSERT_EQ(a->childCount(), 1);
+    ASSERT_EQ(b->childCount(), 2);
+    // Each row with the images of its own photo, and the sizes they show.
+    const QList<QPair<QTreeWidgetItem*, QString>> rows = {
+        {a, "IMG_0001.jpg"}, {a->child(0), "IMG_0001_[T1].jpg"},
+        {b, "Copy(1)_IMG_0001.jpg"}, {b->child(0), "Copy(1)_IMG_0001_[T1].jpg"}, {b->child(1), "IMG_0001_[T2].jpg"}};
+    const QList<QByteArray> images = alone[0] + alone[1];
+    ASSERT_EQ(images.size(), rows.size());
+    const QList<QSize> previews = {{407, 271}, {386, 290}, {193, 290}, {217, 290}, {407, 203}};
+    EXPECT_EQ(a->text(1), "Original File");
+    EXPECT_EQ(b->text(1), "Original File");
+
+    Ui::Q_Dialog& f = T::form(w);
+    const auto previewed = [&](QTreeWidgetItem* row) {
+        emit list->itemClicked(row, 0);
+        for (QGraphicsItem* item : f.graphicsView->scene()->items())
+            if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+                return picture->pixmap().size();
+        return QSize();
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first->text(0), rows[i].second);
+        EXPECT_EQ(previewed(rows[i].first), previews[i]) << rows[i].second.toStdString();
+    }
+
+    shown.clear();
+    treerows::setAll(list, Qt::Checked);
+    QTemporaryDir destination;
+    const QString saved = destination.path() + "/A_Repaired/";
+    const platform::StandIn chooser(filechooser::existingFolder, [&](auto&&...) { return destination.path(); });
+    QString said;
+    auto script = answerDialogs({"OkButton"}, finishedSays(said));
+    w.SaveImage();
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    EXPECT_EQ(said, QStringLiteral("Image(s) saved successfully."));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+    EXPECT_EQ(testsupport::filesBelow(saved).size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString file = saved + (i == 0 || i == 2 ? "" : "Thumbnail Repaired/") + rows[i].second;
+        EXPECT_TRUE(readFile(file) == images[i]) << file.toStdString();
+    }
+}
+
+// A photo of the same name that gives no image (here an empty file) is
+// neither previewed nor saved as the other photo's output of its name.
+TEST_F(OneNameInTwoFolders, ARowWithoutAnImageNeverShowsOrSavesAnothersOutput)
+{
+    const QStringList paths = {folder("A") + "IMG_0001.jpg", folder("B") + "IMG_0001.jpg"};
+    ASSERT_TRUE(writeFile(paths[0], encodeJpeg(300, 200)));
+    ASSERT_TRUE(writeFile(paths[1], QByteArray()));
+    BrowseRepairDlg w;
+    w.show();
+    start(w, paths);
+    finishPass(w);
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* b = list->topLevelItem(1);
+    ASSERT_EQ(b->text(0), "IMG_0001.jpg");
+    ASSERT_EQ(b->text(1), "invalid File");
+    const QByteArray aImage = readFile(globalState.workFolder + "IMG_0001.jpg");
+    ASSERT_FALSE(aImage.isEmpty());
+
+    Ui::Q_Dialog& f = T::form(w);
+    emit list->itemClicked(b, 0);
+    QSize previewed;
+    for (QGraphicsItem* item : f.graphicsView->scene()->items())
+        if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+            previewed = picture->pixmap().size();
+    EXPECT_NE(previewed, QSize(407, 271)) << "A's 300 by 200 photo";
+
+    shown.clear();
+    treerows::setAll(list, Qt::Checked);
+    QTemporaryDir destination;
+    const platform::StandIn chooser(filechooser::existingFolder, [&](auto&&...) { return destination.path(); });
+    QString said;
+    auto script = answerDialogs({"OkButton"}, finishedSays(said));
+    w.SaveImage();
+    EXPECT_EQ(said, QStringLiteral("1 of 2 images saved."));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith("\nIMG_0001.jpg: no repaired image to save")) << shown[0].toStdString();
+    EXPECT_EQ(readFile(destination.path() + "/A_Repaired/IMG_0001.jpg"), aImage);
 }
 
 } // namespace
