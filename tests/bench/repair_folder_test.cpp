@@ -205,6 +205,7 @@ TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
         fclose(in);
         EXPECT_EQ(got, expected) << odd.toHex().constData();
     }
+}
 
 // p.jpg, p.JPG, p.jpeg and p.JPEG give two thumbnail names between them:
 // every output is kept all the same, the later ones under their "Copy(n)_"
