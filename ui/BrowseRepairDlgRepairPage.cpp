@@ -98,8 +98,8 @@ void BrowseRepairDlg::OnCompletionMsgBox()
     windowmessages::run(box);
     completionMessageOpen = false;
     SaveRepairBtn->setEnabled(true);
-    if (!lstPassFailuresWaiting.isEmpty())
-        OnWriteFailuresMsgBox(std::exchange(lstPassFailuresWaiting, {}));
+    if (!lstPassFailuresWaiting.isEmpty() || !lstUnflushedFoldersWaiting.isEmpty())
+        OnWriteFailuresMsgBox(std::exchange(lstPassFailuresWaiting, {}), std::exchange(lstUnflushedFoldersWaiting, {}));
 }
 
 void BrowseRepairDlg::StopProcess()

@@ -5,8 +5,10 @@
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
 #include "engine/SaveFolders.h"
+#include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
+#include "platform/FailureReason.h"
 #include "platform/MakeFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -18,7 +20,10 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
+
+#include <utility>
 
 void BrowseRepairDlg::SaveImage()
 {
@@ -48,6 +53,10 @@ void BrowseRepairDlg::SaveImage()
     if (!lstRowsNotSaved.isEmpty()) {
         windowmessages::inform(failurelist::message(
             tr("These images could not be saved; nothing already in the folder was changed:"), lstRowsNotSaved));
+    }
+    if (!lstStagingNotCleared.isEmpty()) {
+        windowmessages::inform(failurelist::message(
+            tr("These files left by an interrupted save could not be removed:"), lstStagingNotCleared));
     }
     // Every save that handled a row ends in the finished window; it tells a
     // success only when each of them was saved, and how many were otherwise.
@@ -91,7 +100,19 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
 
-    // What became of one checked row's image: saved, left as it was, or why not.
+    // A save killed while it copied left its staging files behind: they go
+    // before anything is written, those a live writer holds stay.
+    lstStagingNotCleared.clear();
+    for (const auto& [folder, made] : {std::pair(saveFolder, saveFolderMade), std::pair(thumbnailFolder, thumbnailFolderMade)}) {
+        if (!made.succeeded())
+            continue;
+        for (const staging::Uncleared& left : staging::removeStale(folder))
+            lstStagingNotCleared << failurelist::line(QDir::toNativeSeparators(left.path), left.io);
+    }
+
+    // What became of one checked row's image: saved, left as it was, or why
+    // not; copiedTo is where a copy went.
+    QString copiedTo;
     const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
         const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
         if (!folderMade.succeeded())
@@ -117,11 +138,16 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         // (no answer to replace it) is one too: neither saved nor failed.
         if (target.isEmpty())
             return {savecopy::Status::Kept, platform::IoOutcome::ok()};
+        copiedTo = target;
         return savecopy::copyRepaired(source, target, existing);
     };
 
     lstRowsNotSaved.clear();
     nRowsHandled = 0;
+    // Each folder the save renamed into is put on the disk once, after its
+    // last copy; an image saved into one that could not be is not saved.
+    staging::RenamedFolders renamed;
+    QList<std::pair<QString, QString>> savedInto; // a row's name, its folder
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
         if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
@@ -130,13 +156,25 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         const QString name = row->text(repairlist::Name);
         const savecopy::Outcome outcome = saveRow(row, name);
         row->setCheckState(listcolumns::kChecked, Qt::Unchecked);
-        if (outcome.status == savecopy::Status::Saved)
+        if (outcome.status == savecopy::Status::Saved) {
             ++g.savedCount;
+            savedInto.append({name, QDir::cleanPath(QFileInfo(copiedTo).path())});
+        }
         else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
             lstRowsNotSaved << failurelist::line(name, outcome.io);
         checkBox1_2->setCheckState(Qt::Unchecked);
+    }
+    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
+        for (const auto& [name, savedFolder] : std::as_const(savedInto)) {
+            if (savedFolder != folder.folder)
+                continue;
+            --g.savedCount;
+            lstRowsNotSaved << failurelist::line(name,
+                tr("its folder could not be written to the disk, so a power cut may lose it: %1")
+                    .arg(platform::failureReason(folder.io.error)));
+        }
     }
 
     SaveRepairBtn->setVisible(true);
