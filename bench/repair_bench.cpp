@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         const auto flushStart = std::chrono::steady_clock::now();
         if (!renamed.flush().isEmpty())
             return 1;
-        flushes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - flushStart).count());
+        const auto flushStop = std::chrono::steady_clock::now();
+        flushes.push_back(std::chrono::duration<double, std::milli>(flushStop - flushStart).count());
         repairs.push_back(outcome.milliseconds + flushes.back());
         names = outcome.resultNames;
     }

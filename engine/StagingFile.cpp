@@ -46,9 +46,13 @@ int openFolder(const QString& folder)
 platform::IoOutcome removeIfStill(int folderFd, const QByteArray& name, int fd)
 {
     struct stat held {}, named {};
-    if (fstat(fd, &held) == 0 && fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino
-        && ::unlinkat(folderFd, name.constData(), 0) != 0 && errno != ENOENT)
+    if (fstat(fd, &held) != 0)
+        return platform::IoOutcome::failedNow();
+    if (fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return platform::IoOutcome::ok();
+    if (::unlinkat(folderFd, name.constData(), 0) != 0 && errno != ENOENT)
         return platform::IoOutcome::failedNow();
     return platform::IoOutcome::ok();
 }
@@ -141,7 +145,8 @@ void RenamedFolders::note(int folderFd, const QString& folder)
     // A folder that cannot be looked at counts as one of its own (inode 0),
     // told as unflushed.
     struct stat st {};
-    const platform::IoOutcome looked = fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    const platform::IoOutcome looked =
+        fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
     const QString path = QDir::cleanPath(folder);
     for (const Folder& noted : std::as_const(folders_)) {
         if (noted.device == st.st_dev && noted.inode == st.st_ino && (looked.succeeded() || noted.path == path))

@@ -103,7 +103,8 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     // A save killed while it copied left its staging files behind: they go
     // before anything is written, those a live writer holds stay.
     lstStagingNotCleared.clear();
-    for (const auto& [folder, made] : {std::pair(saveFolder, saveFolderMade), std::pair(thumbnailFolder, thumbnailFolderMade)}) {
+    for (const auto& [folder, made] :
+         {std::pair(saveFolder, saveFolderMade), std::pair(thumbnailFolder, thumbnailFolderMade)}) {
         if (!made.succeeded())
             continue;
         for (const staging::Uncleared& left : staging::removeStale(folder))
@@ -159,8 +160,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (outcome.status == savecopy::Status::Saved) {
             ++g.savedCount;
             savedInto.append({name, QDir::cleanPath(QFileInfo(copiedTo).path())});
-        }
-        else if (outcome.status == savecopy::Status::NoSource)
+        } else if (outcome.status == savecopy::Status::NoSource)
             lstRowsNotSaved << failurelist::line(name, tr("no repaired image to save"));
         else if (outcome.status == savecopy::Status::Failed)
             lstRowsNotSaved << failurelist::line(name, outcome.io);

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -391,12 +390,16 @@ TEST_F(RepairFolderTool, AStagingLockThatFailsIsNamedUnlessTheDiskHasNoLocks)
         SCOPED_TRACE(c.error);
         QDir(work).removeRecursively();
         const QString err = temp + "/err";
+        // Made before the fork: the child only opens, redirects and runs.
+        const QByteArray errPath = QFile::encodeName(err), sourcesPath = QFile::encodeName(sources),
+                         workPath = QFile::encodeName(work), tmpdir = "TMPDIR=" + QFile::encodeName(temp);
+        const char* const environment[] = {tmpdir.constData(), nullptr};
         const int exitCode = testsupport::inChildWhereCallFails({SYS_flock, 1, 0xFFFFFFFF, LOCK_EX}, c.error, [&] {
-            const int errFd = ::open(QFile::encodeName(err).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errFd < 0 || dup2(errFd, STDERR_FILENO) < 0 || setenv("TMPDIR", QFile::encodeName(temp).constData(), 1) != 0)
+            const int errFd = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errFd < 0 || dup2(errFd, STDERR_FILENO) < 0)
                 return 254;
-            const QByteArray sourcesPath = QFile::encodeName(sources), workPath = QFile::encodeName(work);
-            execl(kTool, kTool, sourcesPath.constData(), workPath.constData(), static_cast<char*>(nullptr));
+            execle(kTool, kTool, sourcesPath.constData(), workPath.constData(), static_cast<char*>(nullptr),
+                environment);
             return 253;
         });
         EXPECT_EQ(exitCode, c.exitCode);

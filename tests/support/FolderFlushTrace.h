@@ -36,7 +36,8 @@ inline QMap<QString, FolderFlushes> folderFlushes(const QString& trace)
     QMap<QString, FolderFlushes> folders;
     // "<pid> <call>(<arguments>) = 0"; a rename's target is its last quoted
     // argument, a flush's folder the path of its descriptor.
-    static const QRegularExpression done(QStringLiteral("^\\d+\\s+(rename|renameat|renameat2|fsync)\\((.*)\\)\\s+= 0$"));
+    static const QRegularExpression done(
+        QStringLiteral("^\\d+\\s+(rename|renameat|renameat2|fsync)\\((.*)\\)\\s+= 0$"));
     static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression descriptor(QStringLiteral("^\\d+<(.*)>$"));
     for (const QString& line : trace.split(QLatin1Char('\n'))) {

@@ -139,7 +139,8 @@ TEST(SaveOnDiskTraced, EachFolderIsFlushedOnceAfterItsLastRename)
     EXPECT_EQ(run.said, QStringLiteral("Image(s) saved successfully."));
 
     // The work folder and the save's folder, each with its thumbnail folder.
-    const QMap<QString, testsupport::FolderFlushes> folders = testsupport::folderFlushes(QString::fromLocal8Bit(readFile(trace)));
+    const QMap<QString, testsupport::FolderFlushes> folders =
+        testsupport::folderFlushes(QString::fromLocal8Bit(readFile(trace)));
     QStringList saved, worked;
     for (auto it = folders.begin(); it != folders.end(); ++it) {
         if (!it.key().endsWith("/Holiday_Repaired") && !it.key().endsWith("/Holiday_Repaired/Thumbnail Repaired"))
@@ -150,7 +151,8 @@ TEST(SaveOnDiskTraced, EachFolderIsFlushedOnceAfterItsLastRename)
         EXPECT_EQ(it->flushes, 1);
         EXPECT_EQ(it->flushesAfterLastRename, 1);
     }
-    EXPECT_EQ(saved, QStringList({root.path() + "/Holiday_Repaired", root.path() + "/Holiday_Repaired/Thumbnail Repaired"}));
+    EXPECT_EQ(saved,
+        QStringList({root.path() + "/Holiday_Repaired", root.path() + "/Holiday_Repaired/Thumbnail Repaired"}));
     EXPECT_EQ(worked.size(), 2) << worked.join(", ").toStdString();
 }
 
@@ -161,8 +163,8 @@ TEST(SaveOnDiskTraced, AFolderThatCannotBeFlushedIsTold)
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     QTemporaryDir root;
-    const TracedRun run =
-        runTraced(root.path(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
+    const TracedRun run = runTraced(
+        root.path(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.said, QStringLiteral("0 of 6 images saved."));
     EXPECT_TRUE(run.shown.contains(
@@ -171,8 +173,9 @@ TEST(SaveOnDiskTraced, AFolderThatCannotBeFlushedIsTold)
     EXPECT_TRUE(run.shown.contains("_Repaired: input/output error\n")) << run.shown.toStdString();
     EXPECT_TRUE(run.shown.contains("_Repaired/Thumbnail Repaired: input/output error\n")) << run.shown.toStdString();
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "a_[T1].jpg", "b_[T1].jpg", "c_[T1].jpg"}) {
-        EXPECT_TRUE(run.shown.contains(
-            "\n" + QString(name) + ": its folder could not be written to the disk, so a power cut may lose it: input/output error"))
+        EXPECT_TRUE(run.shown.contains("\n" + QString(name)
+                                       + ": its folder could not be written to the disk, so a power cut may lose it: "
+                                         "input/output error"))
             << name << "\n" << run.shown.toStdString();
     }
 }
