@@ -1,5 +1,6 @@
-// Benchmark: repair of a 24-megapixel photo without thumbnails against one
-// libjpeg-turbo decode of the same file, in the same run; then the peak
+// Benchmark: repair of a 24-megapixel photo without thumbnails, as a pass of
+// that one photo does it (with the flush of its work folder at the end),
+// against one libjpeg-turbo decode of the same file, in the same run; then the peak
 // memory of the repair of a 150-megapixel photo, repaired in a process of
 // its own so that nothing else counts.
 //
@@ -10,6 +11,7 @@
 #include "devsupport/LargeJpeg.h"
 #include "engine/RunState.h"
 #include "platform/PathBytes.h"
+#include "engine/StagingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,21 +73,28 @@ int main(int argc, char** argv)
     const QString work = dir.path() + QStringLiteral("/work/");
     QDir().mkpath(work);
 
-    std::vector<double> repairs, decodes;
+    std::vector<double> repairs, decodes, flushes;
     QStringList names;
     for (int i = 0; i < runs; ++i) {
         decodes.push_back(decodeOnce(photo));
         // Each run is a pass of its own: it writes the photo under its own name.
         runstate::reset(runstate::Pass::Running);
+        staging::RenamedFolders renamed;
         const devsupport::RepairOutcome outcome = devsupport::repairOne(photoPath, work);
-        repairs.push_back(outcome.milliseconds);
+        const auto flushStart = std::chrono::steady_clock::now();
+        if (!renamed.flush().isEmpty())
+            return 1;
+        const auto flushStop = std::chrono::steady_clock::now();
+        flushes.push_back(std::chrono::duration<double, std::milli>(flushStop - flushStart).count());
+        repairs.push_back(outcome.milliseconds + flushes.back());
         names = outcome.resultNames;
     }
     const double repair = median(repairs);
     const double decode = median(decodes);
     std::printf("photo: 6000 x 4000, %.1f MB\n", photo.size() / 1e6);
     std::printf("results: %s\n", qPrintable(names.join(QStringLiteral(" | "))));
-    std::printf("repair (median of %d): %8.1f ms\n", runs, repair);
+    std::printf("repair (median of %d): %8.1f ms, of which the work folder's flush %.2f ms\n", runs, repair,
+                median(flushes));
     std::printf("decode (median of %d): %8.1f ms\n", runs, decode);
     std::printf("repair / decode: %.2f (target <= 0.6)\n", repair / decode);
 

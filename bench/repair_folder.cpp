@@ -101,12 +101,21 @@ int main(int argc, char** argv)
         }
     }
     // A run that was killed may have left a partly written output behind;
-    // the staging files of runs still writing here stay.
-    staging::removeStale(work);
-    staging::removeStale(thumbnails);
+    // the staging files of runs still writing here stay. One that cannot be
+    // cleared is named, and fails the run.
+    bool anyFailed = false;
+    for (const QString& folder : {work, thumbnails}) {
+        for (const staging::Uncleared& left : staging::removeStale(folder)) {
+            std::fprintf(stderr, "repair_folder: cannot clear the staging file %s: %s\n", qPrintable(left.path),
+                         qPrintable(platform::failureReason(left.io.error)));
+            anyFailed = true;
+        }
+    }
 
     runstate::reset(runstate::Pass::Running);
-    bool anyFailed = false;
+    // Each folder that took outputs is put on the disk once, after its last
+    // rename, so that the run's names survive a power cut.
+    staging::RenamedFolders renamed;
     // The first write of the listing to stdout that failed, and why.
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {
@@ -128,6 +137,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", platform::pathBytes(name).constData(), qPrintable(failure.reason));
         }
         anyFailed = anyFailed || !failures.isEmpty();
+    }
+    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
+        std::fprintf(stderr, "repair_folder: cannot put the folder %s on the disk: %s\n", qPrintable(folder.folder),
+                     qPrintable(platform::failureReason(folder.io.error)));
+        anyFailed = true;
     }
     // A listing that did not reach its reader is a failed run too.
     if (std::fflush(stdout) != 0 && listingWritten.succeeded())

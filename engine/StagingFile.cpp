@@ -1,16 +1,19 @@
 // The staging file of one output write: made under a name of its own, locked
-// while in use, put on the disk and renamed once whole; and the clearing of
-// those killed runs left.
+// while in use, put on the disk and renamed once whole; the record of the
+// folders renamed into, flushed once each; and the clearing of the staging
+// files killed runs left.
 
 #include "engine/StagingFile.h"
 
 #include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio> // renameat2
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,22 +41,58 @@ int openFolder(const QString& folder)
 
 // Removes the entry name in the folder when it is still the file behind fd.
 // A link under the name is never the file: it stays, and so does its target.
-void removeIfStill(int folderFd, const QByteArray& name, int fd)
+// Failed only when the removal itself fails; an entry gone or replaced
+// meanwhile is no longer this file.
+platform::IoOutcome removeIfStill(int folderFd, const QByteArray& name, int fd)
 {
     struct stat held {}, named {};
-    if (fstat(fd, &held) == 0 && fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-        ::unlinkat(folderFd, name.constData(), 0);
+    if (fstat(fd, &held) != 0)
+        return platform::IoOutcome::failedNow();
+    if (fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return platform::IoOutcome::ok();
+    if (::unlinkat(folderFd, name.constData(), 0) != 0 && errno != ENOENT)
+        return platform::IoOutcome::failedNow();
+    return platform::IoOutcome::ok();
 }
 
 // Removes a stale entry that is no writer's file: a link (only the link: its
 // target stays as it was), an empty folder or a device node.
-void removeNonFile(int folderFd, const QByteArray& name)
+platform::IoOutcome removeNonFile(int folderFd, const QByteArray& name)
 {
     struct stat st {};
-    if (fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode))
-        return;
-    ::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+    if (fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    if (S_ISREG(st.st_mode))
+        return platform::IoOutcome::ok();
+    if (::unlinkat(folderFd, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT)
+        return platform::IoOutcome::failedNow();
+    return platform::IoOutcome::ok();
+}
+
+// What clearing one staging entry came to: removed, or left to the live
+// writer that holds it (both ok), or why it stays.
+platform::IoOutcome clearStale(int folderFd, const QByteArray& name)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return removeNonFile(folderFd, name);
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    }
+    platform::IoOutcome cleared = platform::IoOutcome::ok();
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        cleared = platform::IoOutcome::failedNow();
+    else if (!S_ISREG(st.st_mode))
+        cleared = removeNonFile(folderFd, name);
+    else if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        cleared = removeIfStill(folderFd, name, fd); // nobody holds it: its writer is gone
+    else if (errno != EWOULDBLOCK)
+        cleared = platform::IoOutcome::failedNow(); // whether a writer holds it cannot be told
+    ::close(fd);
+    return cleared;
 }
 
 } // namespace
@@ -65,35 +104,86 @@ bool isStagingName(const QString& fileName)
     return fileName.startsWith(kNameStart) && fileName.endsWith(kNameEnd);
 }
 
-void removeStale(const QString& folder)
+QList<Uncleared> removeStale(const QString& folder)
 {
+    QList<Uncleared> uncleared;
     const int folderFd = openFolder(folder);
     if (folderFd < 0)
-        return;
+        return uncleared;
     // What cannot be listed stays for the next run to clear.
     const platform::FolderNames listed = platform::namesIn(platform::pathBytes(folder), platform::FinalLink::Followed);
     for (const QByteArray& name : listed.names) {
         if (!isStagingName(platform::pathText(name)))
             continue;
-        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ELOOP)
-                removeNonFile(folderFd, name);
-            continue;
-        }
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
-            removeNonFile(folderFd, name);
-        else if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeIfStill(folderFd, name, fd); // nobody holds it: its writer is gone
-        ::close(fd);
+        if (const platform::IoOutcome cleared = clearStale(folderFd, name); !cleared.succeeded())
+            uncleared.append({QDir(folder).filePath(platform::pathText(name)), cleared});
     }
     ::close(folderFd);
+    return uncleared;
+}
+
+namespace {
+
+thread_local RenamedFolders* innermostRecord = nullptr;
+
+} // namespace
+
+RenamedFolders::RenamedFolders() : outer_(innermostRecord)
+{
+    innermostRecord = this;
+}
+
+RenamedFolders::~RenamedFolders()
+{
+    for (const Folder& folder : std::as_const(folders_)) {
+        if (folder.fd >= 0)
+            ::close(folder.fd);
+    }
+    innermostRecord = outer_;
+}
+
+void RenamedFolders::note(int folderFd, const QString& folder)
+{
+    // A folder that cannot be looked at counts as one of its own (inode 0),
+    // told as unflushed.
+    struct stat st {};
+    const platform::IoOutcome looked =
+        fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    const QString path = QDir::cleanPath(folder);
+    for (const Folder& noted : std::as_const(folders_)) {
+        if (noted.device == st.st_dev && noted.inode == st.st_ino && (looked.succeeded() || noted.path == path))
+            return;
+    }
+    if (!looked.succeeded()) {
+        folders_.append({0, 0, -1, path, looked});
+        return;
+    }
+    // A descriptor of the record's own: the staging file closes its one.
+    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    folders_.append({st.st_dev, st.st_ino, fd, path,
+        fd < 0 ? platform::IoOutcome::failedNow() : platform::IoOutcome::ok()});
+}
+
+QList<RenamedFolders::Unflushed> RenamedFolders::flush()
+{
+    QList<Unflushed> unflushed;
+    for (const Folder& folder : std::exchange(folders_, {})) {
+        platform::IoOutcome flushed = folder.io;
+        if (folder.fd >= 0) {
+            if (fsync(folder.fd) != 0)
+                flushed = platform::IoOutcome::failedNow();
+            ::close(folder.fd);
+        }
+        if (!flushed.succeeded())
+            unflushed.append({folder.path, flushed});
+    }
+    return unflushed;
 }
 
 File::File(const QString& folder)
 {
     folderFd_ = openFolder(folder);
+    folder_ = folder;
     if (folderFd_ < 0) {
         created_ = platform::IoOutcome::failedNow();
         return;
@@ -108,9 +198,18 @@ File::File(const QString& folder)
             error = errno;
             continue;
         }
+        int locked = flock(fd_, LOCK_EX);
+        while (locked != 0 && errno == EINTR)
+            locked = flock(fd_, LOCK_EX);
         // Where the file system has no locks the write goes on unlocked: a
-        // clearing run removes only files it could lock itself.
-        if (flock(fd_, LOCK_EX) != 0)
+        // clearing run removes only files it could lock itself. Any other
+        // failure of the lock is this write's.
+        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+            error = errno;
+            discardOwn();
+            break;
+        }
+        if (locked != 0)
             return;
         // A clearing run may have removed the file between its creation
         // and the lock: then it is no longer ours to write, and another name
@@ -120,9 +219,7 @@ File::File(const QString& folder)
         if (looked && st.st_nlink > 0)
             return;
         error = looked ? EEXIST : errno;
-        removeIfStill(folderFd_, name_, fd_);
-        ::close(fd_);
-        fd_ = -1;
+        discardOwn();
     }
     created_ = platform::IoOutcome::failed(error);
 }
@@ -131,11 +228,20 @@ File::~File()
 {
     if (fd_ >= 0) {
         if (!moved_)
-            removeIfStill(folderFd_, name_, fd_);
-        ::close(fd_);
+            discardOwn();
+        else
+            ::close(fd_);
     }
     if (folderFd_ >= 0)
         ::close(folderFd_);
+}
+
+void File::discardOwn()
+{
+    // One that cannot be removed stays for the next clearing, which tells it.
+    static_cast<void>(removeIfStill(folderFd_, name_, fd_));
+    ::close(fd_);
+    fd_ = -1;
 }
 
 platform::OpenedStream File::openStream() const
@@ -172,6 +278,8 @@ platform::IoOutcome File::moveTo(const QString& finalPath, Taken taken)
     if (renamed != 0)
         return platform::IoOutcome::failedNow();
     moved_ = true;
+    if (innermostRecord != nullptr)
+        innermostRecord->note(folderFd_, folder_);
     return platform::IoOutcome::ok();
 }
 

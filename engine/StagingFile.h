@@ -8,9 +8,12 @@
 #include "platform/Seam.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
+
+#include <sys/types.h>
 
 namespace staging {
 
@@ -18,9 +21,52 @@ namespace staging {
 // name earlier versions used), never a result name.
 bool isStagingName(const QString& fileName);
 
+// A staging file that could not be cleared away, and why: it stays.
+struct Uncleared {
+    QString path;
+    platform::IoOutcome io;
+};
+
 // Removes the staging files in folder that no live writer holds: those a
-// killed run left behind.
-void removeStale(const QString& folder);
+// killed run left behind. Returns those it could not remove, and those it
+// could not tell from a live writer's for another reason than that writer's
+// lock (a failed open or lock, a file system without locks).
+[[nodiscard]] QList<Uncleared> removeStale(const QString& folder);
+
+// Notes each folder in which a staging file on this thread takes its final
+// name while it lives, and puts each of them on the disk once, when asked: a
+// rename survives a power cut only once its folder is on the disk. Records
+// nest; the innermost live one on a thread takes the notes.
+class RenamedFolders {
+public:
+    RenamedFolders();
+    ~RenamedFolders();
+    RenamedFolders(const RenamedFolders&) = delete;
+    RenamedFolders& operator=(const RenamedFolders&) = delete;
+
+    // A folder that could not be put on the disk, and why.
+    struct Unflushed {
+        QString folder; // as the first staging file in it was given it, cleaned
+        platform::IoOutcome io;
+    };
+    // Flushes (fsync) each folder noted since the last flush, once, and
+    // forgets them. Returns those whose flush failed.
+    [[nodiscard]] QList<Unflushed> flush();
+
+private:
+    friend class File;
+    void note(int folderFd, const QString& folder);
+
+    struct Folder {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int fd = -1; // a descriptor of the folder's own, or -1 when none could be had
+        QString path;
+        platform::IoOutcome io; // why there is no descriptor
+    };
+    QList<Folder> folders_;
+    RenamedFolders* outer_ = nullptr;
+};
 
 // The name a new staging file is next tried under: a fresh random one. A test
 // stands in for it to plant something under that name first.
@@ -29,8 +75,9 @@ extern platform::Seam<QByteArray()> freshName;
 class File {
 public:
     // Creates a new, empty staging file in folder under a name nobody else
-    // holds, and locks it. Every later step names the file through the
-    // folder opened here.
+    // holds, and locks it (unlocked only on a file system without locks; a
+    // lock that fails otherwise fails the creation). Every later step names
+    // the file through the folder opened here.
     explicit File(const QString& folder);
     // Removes the file unless it took its final name, and lets the lock go.
     ~File();
@@ -49,11 +96,16 @@ public:
     };
     // Puts the file's bytes on the disk, then gives it its final name (in the
     // same folder): after a power cut the name holds what stood there or the
-    // whole new file, never an empty or cut one.
+    // whole new file, never an empty or cut one. The folder is noted in the
+    // thread's RenamedFolders, whose flush makes the new name itself last.
     platform::IoOutcome moveTo(const QString& finalPath, Taken taken = Taken::Replaced);
 
 private:
+    // Removes the file unless another took its name, and lets it go.
+    void discardOwn();
+
     int folderFd_ = -1;
+    QString folder_;
     QByteArray name_;
     int fd_ = -1;
     platform::IoOutcome created_;

@@ -66,7 +66,7 @@ signals:
     void AddThumbnailRow(int, QString, QString);
     void FinishRepairRow(int, bool);
     void RowNotRepaired(int);
-    void WriteFailuresMsgBox(QStringList);
+    void WriteFailuresMsgBox(QStringList, QStringList);
     void CheckListedRows();
 
 public slots:
@@ -113,7 +113,7 @@ private slots:
     void OnAddThumbnailRow(int row, QString name, QString resolution);
     void OnFinishRepairRow(int row, bool invalidFile);
     void OnRowNotRepaired(int row);
-    void OnWriteFailuresMsgBox(QStringList failures);
+    void OnWriteFailuresMsgBox(QStringList failures, QStringList unflushedFolders);
     void OnCheckListedRows();
 
 protected:
@@ -148,6 +148,9 @@ private:
     // Checked rows whose image the last copy run did not save, each with
     // why; the save pass names them to the user.
     QStringList lstRowsNotSaved;
+    // Staging files an interrupted save left in the save's folders that the
+    // last copy run could not clear away, each with its reason.
+    QStringList lstStagingNotCleared;
     // The checked, shown rows the last copy run handled, saved or not.
     int nRowsHandled = 0;
     // The stop question and the refusal to exit while they are open; the end
@@ -155,9 +158,11 @@ private:
     QPointer<QMessageBox> openStopQuestion;
     QPointer<QMessageBox> openExitRefusal;
     // While the end-of-pass message is open, the pass's list of failures
-    // waits here and is shown once it closes, never on top of it.
+    // (and of folders it could not put on the disk) waits here and is shown
+    // once it closes, never on top of it.
     bool completionMessageOpen = false;
     QStringList lstPassFailuresWaiting;
+    QStringList lstUnflushedFoldersWaiting;
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

@@ -99,8 +99,8 @@ void BrowseRepairDlg::OnCompletionMsgBox()
     modalmessages::run(box);
     completionMessageOpen = false;
     SaveRepairBtn->setEnabled(true);
-    if (!lstPassFailuresWaiting.isEmpty())
-        OnWriteFailuresMsgBox(std::exchange(lstPassFailuresWaiting, {}));
+    if (!lstPassFailuresWaiting.isEmpty() || !lstUnflushedFoldersWaiting.isEmpty())
+        OnWriteFailuresMsgBox(std::exchange(lstPassFailuresWaiting, {}), std::exchange(lstUnflushedFoldersWaiting, {}));
 }
 
 void BrowseRepairDlg::StopProcess()

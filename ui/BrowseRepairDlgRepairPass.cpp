@@ -3,6 +3,7 @@
 
 #include "engine/RepairSource.h"
 #include "engine/RunState.h"
+#include "engine/StagingFile.h"
 #include "engine/TempFolderWiper.h"
 #include "engine/ThumbnailNames.h"
 #include "engine/WorkFolder.h"
@@ -148,6 +149,9 @@ void BrowseRepairDlg::repairCheckedFiles()
 
     nRowsTakenUp = 0;
     QStringList failures;
+    // The work folder and its thumbnail folder are put on the disk once,
+    // after the pass's last rename into them, a stopped pass's too.
+    staging::RenamedFolders renamed;
     const uint total = uint(nFilesToRepair);
     uint n = 0;
     for (int row = 0; row < lstQueuedSources.size(); ++row) {
@@ -200,14 +204,18 @@ void BrowseRepairDlg::repairCheckedFiles()
             break;
     }
 
+    QStringList unflushedFolders;
+    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush())
+        unflushedFolders << failurelist::line(QDir::toNativeSeparators(folder.folder), folder.io);
+
     emit CheckListedRows();
     emit ShowThumblabl();
     emit SetCheckBoxEnabled();
     emit ThumbChbox();
     emit SelectAllLable();
     emit CompletionMsgBox();
-    if (!failures.isEmpty())
-        emit WriteFailuresMsgBox(failures);
+    if (!failures.isEmpty() || !unflushedFolders.isEmpty())
+        emit WriteFailuresMsgBox(failures, unflushedFolders);
     runstate::afterPass();
 }
 
@@ -258,16 +266,24 @@ void BrowseRepairDlg::OnRowNotRepaired(int row)
     }
 }
 
-void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures)
+void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures, QStringList unflushedFolders)
 {
     // Sent just after the end message, it arrives while that box runs its
     // own event loop.
     if (completionMessageOpen) {
         lstPassFailuresWaiting = failures;
+        lstUnflushedFoldersWaiting = unflushedFolders;
         return;
     }
-    windowmessages::inform(failurelist::message(
-        tr("These images were not repaired, so no repaired file was kept for them:"), failures));
+    QStringList parts;
+    if (!failures.isEmpty())
+        parts << failurelist::message(
+            tr("These images were not repaired, so no repaired file was kept for them:"), failures);
+    if (!unflushedFolders.isEmpty())
+        parts << failurelist::message(
+            tr("These folders could not be written to the disk, so a power cut may lose the repaired files in them:"),
+            unflushedFolders);
+    windowmessages::inform(parts.join(QStringLiteral("\n\n")));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

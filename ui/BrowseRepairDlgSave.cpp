@@ -5,8 +5,10 @@
 #include "engine/SaveCopy.h"
 #include "engine/SaveFile.h"
 #include "engine/SaveFolders.h"
+#include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
+#include "platform/FailureReason.h"
 #include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
 #include "ui/BrowseRepairDlg.h"
@@ -19,7 +21,10 @@
 #include "ui/WindowMessages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
+
+#include <utility>
 
 void BrowseRepairDlg::SaveImage()
 {
@@ -49,6 +54,10 @@ void BrowseRepairDlg::SaveImage()
     if (!lstRowsNotSaved.isEmpty()) {
         windowmessages::inform(failurelist::message(
             tr("These images were not saved; nothing already in the folder was changed:"), lstRowsNotSaved));
+    }
+    if (!lstStagingNotCleared.isEmpty()) {
+        windowmessages::inform(failurelist::message(
+            tr("These files left by an interrupted save could not be removed:"), lstStagingNotCleared));
     }
     // Every save that handled a row ends in the finished window; it tells a
     // success only when each of them was saved, and how many were otherwise.
@@ -92,7 +101,20 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     const platform::IoOutcome thumbnailFolderMade =
         saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
 
-    // What became of one checked row's image: saved, left as it was, or why not.
+    // A save killed while it copied left its staging files behind: they go
+    // before anything is written, those a live writer holds stay.
+    lstStagingNotCleared.clear();
+    for (const auto& [folder, made] :
+         {std::pair(saveFolder, saveFolderMade), std::pair(thumbnailFolder, thumbnailFolderMade)}) {
+        if (!made.succeeded())
+            continue;
+        for (const staging::Uncleared& left : staging::removeStale(folder))
+            lstStagingNotCleared << failurelist::line(QDir::toNativeSeparators(left.path), left.io);
+    }
+
+    // What became of one checked row's image: saved, left as it was, or why
+    // not; copiedTo is where a copy went.
+    QString copiedTo;
     const auto saveRow = [&](QTreeWidgetItem* row, const QString& name) -> savecopy::Outcome {
         const platform::IoOutcome& folderMade = repairrows::isThumbnail(row) ? thumbnailFolderMade : saveFolderMade;
         if (!folderMade.succeeded())
@@ -119,11 +141,16 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         // An empty target is the answer Skip (or Skip All).
         if (target.isEmpty())
             return {savecopy::Status::Skipped, platform::IoOutcome::ok()};
+        copiedTo = target;
         return savecopy::copyRepaired(source, target, existing);
     };
 
     lstRowsNotSaved.clear();
     nRowsHandled = 0;
+    // Each folder the save renamed into is put on the disk once, after its
+    // last copy; an image saved into one that could not be is not saved.
+    staging::RenamedFolders renamed;
+    QList<std::pair<QString, QString>> savedInto; // a row's name, its folder
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
         if (row->checkState(listcolumns::kChecked) != Qt::Checked || row->isHidden())
@@ -135,6 +162,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         switch (outcome.status) {
         case savecopy::Status::Saved:
             ++g.savedCount;
+            savedInto.append({name, QDir::cleanPath(QFileInfo(copiedTo).path())});
             break;
         case savecopy::Status::Kept:
             lstRowsNotSaved << failurelist::line(name, tr("left as it was: a file of this name is already in the folder"));
@@ -150,6 +178,16 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
             break;
         }
         checkBox1_2->setCheckState(Qt::Unchecked);
+    }
+    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
+        for (const auto& [name, savedFolder] : std::as_const(savedInto)) {
+            if (savedFolder != folder.folder)
+                continue;
+            --g.savedCount;
+            lstRowsNotSaved << failurelist::line(name,
+                tr("its folder could not be written to the disk, so a power cut may lose it: %1")
+                    .arg(platform::failureReason(folder.io.error)));
+        }
     }
 
     SaveRepairBtn->setVisible(true);

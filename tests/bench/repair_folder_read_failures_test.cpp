@@ -2,7 +2,7 @@
 // it: a source without read permission, and one failed system call (EIO, as
 // from a failing card) injected by strace at each open, stat, seek, read,
 // directory read and flush to the disk of the source, its folder, the work
-// folder and the scratch files in turn. Each run keeps exactly the outputs of
+// folder and the scratch files in turn (and of the work folders themselves). Each run keeps exactly the outputs of
 // a run without the failure, or names the source or folder with the reason
 // and ends with status 1, keeping nothing cut and no staging file.
 
@@ -46,12 +46,14 @@ struct FileCall {
     QString name;
     int number = 0;
     QString arguments; // what strace shows of them, files named
+    bool namesWorkFolder = false;
 };
 
-// The calls that open, look at, seek, read or list a file or folder, and the
-// one that puts a written file on the disk.
+// The calls that open, look at, seek, read or list a file or folder, the one
+// that puts a written file on the disk, and the one that puts a folder's new
+// names there.
 const QStringList kFileCalls = {"openat", "newfstatat", "fstat", "statx", "lseek", "read", "pread64",
-                                "getdents64", "fdatasync"};
+                                "getdents64", "fdatasync", "fsync"};
 
 class ReadFailures : public ::testing::Test {
 protected:
@@ -111,7 +113,7 @@ protected:
             const int number = ++counts[match.captured(1)];
             const QString arguments = match.captured(2);
             if (arguments.contains(sources) || arguments.contains(out) || arguments.contains(temp))
-                calls.append({match.captured(1), number, arguments});
+                calls.append({match.captured(1), number, arguments, arguments.contains(out)});
         }
         return calls;
     }
@@ -155,9 +157,10 @@ protected:
             for (const QString& file : kept.keys())
                 EXPECT_FALSE(file.contains("~staging")) << file.toStdString();
             if (r.exitCode == 0) {
-                // The disk that could not keep a written file's bytes may
-                // lose them: never a success.
-                EXPECT_FALSE(call.name == "fdatasync") << "a failed flush to the disk passed for a success";
+                // The disk that could not keep a written file's bytes, or the
+                // work folder's new names, may lose them: never a success.
+                EXPECT_FALSE(call.name == "fdatasync" || (call.name == "fsync" && call.namesWorkFolder))
+                    << "a failed flush to the disk passed for a success";
                 EXPECT_FALSE(onRebuiltImage(call)) << "a failed read of a rebuilt image passed for a success";
                 EXPECT_EQ(kept, baseline);
                 continue;

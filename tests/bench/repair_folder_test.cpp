@@ -5,7 +5,9 @@
 
 #include "devsupport/LargeJpeg.h"
 #include "tests/bench/RepairFolderTool.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderFlushTrace.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -15,11 +17,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,6 +34,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -496,6 +501,96 @@ TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterSta
     EXPECT_FALSE(QFileInfo(work + "/Thumbnail Repaired/~staging-dangling.part").isSymLink());
     EXPECT_EQ(readFile(victim), QByteArray(900, 'v'));
     EXPECT_FALSE(QFileInfo::exists(outside.path() + "/gone.jpg"));
+}
+
+// Staging files the run cannot clear away are named with the reason, stay,
+// and fail the run; the photos are repaired all the same: a folder under a
+// staging name that holds a file (its removal fails), and a killed run's file
+// whose lock test fails for another reason than a live writer's lock.
+TEST_F(RepairFolderTool, StagingFilesThatCannotBeClearedAreNamed)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    const QString full = work + "/~staging-full.part";
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_TRUE(writeFile(full + "/inside", "x"));
+    const QString killed = work + "/~staging-killed.part";
+    ASSERT_TRUE(writeFile(killed, QByteArray(500, 'x')));
+
+    const ToolRun r = run("true", {"strace", "-f", "-qq", "-o", "/dev/null", "-P", killed, "-e", "trace=flock", "-e",
+                                   "inject=flock:error=EIO"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+        "repair_folder: cannot clear the staging file " + full + ": " + std::strerror(ENOTEMPTY) + "\n"
+        "repair_folder: cannot clear the staging file " + killed + ": input/output error\n");
+    QStringList left = filesBelow(work);
+    left.sort();
+    EXPECT_EQ(left, QStringList({work + "/photo.jpg", full + "/inside", killed})) << left.join(", ").toStdString();
+}
+
+// A lock on a new staging file that fails only because the file system has
+// none lets the write go on; any other failure of it is the write's own, named
+// with its reason (seccomp fails the staging file's lock, LOCK_EX, and no
+// other lock the run takes).
+TEST_F(RepairFolderTool, AStagingLockThatFailsIsNamedUnlessTheDiskHasNoLocks)
+{
+    ASSERT_EQ(run("true").exitCode, 0);
+    const QByteArray alone = readFile(work + "/photo.jpg");
+    ASSERT_FALSE(alone.isEmpty());
+    const struct {
+        int error;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {ENOLCK, 0, ""},
+        {EOPNOTSUPP, 0, ""},
+        {EIO, 1, "photo.jpg: photo.jpg not written: input/output error\n"},
+        {EBADF, 1, "photo.jpg: photo.jpg not written: " + QString(std::strerror(EBADF)) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        QDir(work).removeRecursively();
+        const QString err = temp + "/err";
+        // Made before the fork: the child only opens, redirects and runs.
+        const QByteArray errPath = QFile::encodeName(err), sourcesPath = QFile::encodeName(sources),
+                         workPath = QFile::encodeName(work), tmpdir = "TMPDIR=" + QFile::encodeName(temp);
+        const char* const environment[] = {tmpdir.constData(), nullptr};
+        const int exitCode = testsupport::inChildWhereCallFails({SYS_flock, 1, 0xFFFFFFFF, LOCK_EX}, c.error, [&] {
+            const int errFd = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errFd < 0 || dup2(errFd, STDERR_FILENO) < 0)
+                return 254;
+            execle(kTool, kTool, sourcesPath.constData(), workPath.constData(), static_cast<char*>(nullptr),
+                environment);
+            return 253;
+        });
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(QString::fromLocal8Bit(readFile(err)), c.err);
+        EXPECT_EQ(filesBelow(work), c.exitCode == 0 ? QStringList({work + "/photo.jpg"}) : QStringList());
+        if (c.exitCode == 0) {
+            EXPECT_EQ(readFile(work + "/photo.jpg"), alone);
+        }
+    }
+}
+
+// Each folder that took outputs is put on the disk once, after the last
+// output renamed into it, never once per file.
+TEST_F(RepairFolderTool, EachFolderIsFlushedOnceAfterItsLastRename)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    for (const char* name : {"exif-js__DSCN0614_small.jpg", "libjpeg-turbo__testorig.jpg", "pillow__hopper_gray.jpg"})
+        ASSERT_TRUE(QFile::copy(testsupport::fixturePath(name), sources + "/" + name));
+    const QString trace = temp + "/trace";
+    const ToolRun r = run("true", testsupport::folderFlushTraceOptions(trace));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QMap<QString, testsupport::FolderFlushes> folders = testsupport::folderFlushes(readFile(trace));
+    for (const QString& folder : {work, work + "/Thumbnail Repaired"}) {
+        SCOPED_TRACE(folder.toStdString());
+        const testsupport::FolderFlushes flushes = folders.value(QDir::cleanPath(folder));
+        EXPECT_GE(flushes.renames, 2);
+        EXPECT_EQ(flushes.flushes, 1);
+        EXPECT_EQ(flushes.flushesAfterLastRename, 1);
+    }
 }
 
 TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole)
