@@ -53,7 +53,7 @@ void BrowseRepairDlg::SaveImage()
     // named with why: skipped, left as it was, or the copy's failure.
     if (!lstRowsNotSaved.isEmpty()) {
         windowmessages::inform(failurelist::message(
-            tr("These images were not saved; nothing already in the folder was changed:"), lstRowsNotSaved));
+            tr("These images were not saved:"), lstRowsNotSaved));
     }
     if (!lstStagingNotCleared.isEmpty()) {
         windowmessages::inform(failurelist::message(

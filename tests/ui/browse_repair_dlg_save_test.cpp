@@ -44,7 +44,7 @@ QString savedOf(int saved, int handled)
 
 // The message that names the images a save did not save: its heading, then
 // "name: why" for each, in the order of the rows.
-const QString kNotSavedHeading = "These images were not saved; nothing already in the folder was changed:";
+const QString kNotSavedHeading = "These images were not saved:";
 QString notSavedMessage(const QStringList& lines)
 {
     return (QStringList {kNotSavedHeading} + lines).join('\n');
