@@ -7,6 +7,7 @@
 #include "platform/FailureReason.h"
 #include "tests/support/FolderFlushTrace.h"
 #include "tests/ui/DialogAnswer.h"
+#include "tests/ui/ConflictWindowTest.h"
 #include "tests/ui/WindowHarness.h"
 #include "ui/ConflictDialogs.h"
 
@@ -31,7 +32,7 @@ using testsupport::encodeJpeg;
 using testsupport::readFile;
 using testsupport::withSegments;
 using testsupport::writeFile;
-using windowtest::WindowTest;
+using windowtest::ConflictWindowTest;
 
 const char kSaveRoot[] = "HALVORA_TRACED_SAVE_ROOT";
 const char kReport[] = "HALVORA_TRACED_REPORT";
@@ -39,20 +40,8 @@ const char kReport[] = "HALVORA_TRACED_REPORT";
 // dialog said, in its report.
 const char kSaid[] = "\n--- finished ---\n";
 
-class SaveOnDisk : public WindowTest {
+class SaveOnDisk : public ConflictWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        ConflictQuestions::Install(&dialogs);
-    }
-    void TearDown() override
-    {
-        answerDialogs({});
-        ConflictQuestions::Install(nullptr);
-        WindowTest::TearDown();
-    }
-
     // A pass over three photos with thumbnails in "Holiday": outputs in the
     // work folder and in its thumbnail folder.
     void repairHoliday()
@@ -84,7 +73,6 @@ protected:
         return said;
     }
 
-    ConflictDialogs dialogs;
     BrowseRepairDlg w;
 };
 

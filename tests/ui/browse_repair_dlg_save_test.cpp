@@ -8,6 +8,7 @@
 #include "tests/support/DesktopStandIn.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/DialogAnswer.h"
+#include "tests/ui/ConflictWindowTest.h"
 #include "tests/ui/WindowHarness.h"
 #include "ui/ConflictDialogs.h"
 #include "ui/TreeRows.h"
@@ -28,7 +29,19 @@ using testsupport::encodeJpeg;
 using testsupport::readFile;
 using testsupport::withSegments;
 using testsupport::writeFile;
+using windowtest::ConflictWindowTest;
 using windowtest::WindowTest;
+
+// A click on row, and the size of the picture the preview then shows.
+QSize previewSize(BrowseRepairDlg& w, QTreeWidgetItem* row)
+{
+    using T = BrowseRepairDlgTest;
+    emit T::repairList(w)->itemClicked(row, 0);
+    for (QGraphicsItem* item : T::form(w).graphicsView->scene()->items())
+        if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
+            return picture->pixmap().size();
+    return QSize();
+}
 
 // The images of one repaired photo with a thumbnail, one with four and an
 // invalid one, as the work folder holds them after the pass.
@@ -79,12 +92,11 @@ std::function<void(QDialog*)> finishedSays(QString& said)
     };
 }
 
-class SavePass : public WindowTest {
+class SavePass : public ConflictWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        ConflictQuestions::Install(&dialogs);
+        ConflictWindowTest::SetUp();
         ASSERT_TRUE(destination.isValid());
         root = destination.path();
 
@@ -106,13 +118,6 @@ protected:
         for (const QString& name : kThumbnails)
             ASSERT_TRUE(QFile::exists(globalState.workFolder + "Thumbnail Repaired/" + name)) << name.toStdString();
     }
-    void TearDown() override
-    {
-        answerDialogs({});
-        ConflictQuestions::Install(nullptr);
-        WindowTest::TearDown();
-    }
-
     // The save button's click, with the chooser answering chosen and the
     // modal dialogs answered by buttons in turn.
     std::shared_ptr<dialoganswer::Script> save(const QString& chosen, const QStringList& buttons,
@@ -156,7 +161,6 @@ protected:
         return count;
     }
 
-    ConflictDialogs dialogs;
     BrowseRepairDlg w;
     QTemporaryDir destination;
     QString root;
@@ -552,20 +556,8 @@ TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
 // hidden, and is saved beside the other photos, while another photo's real
 // thumbnail of the same name goes into "Thumbnail Repaired". A second save
 // renames each in its own folder.
-class NamedLikeAThumbnail : public WindowTest {
+class NamedLikeAThumbnail : public ConflictWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        ConflictQuestions::Install(&dialogs);
-    }
-    void TearDown() override
-    {
-        answerDialogs({});
-        ConflictQuestions::Install(nullptr);
-        WindowTest::TearDown();
-    }
-    ConflictDialogs dialogs;
     testsupport::DesktopStandIn desktop;
 };
 
@@ -592,21 +584,14 @@ TEST_F(NamedLikeAThumbnail, IsPreviewedAndSavedAsTheSourceItIs)
     ASSERT_FALSE(sourceImage.isEmpty());
     ASSERT_FALSE(thumbnailImage.isEmpty());
 
-    Ui::Q_Dialog& f = T::form(w);
-    const auto previewed = [&](QTreeWidgetItem* row) {
-        emit list->itemClicked(row, 0);
-        for (QGraphicsItem* item : f.graphicsView->scene()->items())
-            if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
-                return picture->pixmap().size();
-        return QSize();
-    };
+    const auto previewed = [&](QTreeWidgetItem* row) { return previewSize(w, row); };
     EXPECT_EQ(previewed(source), QSize(407, 271)) << "the 300 by 200 photo, not a placeholder";
     EXPECT_EQ(previewed(thumbnail), QSize(386, 290)) << "the 16 by 12 thumbnail";
 
-    f.ThumbChkbx->click();
+    T::form(w).ThumbChkbx->click();
     EXPECT_TRUE(thumbnail->isHidden());
     EXPECT_FALSE(source->isHidden());
-    f.ThumbChkbx->click();
+    T::form(w).ThumbChkbx->click();
 
     shown.clear();
     QTemporaryDir destination;
@@ -674,14 +659,7 @@ TEST_F(OneNameInTwoFolders, EachRowPreviewsAndSavesItsOwnPhoto)
     EXPECT_EQ(a->text(1), "Original File");
     EXPECT_EQ(b->text(1), "Original File");
 
-    Ui::Q_Dialog& f = T::form(w);
-    const auto previewed = [&](QTreeWidgetItem* row) {
-        emit list->itemClicked(row, 0);
-        for (QGraphicsItem* item : f.graphicsView->scene()->items())
-            if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
-                return picture->pixmap().size();
-        return QSize();
-    };
+    const auto previewed = [&](QTreeWidgetItem* row) { return previewSize(w, row); };
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].first->text(0), rows[i].second);
         EXPECT_EQ(previewed(rows[i].first), previews[i]) << rows[i].second.toStdString();
@@ -724,13 +702,7 @@ TEST_F(OneNameInTwoFolders, ARowWithoutAnImageNeverShowsOrSavesAnothersOutput)
     const QByteArray aImage = readFile(globalState.workFolder + "IMG_0001.jpg");
     ASSERT_FALSE(aImage.isEmpty());
 
-    Ui::Q_Dialog& f = T::form(w);
-    emit list->itemClicked(b, 0);
-    QSize previewed;
-    for (QGraphicsItem* item : f.graphicsView->scene()->items())
-        if (auto* picture = dynamic_cast<QGraphicsPixmapItem*>(item))
-            previewed = picture->pixmap().size();
-    EXPECT_NE(previewed, QSize(407, 271)) << "A's 300 by 200 photo";
+    EXPECT_NE(previewSize(w, b), QSize(407, 271)) << "A's 300 by 200 photo";
 
     shown.clear();
     treerows::setAll(list, Qt::Checked);
