@@ -80,11 +80,8 @@ protected:
         env.insert("TMPDIR", temp);
         for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it)
             env.insert(it.key(), it.value());
-        // The leak checker of a sanitized build cannot run under ptrace: it
-        // would end a traced tool with status 1 and no word. The other checks
-        // stay on.
         if (!prefix.isEmpty() && prefix.first() == "strace")
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+            testsupport::forTracedChild(env);
         process.setProcessEnvironment(env);
         QStringList args = prefix;
         args << QString::fromLocal8Bit(kTool) << sources << work;
@@ -226,6 +223,7 @@ TEST_F(ReadFailures, ASourceThatBecomesANamedPipeWhileItIsReadIsNamedNeverWaited
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", temp);
+    testsupport::forTracedChild(env);
     process.setProcessEnvironment(env);
     process.start("strace", {"-f", "-qq", "-P", photo, "-e", "trace=openat", "-e",
                              "inject=openat:delay_enter=2000000:when=2", "-o", trace,

@@ -71,6 +71,8 @@ protected:
         process.setChildProcessModifier([fileSizeLimit] { testsupport::startChildAsFromALoginShell(fileSizeLimit); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp);
+        if (prefix.contains("strace"))
+            testsupport::forTracedChild(env);
         process.setProcessEnvironment(env);
         QStringList args = prefix;
         args << "sh" << "-c" << prepare + "; exec \"$@\"" << "sh" << QString::fromLocal8Bit(kTool)

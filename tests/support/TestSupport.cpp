@@ -60,6 +60,12 @@ QByteArray repeated(int value, int count)
     return QByteArray(count, char(value));
 }
 
+void forTracedChild(QProcessEnvironment& env)
+{
+    const QString sanitizer = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (sanitizer.isEmpty() ? QString() : sanitizer + ":") + "detect_leaks=0");
+}
+
 QString fixturePath(const QString& name)
 {
     return QStringLiteral(HALVORA_FIXTURES_DIR "/") + name;

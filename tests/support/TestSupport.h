@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,6 +45,11 @@ QByteArray repeated(int value, int count);
 
 // Path of a real JPEG copied into tests/fixtures/.
 QString fixturePath(const QString& name);
+
+// env for a child run under strace: the leak checker of a sanitized build
+// cannot run under ptrace and would end the child with status 1 and no word.
+// The other checks stay on.
+void forTracedChild(QProcessEnvironment& env);
 // The names of the images in a folder of tests/fixtures/ (its path below it,
 // ending in "/"; empty for tests/fixtures/ itself): every .jpg, .jpeg and .mpo
 // file, sorted by name.

@@ -105,9 +105,7 @@ TracedRun runTraced(const QString& saveRoot, const QStringList& strace)
     env.insert("TMPDIR", own.path());
     env.insert(kSaveRoot, saveRoot);
     env.insert(kReport, own.path() + "/report");
-    // The leak checker of a sanitized build cannot run under strace's ptrace.
-    const QString sanitizer = env.value("ASAN_OPTIONS");
-    env.insert("ASAN_OPTIONS", (sanitizer.isEmpty() ? QString() : sanitizer + ":") + "detect_leaks=0");
+    testsupport::forTracedChild(env);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(strace.first(), strace.mid(1)
