@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     // for one without photos.
     QStringList files;
     if (const platform::IoOutcome listed = listPhotos(args[1], files); !listed.succeeded()) {
-        std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", qPrintable(args[1]),
+        std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", platform::pathBytes(args[1]).constData(),
                      qPrintable(platform::failureReason(listed.error)));
         return 1;
     }
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     const QString thumbnails = thumbnailnames::folder(work);
     for (const QString& folder : {work, thumbnails}) {
         if (const platform::IoOutcome made = platform::makeFolder(folder); !made.succeeded()) {
-            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", qPrintable(folder),
+            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
                          qPrintable(platform::failureReason(made.error)));
             return 1;
         }
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     bool anyFailed = false;
     for (const QString& folder : {work, thumbnails}) {
         for (const staging::Uncleared& left : staging::removeStale(folder)) {
-            std::fprintf(stderr, "repair_folder: cannot clear the staging file %s: %s\n", qPrintable(left.path),
+            std::fprintf(stderr, "repair_folder: cannot clear the staging file %s: %s\n", platform::pathBytes(left.path).constData(),
                          qPrintable(platform::failureReason(left.io.error)));
             anyFailed = true;
         }
@@ -139,7 +139,8 @@ int main(int argc, char** argv)
         anyFailed = anyFailed || !failures.isEmpty();
     }
     for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
-        std::fprintf(stderr, "repair_folder: cannot put the folder %s on the disk: %s\n", qPrintable(folder.folder),
+        std::fprintf(stderr, "repair_folder: cannot put the folder %s on the disk: %s\n",
+                     platform::pathBytes(folder.folder).constData(),
                      qPrintable(platform::failureReason(folder.io.error)));
         anyFailed = true;
     }

@@ -126,7 +126,7 @@ void BrowseRepairDlg::StopProcess()
     }
 
     treerows::forEach(pRepairList, [this](QTreeWidgetItem* row) {
-        if (repairrows::isListed(row))
+        if (repairrows::hasImage(row))
             row->setCheckState(listcolumns::kChecked, Qt::Checked);
         // A source the pass had not taken up is hidden. A row it did take up
         // may still wait in the queue for the signal that says so: the pass's

@@ -290,7 +290,7 @@ void BrowseRepairDlg::OnCheckListedRows()
 {
     bool listed = false;
     treerows::forEach(pRepairList, [&listed](QTreeWidgetItem* row) {
-        if (repairrows::isListed(row)) {
+        if (repairrows::hasImage(row)) {
             row->setCheckState(listcolumns::kChecked, Qt::Checked);
             listed = true;
         }

@@ -53,12 +53,6 @@ bool isNotRepaired(const QTreeWidgetItem* row)
     return kind(row) == RowKind::NotRepaired;
 }
 
-bool isListed(const QTreeWidgetItem* row)
-{
-    const RowKind k = kind(row);
-    return k == RowKind::Queued || k == RowKind::Source || k == RowKind::Thumbnail;
-}
-
 bool hasImage(const QTreeWidgetItem* row)
 {
     const RowKind k = kind(row);

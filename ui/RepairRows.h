@@ -26,13 +26,10 @@ void setKind(QTreeWidgetItem* row, RowKind kind);
 
 bool isThumbnail(const QTreeWidgetItem* row);
 bool isNotRepaired(const QTreeWidgetItem* row);
-// The rows a pass checks for the save at its end and at a stop: its
-// sources and their thumbnails, not those it found invalid or could not
-// repair.
-bool isListed(const QTreeWidgetItem* row);
-
-// Whether the pass wrote an image for row: not for a source it found
-// invalid or could not repair, whose name may be another photo's output.
+// Whether the pass wrote an image for row: its sources and their
+// thumbnails, which it checks for the save at its end and at a stop; not a
+// source it found invalid or could not repair, whose name may be another
+// photo's output.
 bool hasImage(const QTreeWidgetItem* row);
 
 // The folder of folder (the work folder or a save's folder, ending in "/")
