@@ -27,6 +27,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -93,8 +94,11 @@ int main(int argc, char** argv)
     const QDir sources(args[1]);
     const QString work = QDir(args[2]).absolutePath() + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
-    for (const QString& folder : {work, thumbnails}) {
-        if (const platform::IoOutcome made = platform::makeFolder(folder); !made.succeeded()) {
+    // The work folder is the one given, a link to one included; its
+    // thumbnail folder is the tool's own, never a link planted there.
+    for (const auto& [folder, finalLink] : {std::pair(work, platform::FinalLink::Followed),
+                                            std::pair(thumbnails, platform::FinalLink::NotFollowed)}) {
+        if (const platform::IoOutcome made = platform::makeFolder(folder, finalLink); !made.succeeded()) {
             std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
                          qPrintable(platform::failureReason(made.error)));
             return 1;
@@ -106,7 +110,10 @@ int main(int argc, char** argv)
     bool anyFailed = false;
     for (const QString& folder : {work, thumbnails}) {
         for (const staging::Uncleared& left : staging::removeStale(folder)) {
-            std::fprintf(stderr, "repair_folder: cannot clear the staging file %s: %s\n", platform::pathBytes(left.path).constData(),
+            std::fprintf(stderr,
+                         left.of == staging::Uncleared::Of::File ? "repair_folder: cannot clear the staging file %s: %s\n"
+                                                                 : "repair_folder: cannot clear the staging files in %s: %s\n",
+                         platform::pathBytes(left.path).constData(),
                          qPrintable(platform::failureReason(left.io.error)));
             anyFailed = true;
         }

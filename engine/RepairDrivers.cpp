@@ -312,7 +312,7 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
         g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
         if (pass == 0) {
-            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder); !made.succeeded()) {
+            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
                 recordWriteFailure(g.thumbPath1, made);
                 jpg_repair::FreeStreamSegments();
                 return;

@@ -63,7 +63,7 @@ void SaveFile::SaveRepaired()
             // Without their folder no thumbnail can be written: they are
             // named as not written, with the folder's own reason, and the
             // main image is repaired all the same.
-            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder); !made.succeeded()) {
+            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
                 repairsteps::recordWriteFailure(g.thumbPath1, made);
                 thumbnailCount = 0;
             }

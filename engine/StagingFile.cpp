@@ -108,15 +108,21 @@ QList<Uncleared> removeStale(const QString& folder)
 {
     QList<Uncleared> uncleared;
     const int folderFd = openFolder(folder);
-    if (folderFd < 0)
+    if (folderFd < 0) {
+        if (errno != ENOENT)
+            uncleared.append({Uncleared::Of::Folder, folder, platform::IoOutcome::failedNow()});
         return uncleared;
-    // What cannot be listed stays for the next run to clear.
+    }
+    // The names read before a listing failed are still cleared; the folder
+    // is told, as what it holds beyond them is not known.
     const platform::FolderNames listed = platform::namesIn(platform::pathBytes(folder), platform::FinalLink::Followed);
+    if (!listed.io.succeeded())
+        uncleared.append({Uncleared::Of::Folder, folder, listed.io});
     for (const QByteArray& name : listed.names) {
         if (!isStagingName(platform::pathText(name)))
             continue;
         if (const platform::IoOutcome cleared = clearStale(folderFd, name); !cleared.succeeded())
-            uncleared.append({QDir(folder).filePath(platform::pathText(name)), cleared});
+            uncleared.append({Uncleared::Of::File, QDir(folder).filePath(platform::pathText(name)), cleared});
     }
     ::close(folderFd);
     return uncleared;

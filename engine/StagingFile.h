@@ -21,16 +21,21 @@ namespace staging {
 // name earlier versions used), never a result name.
 bool isStagingName(const QString& fileName);
 
-// A staging file that could not be cleared away, and why: it stays.
+// A staging file that could not be cleared away, or a folder whose staging
+// files could not be looked for, and why: they stay.
 struct Uncleared {
+    enum class Of { File, Folder };
+    Of of = Of::File;
     QString path;
     platform::IoOutcome io;
 };
 
 // Removes the staging files in folder that no live writer holds: those a
-// killed run left behind. Returns those it could not remove, and those it
-// could not tell from a live writer's for another reason than that writer's
-// lock (a failed open or lock, a file system without locks).
+// killed run left behind. Returns those it could not remove, those it could
+// not tell from a live writer's for another reason than that writer's lock
+// (a failed open or lock, a file system without locks), and the folder
+// itself when it cannot be opened or listed (one that is not there holds
+// none).
 [[nodiscard]] QList<Uncleared> removeStale(const QString& folder);
 
 // Notes each folder in which a staging file on this thread takes its final

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-IoOutcome makeFolder(const QString& path)
+IoOutcome makeFolder(const QString& path, FinalLink finalLink)
 {
     const QByteArray name = pathBytes(path);
     if (mkdir(name.constData(), 0777) == 0)
@@ -21,7 +21,13 @@ IoOutcome makeFolder(const QString& path)
         return IoOutcome::failed(error);
     // Something stands there: a folder is fine, anything else is not one,
     // and when it cannot be looked at the look's own reason is told.
-    if (stat(name.constData(), &status) != 0)
+    // A separator at the end would make lstat look through a link.
+    QByteArray entry = name;
+    while (entry.size() > 1 && entry.endsWith('/'))
+        entry.chop(1);
+    const int looked =
+        finalLink == FinalLink::Followed ? stat(name.constData(), &status) : lstat(entry.constData(), &status);
+    if (looked != 0)
         return IoOutcome::failedNow();
     return S_ISDIR(status.st_mode) ? IoOutcome::ok() : IoOutcome::failed(ENOTDIR);
 }

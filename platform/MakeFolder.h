@@ -2,6 +2,7 @@
 
 // Makes one folder and says whether there is one afterwards, or why not.
 
+#include "platform/FolderWalk.h"
 #include "platform/IoOutcome.h"
 
 #include <QString>
@@ -12,6 +13,9 @@ namespace platform {
 // standing there is fine; anything else under the name, a full disk or no
 // inode left, a read-only disk or a refused permission fails with the
 // system's own reason, so it is never mistaken later for a missing file.
-IoOutcome makeFolder(const QString& path);
+// With FinalLink::NotFollowed a link standing under the name is no folder
+// (ENOTDIR), even one that leads to a folder: for a folder the program names
+// inside its own, where a planted link would carry its files elsewhere.
+IoOutcome makeFolder(const QString& path, FinalLink finalLink = FinalLink::Followed);
 
 } // namespace platform

@@ -99,7 +99,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         g.destFolderMade.succeeded() ? platform::makeFolder(g.destFolder) : g.destFolderMade;
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
     const platform::IoOutcome thumbnailFolderMade =
-        saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder) : saveFolderMade;
+        saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder, platform::FinalLink::NotFollowed) : saveFolderMade;
 
     // A save killed while it copied left its staging files behind: they go
     // before anything is written, those a live writer holds stay.

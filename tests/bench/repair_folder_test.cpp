@@ -530,6 +530,39 @@ TEST_F(RepairFolderTool, StagingFilesThatCannotBeClearedAreNamed)
     EXPECT_EQ(left, QStringList({work + "/photo.jpg", full + "/inside", killed})) << left.join(", ").toStdString();
 }
 
+// A thumbnail folder whose staging files cannot be looked for (its listing
+// fails) is named, and the run fails: a killed run's file may stay in it.
+TEST_F(RepairFolderTool, AFolderWhoseStagingFilesCannotBeLookedForIsNamed)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    const QString thumbnails = work + "/Thumbnail Repaired";
+    ASSERT_TRUE(QDir().mkpath(thumbnails));
+    const ToolRun r = run("true", {"strace", "-f", "-qq", "-o", "/dev/null", "-P", thumbnails, "-e",
+                                   "trace=getdents64", "-e", "inject=getdents64:error=EIO"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "repair_folder: cannot clear the staging files in " + thumbnails + "/: input/output error\n");
+}
+
+// A link planted as the thumbnail folder, even to a real folder, is no
+// folder of the run's: nothing is written through it, and the run says why.
+TEST_F(RepairFolderTool, AThumbnailFolderThatIsALinkIsNeverWrittenThrough)
+{
+    ASSERT_TRUE(writeFile(sources + "/photo.jpg",
+        testsupport::withSegments(testsupport::encodeJpeg(400, 300),
+                                  {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})})));
+    const QTemporaryDir outside;
+    ASSERT_TRUE(writeFile(outside.path() + "/photo_[T1].jpg", "precious"));
+    ASSERT_TRUE(QFile::link(outside.path(), work + "/Thumbnail Repaired"));
+
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "repair_folder: cannot make the work folder " + work + "/Thumbnail Repaired/: "
+                         + std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(filesBelow(outside.path()), QStringList({outside.path() + "/photo_[T1].jpg"}));
+    EXPECT_EQ(readFile(outside.path() + "/photo_[T1].jpg"), "precious");
+}
+
 // A lock on a new staging file that fails only because the file system has
 // none lets the write go on; any other failure of it is the write's own, named
 // with its reason (seccomp fails the staging file's lock, LOCK_EX, and no
