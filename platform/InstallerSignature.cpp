@@ -124,7 +124,26 @@ InstallerVerdict verifyInstaller(const QString& installerPath)
     const int result = EVP_DigestVerify(context.get(),
         reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
         data, mapping.size);
-    return {result == 1 ? InstallerCheck::Verified : InstallerCheck::Invalid, IoOutcome::ok()};
+    return {result == 1 ? InstallerCheck::Verified : InstallerCheck::Invalid, IoOutcome::ok(),
+        FileIdentity {status.st_dev, status.st_ino}};
+}
+
+InstallerPreparation makeInstallerExecutable(const QString& installerPath, const FileIdentity& verified)
+{
+    const FileDescriptor installer(::open(pathBytes(installerPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!installer.isOpen()) {
+        if (errno == ELOOP || errno == ENOENT)
+            return {InstallerPrepared::Replaced, IoOutcome::failedNow()};
+        return {InstallerPrepared::Failed, IoOutcome::failedNow()};
+    }
+    struct stat status;
+    if (::fstat(installer.get(), &status) != 0)
+        return {InstallerPrepared::Failed, IoOutcome::failedNow()};
+    if (!S_ISREG(status.st_mode) || status.st_dev != verified.device || status.st_ino != verified.inode)
+        return {InstallerPrepared::Replaced, IoOutcome::ok()};
+    if (::fchmod(installer.get(), (status.st_mode & 07777) | S_IXUSR) != 0)
+        return {InstallerPrepared::Failed, IoOutcome::failedNow()};
+    return {InstallerPrepared::Executable, IoOutcome::ok()};
 }
 
 } // namespace platform

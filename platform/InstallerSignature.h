@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <sys/types.h>
+
 namespace platform {
 
 // The size of a raw Ed25519 signature, the whole of a signature file.
@@ -20,10 +22,28 @@ enum class InstallerCheck {
     InstallerUnreadable,  // the installer cannot be read
 };
 
-// What the check found; for a file that cannot be read, the system's reason.
+// Which file a check read: its device and inode.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// What the check found; for a file that cannot be read, the system's reason;
+// the file that was checked, so that only that file is ever started.
 struct [[nodiscard]] InstallerVerdict {
     InstallerCheck check = InstallerCheck::Invalid;
     IoOutcome read;
+    FileIdentity checked {};
+};
+
+enum class InstallerPrepared {
+    Executable,  // the verified file is now executable by its owner
+    Replaced,    // the name no longer holds the file that verified (another file, a link)
+    Failed,      // its mode could not be changed: the system's reason says why
+};
+struct [[nodiscard]] InstallerPreparation {
+    InstallerPrepared outcome = InstallerPrepared::Failed;
+    IoOutcome io;
 };
 
 // The path (or name) of the detached signature that belongs to an installer.
@@ -39,5 +59,11 @@ bool updateKeySet();
 // type Ed25519 is accepted. A Windows build would ask the system's own
 // signature check here instead.
 InstallerVerdict verifyInstaller(const QString& installerPath);
+
+// Makes the installer at installerPath executable by its owner, through a
+// descriptor that never follows a link, and only when the name still holds
+// the file that verified: a link or another file put under the name since
+// is refused, and nothing is changed through it.
+InstallerPreparation makeInstallerExecutable(const QString& installerPath, const FileIdentity& verified);
 
 } // namespace platform

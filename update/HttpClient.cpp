@@ -12,14 +12,12 @@ namespace {
 
 // What the reply may hold in memory before it stops reading from the
 // network: the body goes on to the device in pieces of at most this size,
-// so memory stays small whatever a server sends (a chunked body that is
-// stored aside: see readHeader).
+// so memory stays small whatever a server sends, endless or fast, chunked
+// or not. The price: when a chunked body's connection closes between chunks
+// while Qt holds part of it back, Qt at times never ends the reply. Such a
+// body then fails at the idle limit instead of at once as cut; it is never
+// taken for a whole one.
 constexpr qint64 kReadBufferSize = 256 * 1024;
-
-bool isChunked(const QNetworkReply& reply)
-{
-    return reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
-}
 
 } // namespace
 
@@ -58,8 +56,10 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     // The body as it is stored: the limits count what lands on disk, and a
     // small compressed reply cannot unpack into far more than they allow.
     request.setRawHeader("Accept-Encoding", "identity");
-    // The read buffer is set once the header tells what kind of body comes.
     reply = manager->get(request);
+    // Limited from the first byte: set any later, Qt has already queued up
+    // as much of a fast body as the network carried meanwhile.
+    reply->setReadBufferSize(kReadBufferSize);
     // Every sign of life from the server puts off the idle limit.
     idleTimer.setInterval(updatehooks::downloadIdleLimit());
     idleTimer.start();
@@ -73,6 +73,11 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finish);
     return id;
+}
+
+bool HttpClient::accepts(int statusCode)
+{
+    return statusCode == 200;
 }
 
 bool HttpClient::isRunning() const
@@ -107,15 +112,7 @@ void HttpClient::readHeader()
     if (headerReported || !status.isValid())
         return;
     headerReported = true;
-    bodyWanted = status.toInt() >= 200 && status.toInt() < 300;
-    // Qt tells a chunked body cut before its final chunk only when it reads
-    // the connection as fast as it comes: while it holds part of the body
-    // back, such a cut ends the reply as a whole one, or never ends it. A
-    // chunked body that is stored is therefore read in full (memory holds
-    // what the disk has not yet taken); every other reply is read through
-    // the small buffer.
-    if (!(bodyWanted && isChunked(*reply)))
-        reply->setReadBufferSize(kReadBufferSize);
+    bodyWanted = accepts(status.toInt());
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();
@@ -137,14 +134,12 @@ void HttpClient::readHeader()
 
 void HttpClient::writeBody()
 {
-    // A refused reply's body (an error page, perhaps endless) is never
-    // stored, nor read: it waits in the reply's small buffer until the
-    // request is ended.
-    if (!reply || !reply->isOpen() || !bodyWanted)
+    // A refused reply's body (an error page, perhaps endless), and what
+    // comes after a body was capped, refused or failed, is never stored nor
+    // read: it waits in the reply's small buffer until the request is ended.
+    if (!reply || !reply->isOpen() || !bodyWanted || aborted || writeFailed || keptStart || !device)
         return;
     const QByteArray chunk = reply->readAll();
-    if (aborted || writeFailed || keptStart || !device)
-        return;
     const qint64 room = limit - written;
     if (chunk.size() > room && overLimit == OverLimit::Fail) {
         stop(Failure::TooLarge);

@@ -40,6 +40,9 @@ public:
     // Ends the running request; it then finishes with its error flag set.
     void abort();
     bool isRunning() const;
+    // The one rule for which replies count: only their body is stored, and
+    // every other status is a refusal the dialogs report.
+    static bool accepts(int statusCode);
     Failure failure() const { return failed; }
     // The network's or the device's own words for a failure of kind Other.
     QString reason() const { return otherReason; }
@@ -71,7 +74,7 @@ private:
     Failure failed = Failure::None;
     QString otherReason;
     bool headerReported = false;
-    // The reply's status is a success (2xx): only then is its body stored.
+    // The reply's status is accepted: only then is its body stored.
     bool bodyWanted = false;
     bool aborted = false;
     bool writeFailed = false;

@@ -77,7 +77,7 @@ void QCheckUpdate::startVersionDownload()
 
 void QCheckUpdate::readResponseHeader(int statusCode, const QString&)
 {
-    if (statusCode == 200)
+    if (HttpClient::accepts(statusCode))
         return;
     bChecking = false;
     requestAborted = true;

@@ -78,8 +78,13 @@ void QDownloadApp::createWebClient()
 
 void QDownloadApp::startInstallerDownload()
 {
-    updatefiles::removeDownload(g_updateExePath);
-    updatefiles::removeDownload(g_updateTextPath);
+    // The folder is checked before anything in it is touched: a link put in
+    // its place would lead the removals into another folder.
+    const platform::UpdateFolder folder = platform::updateFolder();
+    if (folder.made.succeeded()) {
+        updatefiles::removeDownload(g_updateExePath);
+        updatefiles::removeDownload(g_updateTextPath);
+    }
 
     // Without a key nothing could ever be started: nothing is fetched.
     if (!platform::updateKeySet()) {
@@ -88,7 +93,6 @@ void QDownloadApp::startInstallerDownload()
     }
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
     // A folder that cannot be made refuses the download with its own reason.
-    const platform::UpdateFolder folder = platform::updateFolder();
     if (!folder.made.succeeded()) {
         showUnableToSave(address.fileName(), platform::failureReason(folder.made.error));
         return;
@@ -167,7 +171,7 @@ void QDownloadApp::discardDownload()
 
 void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhrase)
 {
-    if (statusCode == 200) {
+    if (HttpClient::accepts(statusCode)) {
         downloadTime.start();
         return;
     }
@@ -186,9 +190,10 @@ void QDownloadApp::updateDataReadProgress(qint64 done, qint64 total)
     // emptied texts stay empty.
     if (requestAborted)
         return;
-    // The bar counts in ints; a total past their range is shown in KiB.
+    // The bar counts in ints; a total past their range is shown in KiB. It
+    // is never reset here: a reset repaints it empty at once, and the bar
+    // only moves forward while data arrives.
     const int scale = total > INT_MAX ? 1024 : 1;
-    ExeDownLoadProgressBar->reset();
     ExeDownLoadProgressBar->setMaximum(int(total / scale));
     ExeDownLoadProgressBar->setValue(int(done / scale));
 
@@ -261,7 +266,7 @@ void QDownloadApp::startSignatureDownload()
     // than a signature is a wrong one.
     connect(signatureClient, &HttpClient::responseHeaderReceived, signatureClient,
         [client = signatureClient](int statusCode) {
-            if (statusCode != 200)
+            if (!HttpClient::accepts(statusCode))
                 client->abort();
         });
     // On the server the signature stands beside the installer, named as it is on disk.
@@ -293,7 +298,7 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
     }
     switch (verdict.check) {
     case platform::InstallerCheck::Verified:
-        startInstaller();
+        startInstaller(verdict.checked);
         return;
     case platform::InstallerCheck::NoKey:
         refuseInstaller(noKeyText());
@@ -323,14 +328,18 @@ void QDownloadApp::refuseInstaller(const QString& reason)
     qWarning().noquote() << reason;
 }
 
-void QDownloadApp::startInstaller()
+void QDownloadApp::startInstaller(const platform::FileIdentity& verified)
 {
-    // Executable only now that it has verified. The download folder is
-    // private to the user, so nobody can swap the file in between.
-    QFile installerFile(localFilePath);
-    if (!installerFile.setPermissions(installerFile.permissions() | QFileDevice::ExeOwner)) {
+    // Executable only now that it has verified, and only the file that did:
+    // nothing is changed or started through a link put under its name.
+    const platform::InstallerPreparation prepared = platform::makeInstallerExecutable(localFilePath, verified);
+    if (prepared.outcome == platform::InstallerPrepared::Replaced) {
+        refuseInstaller(tr("Not started: the installer was replaced after it was verified"));
+        return;
+    }
+    if (prepared.outcome == platform::InstallerPrepared::Failed) {
         refuseInstaller(tr("Not started: the installer could not be made executable (%1)")
-                            .arg(installerFile.errorString()));
+                            .arg(platform::failureReason(prepared.io.error)));
         return;
     }
     // The path is the program itself, whole, with no shell in between. A

@@ -10,6 +10,9 @@
 
 class HttpClient;
 class QFile;
+namespace platform {
+struct FileIdentity;
+}
 
 // Created by the Update button of the update-available dialog, its parent.
 // It downloads at once; after a failure it stays open, without buttons,
@@ -39,7 +42,7 @@ private:
     void blankProgressTexts();
     void discardDownload();
     void refuseInstaller(const QString& reason);
-    void startInstaller();
+    void startInstaller(const platform::FileIdentity& verified);
 
     int getRequestId = 0;
     bool requestAborted = false;

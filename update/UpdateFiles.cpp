@@ -1,6 +1,7 @@
 // Names and places of the files the update fetches.
 #include "update/UpdateFiles.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
 
@@ -14,10 +15,31 @@
 namespace updatefiles {
 namespace {
 
-// unlink takes a link itself away, never its target; a folder stays.
-platform::IoOutcome freeDownloadName(const QString& path)
+// A download's folder and its name in it. The folder is opened without
+// following a link put in its place, which would lead a removal or a new
+// file into another folder; it is then refused ("Not a directory", or "Too
+// many levels of symbolic links").
+struct DownloadPlace {
+    explicit DownloadPlace(const QString& path)
+        : DownloadPlace(platform::pathBytes(path), platform::pathBytes(path).lastIndexOf('/'))
+    {
+    }
+    DownloadPlace(const QByteArray& bytes, qsizetype slash)
+        : folder(::open(slash < 0 ? "." : slash == 0 ? "/" : bytes.left(slash).constData(),
+              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+        , name(bytes.mid(slash + 1))
+    {
+    }
+    platform::FileDescriptor folder;
+    QByteArray name;
+};
+
+// unlinkat takes a link itself away, never its target; a folder stays.
+platform::IoOutcome freeDownloadName(const DownloadPlace& place)
 {
-    if (::unlink(platform::pathBytes(path).constData()) == 0 || errno == ENOENT)
+    if (!place.folder.isOpen())
+        return platform::IoOutcome::failedNow();
+    if (::unlinkat(place.folder.get(), place.name.constData(), 0) == 0 || errno == ENOENT)
         return platform::IoOutcome::ok();
     return platform::IoOutcome::failedNow();
 }
@@ -58,15 +80,17 @@ QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder)
 
 void removeDownload(const QString& path)
 {
-    (void)freeDownloadName(path);
+    const DownloadPlace place(path);
+    (void)freeDownloadName(place);
 }
 
 platform::IoOutcome openDownload(QFile& file)
 {
-    const platform::IoOutcome freed = freeDownloadName(file.fileName());
+    const DownloadPlace place(file.fileName());
+    const platform::IoOutcome freed = freeDownloadName(place);
     if (!freed.succeeded())
         return freed;
-    const int fd = ::open(platform::pathBytes(file.fileName()).constData(),
+    const int fd = ::openat(place.folder.get(), place.name.constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return platform::IoOutcome::failedNow();

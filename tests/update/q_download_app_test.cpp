@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 #include <QTest>
@@ -313,7 +314,8 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
         int status;
         QByteArray reason;
     };
-    const Case cases[] = {{404, "Not Found"}, {500, markup}};
+    // A 206 is a success to HTTP, not to the download: refused and not stored.
+    const Case cases[] = {{404, "Not Found"}, {500, markup}, {206, "Partial Content"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason.constData());
         Reply refused{c.status, c.reason, QByteArray(), false, -1};
@@ -401,6 +403,9 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
         {"a file", [&] { return testsupport::writeFile(folder, "in the way"); }},
         {"a link to a folder outside", [&] { return QFile::link(outside.path(), folder); }},
     };
+    // Files of the same names outside are not the update's: none is removed.
+    ASSERT_TRUE(testsupport::writeFile(outside.path() + "/CorvaneZentrikRepairforJPEG.exe", "not the update's"));
+    ASSERT_TRUE(testsupport::writeFile(outside.path() + "/CorvaneZentrikRepairforJPEG.txt", "not the update's"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -415,7 +420,10 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
         if (!planted.isSymLink()) {
             EXPECT_EQ(testsupport::readFile(folder), "in the way");
         }
-        EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"CorvaneZentrikRepairforJPEG.exe", "CorvaneZentrikRepairforJPEG.txt"}));
+        EXPECT_EQ(testsupport::readFile(outside.path() + "/CorvaneZentrikRepairforJPEG.exe"), "not the update's");
+        EXPECT_EQ(testsupport::readFile(outside.path() + "/CorvaneZentrikRepairforJPEG.txt"), "not the update's");
         EXPECT_TRUE(QFile::remove(folder));
         offer->deleteLater();
     }
@@ -491,26 +499,31 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     chunksCut.body = QByteArray(16 * 64 * 1024, 'i');
     chunksCut.chunkSize = 64 * 1024;
     chunksCut.finalChunk = false;
+    // A download held in bounded memory may never hear of a chunked body's
+    // cut (Qt then leaves the reply open): it fails at the idle limit
+    // instead, and is never taken whole.
+    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
+    const QString cutText = "Failed: the connection was closed before the download was complete";
+    const QString stallText = "Failed: nothing received for 5 seconds";
     struct Case {
         const char* what;
         Reply reply;
         int runs;   // a cut whose telling depends on timing runs many times
+        QStringList told;
     };
     const Case cases[] = {
-        {"a body cut short of its stated length", cut, 1},
-        {"closed with no reply", unanswered, 1},
-        {"a chunked body cut between two chunks", chunksCut, 12},
+        {"a body cut short of its stated length", cut, 1, {cutText}},
+        {"closed with no reply", unanswered, 1, {cutText}},
+        {"a chunked body cut between two chunks", chunksCut, 12, {cutText, stallText}},
     };
-    // A cut taken for silence would end at the idle limit, with its reason.
-    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
-    const QString cutText = "Failed: the connection was closed before the download was complete";
     for (const Case& c : cases) {
         for (int run = 0; run < c.runs; ++run) {
             SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
             serveInstaller(c.reply);
             QDownloadApp* dialog = download();
-            expectFailedDownload(dialog, cutText);
-            EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), cutText);
+            const QString text = wholeText(dialog->DownLoadProgressLabel);
+            EXPECT_TRUE(c.told.contains(text)) << text.toStdString();
+            expectFailedDownload(dialog, text);
             EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
             offer->deleteLater();
         }
@@ -526,6 +539,38 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     expectFailedDownload(dialog, "Failed: Connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
+}
+
+// Every value the bar is drawn with, or takes, during a download that
+// reports its progress many times: it only moves forward, never drawn empty.
+TEST_F(InstallerDownloadTest, TheProgressBarOnlyMovesForward)
+{
+    class BarValues : public QObject {
+    public:
+        QList<int> seen;
+        bool eventFilter(QObject* bar, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen.append(static_cast<QProgressBar*>(bar)->value());
+            return false;
+        }
+    };
+    Reply dripped;
+    dripped.body = installer + '#' + QByteArray(4 << 20, 'i') + '\n';
+    dripped.dripMs = 30;
+    serveInstaller(dripped);
+    BarValues values;
+    QDownloadApp* dialog = startDownload();
+    dialog->ExeDownLoadProgressBar->installEventFilter(&values);
+    QObject::connect(dialog->ExeDownLoadProgressBar, &QProgressBar::valueChanged, &values,
+        [&values](int value) { values.seen.append(value); });
+    QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_GE(values.seen.size(), 10);
+    EXPECT_TRUE(std::is_sorted(values.seen.begin(), values.seen.end())) << ::testing::PrintToString(values.seen);
+    EXPECT_GE(values.seen.first(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    QFile::remove(g_updateExePath);
 }
 
 TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)

@@ -27,7 +27,8 @@ QByteArray linkTarget;
 // freed, and at once a link stands there again.
 void freeAndPlantLink()
 {
-    ::unlinkat(AT_FDCWD, downloadName.constData(), 0);
+    // Not unlinkat, the call that is trapped: trapped again here, it would end the process.
+    ::syscall(SYS_unlink, downloadName.constData());
     (void)!::symlink(linkTarget.constData(), downloadName.constData());
 }
 
@@ -46,7 +47,7 @@ TEST(UpdateFiles, ALinkPlantedAsTheDownloadOpensIsRefusedNeverWrittenThrough)
     ASSERT_TRUE(writeFile(name, "an earlier download"));
     downloadName = QFile::encodeName(name);
     linkTarget = QFile::encodeName(target);
-    const int status = testsupport::inChildWhereCallRunsInstead({SYS_unlink}, freeAndPlantLink, [&] {
+    const int status = testsupport::inChildWhereCallRunsInstead({SYS_unlinkat}, freeAndPlantLink, [&] {
         QFile file(name);
         if (!updatefiles::openDownload(file).succeeded())
             return 1;

@@ -1,0 +1,107 @@
+// What a server that never stops sending can make the update take: an
+// endless chunked body, sent as fast as loopback carries it, keeps the
+// program's resident memory within a fixed bound for the start-up check,
+// the signature and the installer.
+#include "tests/update/UpdateTestSupport.h"
+#include "devsupport/ChunkedBodyServer.h"
+#include "devsupport/ResidentMemory.h"
+#include "update/HttpClient.h"
+#include "update/QCheckUpdate.h"
+#include "update/QDownloadApp.h"
+#include "update/QShowUpdate.h"
+#include "update/UpdateFiles.h"
+
+#include <QTextDocumentFragment>
+
+namespace {
+
+using namespace updatetest;
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);
+
+// What the program may take above its idle size, whatever a server sends.
+constexpr qint64 kMemoryBound = 64LL << 20;
+
+class UpdateMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the address sanitizer holds freed memory back: resident size says nothing here";
+#endif
+        ASSERT_TRUE(server.listening());
+        resetUpdateGlobals();
+        g_updateExePath = updatefiles::localPath(updatefiles::installerName());
+        g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
+        settings.set("UpdateLink", server.base());
+        settings.set("Version", "4.5.0.0");
+    }
+
+    // The download dialog as the Update button makes it, run until its
+    // progress text says how it ended; the highest resident size meanwhile.
+    qint64 peakOfDownload(QDownloadApp*& dialog)
+    {
+        g_updateAvailable = true;
+        g_newVersionText = "4.5.0.1";
+        auto* offer = new QShowUpdate(&window);
+        offer->setVisible(true);
+        offer->UpdateButton->click();
+        dialog = offer->findChild<QDownloadApp*>();
+        const auto ended = [&dialog] {
+            const QString text = QTextDocumentFragment::fromHtml(dialog->DownLoadProgressLabel->toolTip()).toPlainText()
+                + dialog->DownLoadProgressLabel->text();
+            return text.contains("Failed") || text.contains("Not started");
+        };
+        return devsupport::peakResidentWhile(ended, 60000);
+    }
+
+    devsupport::ChunkedBodyServer server;
+    ProductSettingsFile settings;
+    MessageBoxAnswerer answerer;
+    QWidget window;
+    const qint64 idle = devsupport::residentBytes();
+    int quitCalls = 0;
+    platform::StandIn<void()> quit {updatehooks::quitApplication, [this] { ++quitCalls; }};
+};
+
+TEST_F(UpdateMemoryTest, AnEndlessVersionTextAtStartUpIsCappedInBoundedMemory)
+{
+    auto* checker = new QCheckUpdate(&window);
+    auto* client = checker->findChild<HttpClient*>();
+    bool finished = false;
+    QObject::connect(client, &HttpClient::requestFinished, client, [&finished] { finished = true; });
+    const qint64 peak = devsupport::peakResidentWhile([&finished] { return finished; }, 60000);
+    ASSERT_TRUE(finished);
+    EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
+    // Nothing more is read once the text is capped: what was sent stays near the cap.
+    EXPECT_LT(server.bodyBytesSent(), 64LL << 20);
+    EXPECT_EQ(checker->findChild<QShowUpdate*>(), nullptr);
+}
+
+TEST_F(UpdateMemoryTest, AnEndlessSignatureIsWrongInBoundedMemory)
+{
+    const QTemporaryDir keys;
+    settings.set("UpdatePublicKey", QString::fromLatin1(SigningKey::make(keys.path(), "signer").publicKeyPem));
+    server.answerWith(updatefiles::installerName().toUtf8(), "#!/bin/sh\n");
+    QDownloadApp* dialog = nullptr;
+    const qint64 peak = peakOfDownload(dialog);
+    EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Not started: the signature is wrong");
+    EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(UpdateMemoryTest, AnEndlessInstallerIsRefusedAtItsCapInBoundedMemory)
+{
+    const QTemporaryDir keys;
+    settings.set("UpdatePublicKey", QString::fromLatin1(SigningKey::make(keys.path(), "signer").publicKeyPem));
+    // Far more than the bound, and less than a real gibibyte on the disk.
+    const platform::StandIn cap(updatehooks::installerLimit, [] { return qint64(256) << 20; });
+    QDownloadApp* dialog = nullptr;
+    const qint64 peak = peakOfDownload(dialog);
+    EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
+    EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: the installer is larger than 256 MB");
+    EXPECT_FALSE(QFile::exists(g_updateExePath));
+    EXPECT_EQ(quitCalls, 0);
+}
+
+} // namespace
