@@ -24,13 +24,23 @@
 # checked when it names one of the project's folders; any other (<QDir>,
 # <vector>, <sys/stat.h>) is a system or library header.
 #
-# The directives are read as the compiler reads them: a line continued with a
-# backslash is joined to the next first. An include in any form other than
-# the plain one (#include, then the path, then at most a comment) is refused,
-# since the check could not tell where it leads: a comment inside the
-# directive, a name given by a macro, #include_next, #import, the %: spelling
-# of #. So is a path with a "." or ".." in it, which the compiler may resolve
-# from the including file's own folder.
+# Every C or C++ source and header of those folders is read, and every file
+# one of them includes, whatever its extension (a .inc, a .def): the compiler
+# follows an include into any file.
+#
+# The directives are read as the compiler reads them: a UTF-8 byte-order mark
+# at a file's start is passed over, a line ends at a line feed, a carriage
+# return or both, a form feed or a vertical tab is a blank like a space, and
+# a backslash followed by at most blanks joins its line to the next. A file
+# holding a NUL byte is refused: the compiler reads it as a blank, but the
+# check cannot read past it.
+#
+# An include in any form other than the plain one (#include, then the path,
+# then at most a comment) is refused, since the check could not tell where it
+# leads: a comment inside the directive, a name given by a macro,
+# #include_next, #import, the %: spelling of #. So is a path with a "." or
+# ".." in it, which the compiler may resolve from the including file's own
+# folder, and one with a ";", "[" or "]", which the check cannot follow.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -62,6 +72,11 @@ endfunction()
 string(ASCII 1 semicolon)
 string(ASCII 2 open_bracket)
 string(ASCII 3 close_bracket)
+string(ASCII 11 vertical_tab)
+string(ASCII 12 form_feed)
+string(ASCII 239 187 191 byte_order_mark)
+# The NUL byte, which string(ASCII) cannot give.
+string(JSON nul GET "[\"\\u0000\"]" 0)
 
 # What a directive looks like once continued lines are joined: a comment
 # (on one line) counts as a blank, # may be spelt %:.
@@ -72,16 +87,32 @@ set(plain_include "[ \t]*#[ \t]*include[ \t]*")
 set(plain_end "[ \t]*(//.*|/\\*.*)?$")
 
 # The include directives of file, each on one line, as the compiler joins
-# them; any form of one, readable or not.
-function(include_directives file out)
+# them; any form of one, readable or not. unreadable is set to why the
+# rest of the file cannot be read, or "".
+function(include_directives file out unreadable)
+  set(${out} "" PARENT_SCOPE)
+  set(${unreadable} "" PARENT_SCOPE)
   file(READ ${file} text)
+  # CMake's lists and regular expressions end at a NUL byte.
+  string(FIND "${text}" "${nul}" at)
+  if(at GREATER -1)
+    set(${unreadable} "holds a NUL byte, which the compiler reads as a blank and the check cannot read past" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${text}" 0 3 start)
+  if("${start}" STREQUAL "${byte_order_mark}")
+    string(SUBSTRING "${text}" 3 -1 text)
+  endif()
   # Characters that would split or join a CMake list stand aside until the
   # faults are shown.
   string(REPLACE ";" "${semicolon}" text "${text}")
   string(REPLACE "[" "${open_bracket}" text "${text}")
   string(REPLACE "]" "${close_bracket}" text "${text}")
-  string(REPLACE "\r" "" text "${text}")
-  string(REGEX REPLACE "\\\\\n" "" text "${text}")
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\r" "\n" text "${text}")
+  string(REPLACE "${form_feed}" " " text "${text}")
+  string(REPLACE "${vertical_tab}" " " text "${text}")
+  string(REGEX REPLACE "\\\\[ \t]*\n" "" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   list(FILTER lines INCLUDE REGEX "(#|%:)")
   set(directives "")
@@ -102,18 +133,9 @@ function(include_directives file out)
   set(${out} "${directives}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/state/*.cpp ${ROOT}/state/*.h
-  ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
-  ${ROOT}/tables/*.cpp ${ROOT}/tables/*.h ${ROOT}/update/*.cpp ${ROOT}/update/*.h
-  ${ROOT}/ui/*.cpp ${ROOT}/ui/*.h ${ROOT}/app/*.cpp ${ROOT}/app/*.h
-  ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
-  ${ROOT}/devsupport/*.cpp ${ROOT}/devsupport/*.h ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h
-  ${ROOT}/scripts/*.cpp ${ROOT}/scripts/*.h)
-list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
-
-set(faults "")
-foreach(source ${sources})
+# The layer a source takes and the tree of its own it may include from
+# (tests, bench, devsupport, fuzz, scripts), or "" when it has none.
+function(source_layer source layer_out tree_out)
   set(own_tree "")
   if(source MATCHES "^tests/(.*)$")
     set(own_tree tests)
@@ -138,9 +160,43 @@ foreach(source ${sources})
   else()
     layer_of("${source}" layer)
   endif()
-  set(allowed ${layer} ${below_${layer}})
+  set(${layer_out} ${layer} PARENT_SCOPE)
+  set(${tree_out} "${own_tree}" PARENT_SCOPE)
+endfunction()
 
-  include_directives(${ROOT}/${source} lines)
+# Every file below the checked folders, kept when its extension is one a C or
+# C++ source or header has.
+set(globs "")
+foreach(folder platform state tables engine update ui app tests bench devsupport fuzz scripts)
+  list(APPEND globs ${ROOT}/${folder}/*)
+endforeach()
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${globs})
+list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx|c\\+\\+|h|hh|hpp|hxx|h\\+\\+|inc|inl|ipp|tpp|tcc)$")
+list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
+
+# The files still to read: the sources found, then each project file one of
+# them includes that was not found among them.
+set(to_read ${sources})
+foreach(source ${sources})
+  set("listed_${source}" TRUE)
+endforeach()
+set(read_count 0)
+set(faults "")
+while(to_read)
+  list(POP_FRONT to_read source)
+  math(EXPR read_count "${read_count} + 1")
+  source_layer("${source}" layer own_tree)
+  set(allowed ${layer} ${below_${layer}})
+  # A file read only because another includes it says which.
+  set(reached "")
+  if(DEFINED "included_by_${source}")
+    set(reached " (read as ${included_by_${source}} includes it)")
+  endif()
+
+  include_directives(${ROOT}/${source} lines unreadable)
+  if(unreadable)
+    list(APPEND faults "${source}: ${unreadable}${reached}")
+  endif()
   foreach(line ${lines})
     if(line MATCHES "^${plain_include}\"([^\"]*)\"${plain_end}")
       set(header "${CMAKE_MATCH_1}")
@@ -152,35 +208,45 @@ foreach(source ${sources})
         continue()
       endif()
     else()
-      list(APPEND faults "${source}: an include the check cannot read: ${line}")
+      list(APPEND faults "${source}: an include the check cannot read: ${line}${reached}")
       continue()
     endif()
     if(header MATCHES "(^|/)\\.\\.?(/|$)|\\\\")
-      list(APPEND faults "${source}: ${shown} steps through . or .., which the check does not follow")
+      list(APPEND faults "${source}: ${shown} steps through . or .., which the check does not follow${reached}")
+      continue()
+    endif()
+    if(header MATCHES "[${semicolon}${open_bracket}${close_bracket}]")
+      list(APPEND faults "${source}: ${shown} names a file the check cannot follow${reached}")
       continue()
     endif()
     if(NOT header MATCHES "/")
       # Forms compiled by uic are the only headers found without a folder.
       if(NOT header MATCHES "^ui_[A-Za-z0-9_]+\\.h$")
-        list(APPEND faults "${source}: ${shown} does not name its folder from the repository root")
+        list(APPEND faults "${source}: ${shown} does not name its folder from the repository root${reached}")
       endif()
       continue()
+    endif()
+    if(header MATCHES "^${project_folders}/" AND NOT DEFINED "listed_${header}"
+       AND EXISTS ${ROOT}/${header} AND NOT IS_DIRECTORY ${ROOT}/${header})
+      set("listed_${header}" TRUE)
+      set("included_by_${header}" "${source}")
+      list(APPEND to_read "${header}")
     endif()
     if(header MATCHES "^(tests|bench|devsupport|fuzz|scripts)/")
       set(tree ${CMAKE_MATCH_1})
       if(NOT tree STREQUAL own_tree AND NOT (tree STREQUAL "devsupport" AND own_tree MATCHES "^(tests|bench|fuzz)$"))
-        list(APPEND faults "${source}: includes ${shown} of ${tree}/")
+        list(APPEND faults "${source}: includes ${shown} of ${tree}/${reached}")
       endif()
       continue()
     endif()
     layer_of("${header}" target)
     if(target STREQUAL "")
-      list(APPEND faults "${source}: ${shown} lies in no layer")
+      list(APPEND faults "${source}: ${shown} lies in no layer${reached}")
     elseif(NOT target IN_LIST allowed)
-      list(APPEND faults "${source} (${layer}): includes ${shown} of the higher layer ${target}")
+      list(APPEND faults "${source} (${layer}): includes ${shown} of the higher layer ${target}${reached}")
     endif()
   endforeach()
-endforeach()
+endwhile()
 
 if(faults)
   list(JOIN faults "\n  " text)
@@ -189,5 +255,4 @@ if(faults)
   string(REPLACE "${close_bracket}" "]" text "${text}")
   message(FATAL_ERROR "layering check failed:\n  ${text}")
 endif()
-list(LENGTH sources count)
-message(STATUS "layering check: ${count} sources, every include points down or across its own layer")
+message(STATUS "layering check: ${read_count} sources, every include points down or across its own layer")

@@ -2,6 +2,7 @@
 // which markers become records, the invalid bytes listed in scan data, and
 // where each scan ends.
 
+#include "engine/RunState.h"
 #include "tests/engine/ScanHarness.h"
 
 #include <gtest/gtest.h>
@@ -377,7 +378,7 @@ struct StoppingStream {
         s->position += n;
         s->readSoFar += n;
         if (s->readSoFar >= s->stopAfter)
-            globalState.stopRequested = 1;
+            runstate::requestStop();
         return ssize_t(n);
     }
     static int seek(void* cookie, off64_t* offset, int whence)
@@ -416,7 +417,7 @@ TEST_F(Scan, StopRequestEndsTheScanAndKeepsWhatWasRecorded)
         SCOPED_TRACE(nameOf(s));
         // Stopped before it starts: nothing at all.
         resetRunState();
-        globalState.stopRequested = 1;
+        runstate::requestStop();
         EXPECT_EQ(scan(s, file), "");
 
         // Stopped in the scan data: the header stays, the walk does not

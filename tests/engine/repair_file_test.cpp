@@ -559,7 +559,7 @@ TEST_F(RepairFile, StopRequestWritesNothing)
 {
     const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
     ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
-    globalState.stopRequested = 1;
+    runstate::requestStop();
     repair("photo.jpg");
     EXPECT_TRUE(globalState.resultNames.isEmpty());
     EXPECT_EQ(filesBelow(work), QStringList());

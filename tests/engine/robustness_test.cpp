@@ -1,7 +1,6 @@
 // Hostile sources that once made the repair of one file grow without bound.
 
 #include "engine/RunState.h"
-#include "engine/SourceSteps.h"
 #include "state/GlobalState.h"
 #include "state/RepairResult.h"
 #include "engine/SaveFile.h"
@@ -33,11 +32,7 @@ protected:
         testsupport::resetRunState();
         path = dir.path() + "/overlap.jpg";
     }
-    void TearDown() override
-    {
-        sourcesteps::endSource();
-        runstate::clearResults();
-    }
+    void TearDown() override { runstate::idle(); }
 
     // The steps of jpg_repair::RepairFile up to and including the save entry,
     // without the reset behind them, so the lists the drivers leave show.
@@ -155,7 +150,10 @@ TEST_F(Robustness, StopRequestEndsTheStreamPasses)
     const QByteArray image = testsupport::encodeJpeg(32, 24);
     ASSERT_TRUE(testsupport::writeFile(path, (image + QByteArray(8, 0)).repeated(5)));
     GlobalState& g = globalState;
-    g.workFolder = dir.path() + "/";
+    // Apart from the source, which would refuse the main image's name: only
+    // the stop may keep the images unwritten.
+    g.workFolder = dir.path() + "/work/";
+    ASSERT_TRUE(QDir().mkpath(g.workFolder));
     g.sourcePath = path;
     g.sourceName = "/overlap.jpg";
     ASSERT_TRUE(testsupport::scanFile(path, &jpg_repair::ScanSourceFile));
@@ -167,12 +165,13 @@ TEST_F(Robustness, StopRequestEndsTheStreamPasses)
     SaveFile save;
     save.streamMarkers = 10;
     save.streamThumbnails = save.thumbnailCount = 5;
-    g.stopRequested = 1;
+    runstate::requestStop();
     save.RepairWithEmbeddedStream();
-    g.stopRequested = 0;
 
     EXPECT_EQ(g.resultNames, QStringList());
     EXPECT_EQ(g.invalidFileCount, 0);
+    EXPECT_TRUE(g.writeFailures.isEmpty());
+    EXPECT_TRUE(QDir(g.workFolder).isEmpty());
 }
 
 // A named pipe under a photo's name is no source: opening it to read would

@@ -1,6 +1,7 @@
 // jpg_repair::RecordSegment and RecordStreamSegment: one kept marker becomes
 // one record, with its embedded streams, its table bookkeeping and its length.
 
+#include "engine/RunState.h"
 #include "tests/engine/ScanHarness.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +169,8 @@ TEST_F(Recorder, RunStateGatesOnlyANonEmptyMainList)
 {
     const QByteArray dqt = Bytes().segment(0xDB, QByteArray(1, '\0') + repeated(9, 64));
     const QByteArray file = Bytes().raw(dqt).raw(dqt);
+    runstate::idle(); // no pass running
     OpenBytes open(file);
-    globalState.repairRunning = 0;
     record(file, 0);
     ASSERT_NE(globalState.segmentHead, nullptr);
     EXPECT_EQ(globalState.oneTableDqtCount, 1);
