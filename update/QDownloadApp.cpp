@@ -3,6 +3,7 @@
 
 #include "platform/FailureReason.h"
 #include "platform/InstallerSignature.h"
+#include "platform/ProgramStart.h"
 #include "platform/TempFolder.h"
 #include "update/CenterOnDesktop.h"
 #include "update/FitToLabel.h"
@@ -14,20 +15,12 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QProcess>
 
 #include <climits>
 
 namespace {
 
 constexpr double kMebibyte = 1048576.0;
-
-// QProcess words a failed start as the failed call and the system's text
-// ("execv: Exec format error"); the user gets the system's text.
-QString systemWords(const QString& processError)
-{
-    return processError.section(QStringLiteral(": "), -1);
-}
 
 // Without a key no installer can be verified: said before the download and,
 // should the key go meanwhile, after it.
@@ -327,20 +320,16 @@ void QDownloadApp::startInstaller()
 {
     // Executable only now that it has verified. The download folder is
     // private to the user, so nobody can swap the file in between.
-    QFile installerFile(localFilePath);
-    if (!installerFile.setPermissions(installerFile.permissions() | QFileDevice::ExeOwner)) {
+    if (const platform::IoOutcome executable = platform::makeExecutable(localFilePath); !executable.succeeded()) {
         refuseInstaller(tr("Not started: the installer could not be made executable (%1)")
-                            .arg(installerFile.errorString()));
+                            .arg(platform::failureReason(executable.error)));
         return;
     }
     // The path is the program itself, whole, with no shell in between. A
     // verified installer this system cannot run (a Windows program here)
     // must not end the program as if it had started.
-    QProcess installer;
-    installer.setProgram(localFilePath);
-    if (!installer.startDetached()) {
-        refuseInstaller(tr("Not started: the installer could not be run (%1)")
-                            .arg(systemWords(installer.errorString())));
+    if (const platform::IoOutcome started = platform::startDetached(localFilePath); !started.succeeded()) {
+        refuseInstaller(tr("Not started: the installer could not be run (%1)").arg(platform::failureReason(started.error)));
         return;
     }
     close();

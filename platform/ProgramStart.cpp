@@ -1,0 +1,40 @@
+// Starts a program file that runs on by itself, the program not waiting for it.
+
+#include "platform/ProgramStart.h"
+
+#include "platform/PathBytes.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+
+extern char** environ;
+
+namespace platform {
+
+IoOutcome makeExecutable(const QString& path)
+{
+    const QByteArray name = pathBytes(path);
+    struct stat status {};
+    if (stat(name.constData(), &status) != 0 || chmod(name.constData(), (status.st_mode & 07777) | S_IXUSR) != 0)
+        return IoOutcome::failedNow();
+    return IoOutcome::ok();
+}
+
+IoOutcome startDetached(const QString& path)
+{
+    QByteArray program = pathBytes(path);
+    char* argv[] = {program.data(), nullptr};
+    posix_spawnattr_t attributes;
+    if (const int error = posix_spawnattr_init(&attributes); error != 0)
+        return IoOutcome::failed(error);
+    int error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // The program is not reaped here: the caller ends right after starting
+    // it, and the system's first process then takes it over.
+    pid_t pid = 0;
+    if (error == 0)
+        error = posix_spawn(&pid, program.constData(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0 ? IoOutcome::ok() : IoOutcome::failed(error);
+}
+
+} // namespace platform
