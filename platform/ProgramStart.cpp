@@ -4,6 +4,8 @@
 
 #include "platform/PathBytes.h"
 
+#include <csignal>
+
 #include <spawn.h>
 #include <sys/stat.h>
 
@@ -27,7 +29,17 @@ IoOutcome startDetached(const QString& path)
     posix_spawnattr_t attributes;
     if (const int error = posix_spawnattr_init(&attributes); error != 0)
         return IoOutcome::failed(error);
-    int error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // It starts as from a login shell: no signal blocked, every signal at its
+    // default (this program ignores SIGXFSZ).
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    int error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (error == 0)
+        error = posix_spawnattr_setsigmask(&attributes, &noSignals);
+    if (error == 0)
+        error = posix_spawnattr_setsigdefault(&attributes, &allSignals);
     // The program is not reaped here: the caller ends right after starting
     // it, and the system's first process then takes it over.
     pid_t pid = 0;
