@@ -1,15 +1,28 @@
 // Finds the help pages and the licence beside the program or in its installed data folder.
 #include "app/DocumentFolder.h"
 
+#include "platform/PathBytes.h"
+
 #include <QDir>
-#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace startup {
+namespace {
+
+// Whether something of the type (S_IFDIR, S_IFREG) stands at path, through links.
+bool standsThere(const QString& path, mode_t type)
+{
+    struct stat status {};
+    return stat(platform::pathBytes(path).constData(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+
+} // namespace
 
 QString documentFolder(const QString& programFolder, const QString& installedFromProgram)
 {
     const auto holdsDocuments = [](const QString& folder) {
-        return QFileInfo(folder + QStringLiteral("/help")).isDir() || QFileInfo(folder + QStringLiteral("/Eula.pdf")).isFile();
+        return standsThere(folder + QStringLiteral("/help"), S_IFDIR) || standsThere(folder + QStringLiteral("/Eula.pdf"), S_IFREG);
     };
     if (holdsDocuments(programFolder))
         return programFolder;

@@ -6,6 +6,7 @@
 #include "app/DocumentFolder.h"
 #include "app/JpegReaderCheck.h"
 #include "platform/FileSizeLimitSignal.h"
+#include "platform/ProgramFolder.h"
 #include "state/GlobalState.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/ConflictDialogs.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The help and the about box find their files next to the program, or in
     // its installed data folder, from whatever folder it was started in.
-    globalState.appDirPath = startup::documentFolder(QCoreApplication::applicationDirPath(),
+    globalState.appDirPath = startup::documentFolder(platform::programFolder(),
                                                      QStringLiteral(HALVORA_DOCS_FROM_PROGRAM));
     ConflictDialogs conflictDialogs;
     ConflictQuestions::Install(&conflictDialogs);

@@ -14,6 +14,7 @@
 #include "engine/RunState.h"
 #include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/FolderWalk.h"
@@ -22,7 +23,6 @@
 #include "platform/TempFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     }
     if (platform::systemTempFolder().isEmpty()) {
         std::fprintf(stderr, "repair_folder: no private scratch folder can be made in %s: %s\n",
-                     qPrintable(platform::sharedTemporaryFolder()), qPrintable(platform::failureReason(platform::temporaryFolderMade().error)));
+                     platform::pathBytes(platform::sharedTemporaryFolder()).constData(),
+                     qPrintable(platform::failureReason(platform::temporaryFolderMade().error)));
         return 1;
     }
     // A folder that is not there or cannot be listed is refused, not taken
@@ -91,8 +92,8 @@ int main(int argc, char** argv)
                      qPrintable(platform::failureReason(listed.error)));
         return 1;
     }
-    const QDir sources(args[1]);
-    const QString work = QDir(args[2]).absolutePath() + QStringLiteral("/");
+    const QString sources = platform::absolutePath(args[1]) + QStringLiteral("/");
+    const QString work = platform::absolutePath(args[2]) + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
     // The work folder is the one given, a link to one included; its
     // thumbnail folder is the tool's own, never a link planted there.
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
     // The first write of the listing to stdout that failed, and why.
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {
-        const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
+        const devsupport::RepairOutcome outcome = devsupport::repairOne(sources + name, work);
         const QList<SourceFailure> failures = outcome.failures(name);
         const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
         if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,

@@ -12,7 +12,7 @@
 #include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,12 +44,12 @@ void askFileConflict()
 void SaveFile::MakeDestFolder(const char* folder)
 {
     GlobalState& g = globalState;
-    const QString path = platform::pathText(folder);
     g.destFolderMade = platform::IoOutcome::ok();
-    if (!QFileInfo(path).isDir()) {
+    struct stat status {};
+    if (stat(folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
         // A plain file under that name makes the creation fail; the save
         // pass then names every image with the reason.
-        g.destFolderMade = platform::makeFolder(path);
+        g.destFolderMade = platform::makeFolder(platform::pathText(folder));
         return;
     }
     askFolderConflict();

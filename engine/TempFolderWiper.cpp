@@ -4,9 +4,9 @@
 
 #include "platform/FileFill.h"
 #include "platform/FileWipe.h"
+#include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -29,6 +29,16 @@ bool entryStatus(const QString& path, struct stat& status)
     return lstat(platform::pathBytes(entryPath(path)).constData(), &status) == 0;
 }
 
+// Hidden entries are left alone, and so are system ones: what is neither a
+// folder nor a file, even through a link (a link to nowhere, a pipe, a
+// socket, a device).
+bool isWiped(const QByteArray& name, const QByteArray& path)
+{
+    struct stat status {};
+    return !name.startsWith('.') && stat(path.constData(), &status) == 0
+        && (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode));
+}
+
 } // namespace
 
 void TempFolderWiper::wipeTempFolder(const QString& path)
@@ -46,13 +56,12 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
         wipeFile(path);
         return;
     }
-    // No Hidden and no System in the filter: those entries are not listed.
-    const QDir folder(path);
-    const QStringList names = folder.entryList(QDir::Dirs | QDir::Files | QDir::Drives, QDir::NoSort);
-    for (const QString& name : names) {
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
+    const QByteArray folder = platform::pathBytes(entryPath(path));
+    for (const QByteArray& name : platform::namesIn(folder, platform::FinalLink::NotFollowed).names) {
+        if (!isWiped(name, folder + '/' + name))
             continue;
-        wipeFolderTree(path.endsWith(QLatin1Char('/')) ? path + name : path + QStringLiteral("//") + name);
+        const QString entry = platform::pathText(name);
+        wipeFolderTree(path.endsWith(QLatin1Char('/')) ? path + entry : path + QStringLiteral("//") + entry);
     }
 }
 

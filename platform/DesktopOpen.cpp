@@ -7,14 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
 #include <memory>
 #include <utility>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -61,21 +60,34 @@ void watchOpener(pid_t pid, OpenDone done)
     timer->start();
 }
 
+// posix_spawnp looks for the opener on PATH by its bytes, and fails when
+// there is none.
 void spawnOpener(const QUrl& url, OpenDone done)
 {
-    const QByteArray opener = pathBytes(QStandardPaths::findExecutable(QStringLiteral("xdg-open")));
-    if (opener.isEmpty() || QCoreApplication::instance() == nullptr) {
+    if (QCoreApplication::instance() == nullptr) {
         done(OpenOutcome::NoProgram);
         return;
     }
+    char opener[] = "xdg-open";
     QByteArray argument = url.toEncoded();
-    char* argv[] = {const_cast<char*>(opener.constData()), argument.data(), nullptr};
+    char* argv[] = {opener, argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, opener.constData(), nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
         done(OpenOutcome::NoProgram);
         return;
     }
     watchOpener(pid, std::move(done));
+}
+
+// The file URL of path, made from its bytes: a name that is not valid UTF-8
+// reaches the opener with those bytes percent-encoded. Any other name gets
+// the URL QUrl::fromLocalFile gives, as the characters that one leaves as
+// they stand in a path are left here too.
+QUrl localFileUrl(const QString& path)
+{
+    const QByteArray bytes = pathBytes(path);
+    const QByteArray encoded = bytes.toPercentEncoding("/!$&'()*+,;=:@[]");
+    return QUrl::fromEncoded(QByteArrayLiteral("file:") + (bytes.startsWith('/') ? "//" : "") + encoded);
 }
 
 } // namespace
@@ -85,12 +97,13 @@ Seam<void(const QUrl&, OpenDone)> openUrl(&spawnOpener);
 void openLocalPath(const QString& path, OpenDone done)
 {
     // The save pass's paths carry doubled separators; the URL gets a clean one.
-    openUrl(QUrl::fromLocalFile(QDir::cleanPath(path)), std::move(done));
+    openUrl(localFileUrl(QDir::cleanPath(path)), std::move(done));
 }
 
 void openExistingLocalPath(const QString& path, OpenDone done)
 {
-    if (!QFileInfo::exists(path)) {
+    struct stat status {};
+    if (stat(pathBytes(path).constData(), &status) != 0) {
         done(OpenOutcome::Missing);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/PathBytes.h"
 
+#include <QStringDecoder>
+
 namespace platform {
 namespace {
 
@@ -57,6 +59,11 @@ QString pathText(const QByteArray& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
+    // Each run of valid UTF-8 is decoded on its own, keeping a byte-order
+    // mark at its start: that is part of the name (QString::fromUtf8 drops
+    // it, and "\xef\xbb\xbf" "a.jpg" would then read as "a.jpg").
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text;
     text.reserve(size);
     qsizetype runStart = 0; // the valid UTF-8 not yet decoded
@@ -66,11 +73,11 @@ QString pathText(const QByteArray& bytes)
             i += length;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        text += decoder.decode(QByteArrayView(p + runStart, i - runStart));
         text += QChar(char16_t(kEscapeBase + p[i]));
         runStart = ++i;
     }
-    text += QString::fromUtf8(bytes.constData() + runStart, size - runStart);
+    text += decoder.decode(QByteArrayView(p + runStart, size - runStart));
     return text;
 }
 

@@ -5,8 +5,10 @@
 // (Latin-1 names from old cameras and archives) is not valid UTF-8. Each
 // byte that is not part of valid UTF-8 is held in the text as a lone
 // surrogate, U+DC80 plus the byte, and turned back into that byte, so a name
-// keeps its bytes from the listing to the open. Every path the program turns
-// into bytes for a system call, or back, goes through this pair.
+// keeps its bytes from the listing to the open; a byte-order mark is a
+// character of the name like any other, wherever it stands. Every path the
+// program turns into bytes for a system call, or back, goes through this
+// pair (scripts/check_path_bytes.cmake fails on any other way).
 
 #include <QByteArray>
 #include <QString>

@@ -2,13 +2,14 @@
 #include "platform/ProductSettings.h"
 #include "platform/PathBytes.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -52,9 +53,12 @@ FileState settingsFileState(const QString& path)
             return FileState::Unreadable;
         return FileState::Absent;
     }
-    QFile file(path);
-    if (!S_ISREG(st.st_mode) || !file.open(QIODevice::ReadOnly))
+    if (!S_ISREG(st.st_mode))
         return FileState::Unreadable;
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return FileState::Unreadable;
+    close(fd);
     return FileState::Readable;
 }
 

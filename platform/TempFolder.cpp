@@ -7,10 +7,11 @@
 #include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
 
-#include <QDir>
+#include <QList>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,12 +34,15 @@ bool isPrivateFolder(const QByteArray& path)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-// The shared temporary folder; empty when it is not an absolute path (a
-// relative one would put the private folder wherever the program runs).
+// The shared temporary folder as $TMPDIR names it (/tmp without it),
+// resolved by its bytes; empty when it is not there.
 QByteArray sharedTempFolder()
 {
-    const QString base = QDir::tempPath();
-    return QDir::isAbsolutePath(base) ? pathBytes(base) : QByteArray();
+    QByteArray named = qgetenv("TMPDIR");
+    if (named.isEmpty())
+        named = "/tmp";
+    const std::unique_ptr<char, decltype(&free)> resolved(realpath(named.constData(), nullptr), &free);
+    return resolved ? QByteArray(resolved.get()) : QByteArray();
 }
 
 // The usual name of the user's private folder; the fresh ones beside it add
@@ -138,14 +142,14 @@ QList<QByteArray> privateFolders()
     const QByteArray base = sharedTempFolder();
     if (base.isEmpty())
         return {};
-    const QString usual = pathText(usualPrivateName());
-    const QStringList names = QDir(pathText(base))
-                                  .entryList({usual, usual + QStringLiteral("-??????")},
-                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QByteArray usual = usualPrivateName();
+    const auto isPrivateName = [&usual](const QByteArray& name) {
+        return name == usual || (name.size() == usual.size() + 7 && name.startsWith(usual + '-'));
+    };
     QList<QByteArray> folders;
-    for (const QString& name : names) {
-        const QByteArray folder = base + '/' + pathBytes(name);
-        if (isPrivateFolder(folder))
+    for (const QByteArray& name : namesIn(base, FinalLink::Followed).names) {
+        const QByteArray folder = base + '/' + name;
+        if (isPrivateName(name) && isPrivateFolder(folder))
             folders.append(folder);
     }
     return folders;
@@ -156,12 +160,10 @@ QList<QByteArray> privateFolders()
 // right after its creation and starts again should it lose the race).
 void removeAbandonedIn(const QByteArray& parent)
 {
-    const QStringList names = QDir(pathText(parent))
-                                  .entryList({QString::fromLatin1(kCopyPrefix) + QLatin1Char('*'),
-                                              QString::fromLatin1(kUnfinishedPrefix) + QLatin1Char('*')},
-                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QByteArray folder = parent + '/' + pathBytes(name);
+    for (const QByteArray& name : namesIn(parent, FinalLink::NotFollowed).names) {
+        if (!name.startsWith(kCopyPrefix) && !name.startsWith(kUnfinishedPrefix))
+            continue;
+        const QByteArray folder = parent + '/' + name;
         if (!isPrivateFolder(folder))
             continue;
         const int lock = takeLock(folder);
@@ -294,8 +296,8 @@ IoOutcome temporaryFolderMade()
 
 QString sharedTemporaryFolder()
 {
-    const QString resolved = QDir::tempPath();
-    return resolved.isEmpty() ? qEnvironmentVariable("TMPDIR") : resolved;
+    const QByteArray resolved = sharedTempFolder();
+    return pathText(resolved.isEmpty() ? qgetenv("TMPDIR") : resolved);
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 //
 // The shared /tmp of a Linux machine can hold folders planted by other users
 // (a link to someone's photos, which a wipe would then zero). So the user's
-// folder below QDir::tempPath() is created with mode 0700 and accepted only
+// folder below $TMPDIR (or /tmp) is created with mode 0700 and accepted only
 // when it is a real folder (no symbolic link) owned by the user; without a
 // trustworthy folder of the usual name a fresh private one is made beside
 // it. The shared folder itself is never worked in: when no private folder
@@ -34,8 +34,8 @@ QString systemTempFolder();
 IoOutcome temporaryFolderMade();
 
 // The shared temporary folder the private folder is made in, as the user
-// knows it: QDir::tempPath(), or $TMPDIR as set where that folder does not
-// exist (QDir::tempPath() is then empty).
+// knows it: $TMPDIR (or /tmp) resolved, or $TMPDIR as set where that folder
+// does not exist.
 QString sharedTemporaryFolder();
 
 // The update's own folder in this copy's folder, made when missing: a repair

@@ -2,6 +2,7 @@
 #include "update/QCheckUpdate.h"
 
 #include "platform/ProductSettings.h"
+#include "platform/RegularFile.h"
 #include "platform/TempFolder.h"
 #include "update/HttpClient.h"
 #include "update/ModalMessages.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
 
 QCheckUpdate::QCheckUpdate(QWidget* parent)
     : QDialog(parent)
@@ -102,15 +105,21 @@ void QCheckUpdate::httpRequestFinished(int requestId, bool error)
     if (!bChecking)
         return;
 
-    QFile versionText(localFilePath);
-    if (!versionText.open(QIODevice::ReadWrite))
+    const platform::OpenedStream opened = platform::openRegularFile(localFilePath);
+    if (opened.file == nullptr)
+        return;
+    QByteArray versionText(updatefiles::kVersionTextLimit, '\0');
+    versionText.truncate(qsizetype(std::fread(versionText.data(), 1, versionText.size(), opened.file)));
+    const bool read = std::ferror(opened.file) == 0;
+    std::fclose(opened.file);
+    if (!read)
         return;
     const QString installed = platform::productSetting(QStringLiteral("Version"));
     if (installed.isEmpty()) {
         close();
         return;
     }
-    QTextStream stream(versionText.read(updatefiles::kVersionTextLimit));
+    QTextStream stream(versionText);
     const QString line1 = stream.readLine().trimmed();
     const QString line2 = stream.readLine().trimmed();
     if (nResponsesHandled != 0)

@@ -3,6 +3,7 @@
 
 #include "platform/FailureReason.h"
 #include "platform/InstallerSignature.h"
+#include "platform/ProgramStart.h"
 #include "platform/TempFolder.h"
 #include "update/CenterOnDesktop.h"
 #include "update/FitToLabel.h"
@@ -14,20 +15,12 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QProcess>
 
 #include <climits>
 
 namespace {
 
 constexpr double kMebibyte = 1048576.0;
-
-// QProcess words a failed start as the failed call and the system's text
-// ("execv: Exec format error"); the user gets the system's text.
-QString systemWords(const QString& processError)
-{
-    return processError.section(QStringLiteral(": "), -1);
-}
 
 // Without a key no installer can be verified: said before the download and,
 // should the key go meanwhile, after it.
@@ -345,11 +338,8 @@ void QDownloadApp::startInstaller(const platform::FileIdentity& verified)
     // The path is the program itself, whole, with no shell in between. A
     // verified installer this system cannot run (a Windows program here)
     // must not end the program as if it had started.
-    QProcess installer;
-    installer.setProgram(localFilePath);
-    if (!installer.startDetached()) {
-        refuseInstaller(tr("Not started: the installer could not be run (%1)")
-                            .arg(systemWords(installer.errorString())));
+    if (const platform::IoOutcome started = platform::startDetached(localFilePath); !started.succeeded()) {
+        refuseInstaller(tr("Not started: the installer could not be run (%1)").arg(platform::failureReason(started.error)));
         return;
     }
     close();

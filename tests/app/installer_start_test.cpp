@@ -1,8 +1,8 @@
 // The program as a user runs it, on a virtual screen, offered an update by a
 // local server: once the verified installer has started, the program ends by
-// itself, and the installer, still running, finds its own file whole. A
-// verified installer this system cannot run leaves the program running and
-// says why.
+// itself, and the installer, still running, finds its own file whole, also
+// from a temporary folder whose name is not valid UTF-8. A verified
+// installer this system cannot run leaves the program running and says why.
 #include "tests/update/UpdateTestSupport.h"
 
 #include <QDirIterator>
@@ -111,8 +111,12 @@ protected:
     }
 
     // Starts the program on the virtual screen; its start-up check finds the
-    // update, and the Update button of its offer is clicked.
-    void startAndAcceptTheOffer()
+    // update, and the Update button of its offer is clicked. The program's
+    // temporary folder is temporary(), or a folder made in it whose name is
+    // not valid UTF-8 ("tmp-caf" and the Latin-1 byte 0xE9), which only a
+    // shell can hand over by its bytes.
+    enum class TemporaryName { Plain, NotValidUtf8 };
+    void startAndAcceptTheOffer(TemporaryName temporaryName = TemporaryName::Plain)
     {
         ASSERT_FALSE(screen.display.isEmpty()) << "Xvfb did not start";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -127,7 +131,11 @@ protected:
         // libdbus from trying to start one with dbus-launch.
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + work.path() + "/no-session-bus");
         program.setProcessEnvironment(env);
-        program.start(HALVORA_PROGRAM, {});
+        if (temporaryName == TemporaryName::Plain)
+            program.start(HALVORA_PROGRAM, {});
+        else
+            program.start("sh", {"-c", "TMPDIR=\"$TMPDIR/$(printf 'tmp-caf\\351')\" && mkdir \"$TMPDIR\" && export TMPDIR && exec \"$0\"",
+                                 HALVORA_PROGRAM});
         ASSERT_TRUE(program.waitForStarted(-1));
 
         // The offer is the one window of that title.
@@ -148,6 +156,44 @@ protected:
         xtool(screen.display, {"mousemove", "--sync", QString::number(x + 429), QString::number(y + 330), "click", "1"});
     }
 
+    // The update offered, accepted, verified and started: the program ends
+    // by itself, and the installer runs to its end with its own file.
+    void expectTheInstallerToRunToItsEnd(TemporaryName temporaryName)
+    {
+        const QString programEnded = work.path() + "/program ended";
+        const QString selfRead = work.path() + "/installer read itself";
+        const QString finished = work.path() + "/installer finished";
+        // The installer waits until the program has gone (and its exit clean-up
+        // with it), then reads its own file, as a self-extracting one does. It
+        // gives up after ten minutes, should the test have gone.
+        const QByteArray installer = "#!/bin/sh\n"
+                                     "n=0\n"
+                                     "while [ ! -e '" + programEnded.toUtf8() + "' ] && [ $n -lt 6000 ]; do sleep 0.1; n=$((n+1)); done\n"
+                                     "cat \"$0\" > '" + selfRead.toUtf8() + "'\n"
+                                     "touch '" + finished.toUtf8() + "'\n";
+        serveInstaller(installer);
+        startAndAcceptTheOffer(temporaryName);
+        if (HasFatalFailure())
+            return;
+
+        // Nothing more is clicked: an exit question would keep the program open,
+        // and so would a start that failed; the program says so on its debug
+        // output, and then it is given up on.
+        QByteArray notes;
+        const bool ended = QTest::qWaitFor([&] {
+            notes += program.readAllStandardError();
+            return program.state() == QProcess::NotRunning || notes.contains("Not started");
+        }, 600000) && program.state() == QProcess::NotRunning;
+        testsupport::writeFile(programEnded, "");
+        ASSERT_TRUE(ended) << "the program did not end by itself: " << notes.constData();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(server.requested().size(), 3);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(finished); }, 60000)) << "the installer did not finish";
+        EXPECT_EQ(testsupport::readFile(selfRead), installer);
+    }
+
     // Whether an installer lies anywhere in the program's temporary folder.
     bool installerLeft() const
     {
@@ -165,38 +211,15 @@ protected:
 
 TEST_F(InstallerStart, TheProgramEndsByItselfAndTheInstallerRunsToItsEndWithItsOwnFile)
 {
-    const QString programEnded = work.path() + "/program ended";
-    const QString selfRead = work.path() + "/installer read itself";
-    const QString finished = work.path() + "/installer finished";
-    // The installer waits until the program has gone (and its exit clean-up
-    // with it), then reads its own file, as a self-extracting one does. It
-    // gives up after ten minutes, should the test have gone.
-    const QByteArray installer = "#!/bin/sh\n"
-                                 "n=0\n"
-                                 "while [ ! -e '" + programEnded.toUtf8() + "' ] && [ $n -lt 6000 ]; do sleep 0.1; n=$((n+1)); done\n"
-                                 "cat \"$0\" > '" + selfRead.toUtf8() + "'\n"
-                                 "touch '" + finished.toUtf8() + "'\n";
-    serveInstaller(installer);
-    startAndAcceptTheOffer();
-    if (HasFatalFailure())
-        return;
+    expectTheInstallerToRunToItsEnd(TemporaryName::Plain);
+}
 
-    // Nothing more is clicked: an exit question would keep the program open,
-    // and so would a start that failed; the program says so on its debug
-    // output, and then it is given up on.
-    QByteArray notes;
-    const bool ended = QTest::qWaitFor([&] {
-        notes += program.readAllStandardError();
-        return program.state() == QProcess::NotRunning || notes.contains("Not started");
-    }, 600000) && program.state() == QProcess::NotRunning;
-    testsupport::writeFile(programEnded, "");
-    ASSERT_TRUE(ended) << "the program did not end by itself: " << notes.constData();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(server.requested().size(), 3);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(finished); }, 60000)) << "the installer did not finish";
-    EXPECT_EQ(testsupport::readFile(selfRead), installer);
+// The version text, the installer and its signature are fetched into, read
+// from and started from a folder whose path holds a byte that is not valid
+// UTF-8 as well.
+TEST_F(InstallerStart, ATemporaryFolderWhoseNameIsNotValidUtf8ServesTheWholeUpdate)
+{
+    expectTheInstallerToRunToItsEnd(TemporaryName::NotValidUtf8);
 }
 
 TEST_F(InstallerStart, AVerifiedInstallerThatCannotRunLeavesTheProgramRunningAndSaysWhy)

@@ -3,6 +3,7 @@
 
 #include "engine/ConflictQuestions.h"
 #include "engine/SaveFile.h"
+#include "platform/PathBytes.h"
 #include "state/GlobalState.h"
 #include "tests/support/SaveStepsFixtures.h"
 
@@ -12,6 +13,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +66,22 @@ TEST_F(MakeDestFolder, PlainFileUnderTheNameAsksNothingAndCreatesNothing)
     runMakeDestFolder();
     EXPECT_EQ(answers.folderQuestions, 0);
     EXPECT_TRUE(QFileInfo(root + "/Holiday_Repaired").isFile());
+}
+
+// A folder whose name is not valid UTF-8 (a Latin-1 byte) is looked at by
+// its bytes: one already there is asked about, as any other.
+TEST_F(MakeDestFolder, AFolderWhoseNameIsNotValidUtf8IsAskedAbout)
+{
+    const QByteArray name = "Holiday\xe9_Repaired";
+    ASSERT_EQ(mkdir((platform::pathBytes(root) + "/" + name).constData(), 0700), 0);
+    globalState.destFolderName = platform::pathText(name);
+    globalState.destFolder = root + "/" + platform::pathText(name) + "/";
+    ScriptedAnswers answers;
+    answers.folderAnswer = [](GlobalState& g) { g.overwriteFolder = 1; };
+    SaveFile().MakeDestFolder(platform::pathBytes(globalState.destFolder).constData());
+    EXPECT_EQ(answers.folderQuestions, 1);
+    EXPECT_TRUE(globalState.destFolderMade.succeeded());
+    rmdir((platform::pathBytes(root) + "/" + name).constData());
 }
 
 TEST_F(MakeDestFolder, AnswerSetsTheDestination)

@@ -1,6 +1,7 @@
 // The temporary folder wiper: every file of a work folder zeroed and removed,
 // folders and hidden files kept, links removed without touching their targets.
 
+#include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,9 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -74,6 +78,31 @@ TEST_F(Wiper, ZeroesAndRemovesEveryFileOfTheTreeKeepingFolders)
         EXPECT_TRUE(dir.entryList(QDir::Files).isEmpty()) << folder.toStdString();
     }
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{".hidden.jpg"});
+}
+
+// Names that are not valid UTF-8 (a Latin-1 byte), of a file and of a
+// folder on its way, are wiped by their bytes like any other.
+TEST_F(Wiper, NamesThatAreNotValidUtf8AreWipedToo)
+{
+    const QByteArray folder = platform::pathBytes(root) + "/d\xe9";
+    const QByteArray file = folder + "/caf\xe9.jpg";
+    ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
+    {
+        FILE* out = fopen(file.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(fwrite(pattern(800).constData(), 1, 800, out), 800u);
+        ASSERT_EQ(fclose(out), 0);
+    }
+    const QString witness = outside.filePath("witness");
+    ASSERT_EQ(link(file.constData(), QFile::encodeName(witness).constData()), 0);
+
+    TempFolderWiper().wipeTempFolder(root);
+
+    EXPECT_EQ(readFile(witness), QByteArray(800, 0));
+    struct stat status {};
+    EXPECT_NE(lstat(file.constData(), &status), 0) << "removed";
+    EXPECT_EQ(lstat(folder.constData(), &status), 0) << "the folder stays";
+    rmdir(folder.constData());
 }
 
 TEST_F(Wiper, SymbolicLinksAreRemovedWithoutTouchingTheirTargets)

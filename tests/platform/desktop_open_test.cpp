@@ -3,6 +3,7 @@
 // opened, and no opener at all is said at once.
 
 #include "platform/DesktopOpen.h"
+#include "platform/PathBytes.h"
 #include "tests/support/OpenerOnPath.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +56,20 @@ TEST(DesktopOpen, TheOpenersExitStatusDecides)
         EXPECT_EQ(QUrl::fromEncoded(testsupport::readFile(opener.file("given"))), QUrl::fromLocalFile(folder))
             << "the path reaches the opener unchanged, as one argument";
     }
+}
+
+// A folder whose name is not valid UTF-8 (a Latin-1 byte) is found by its
+// bytes and reaches the opener with them, percent-encoded in its URL.
+TEST(DesktopOpen, AFolderWhoseNameIsNotValidUtf8ReachesTheOpenerWithItsBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9 #1";
+    ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
+    OpenerOnPath opener("printf '%s' \"$1\" > \"$(dirname \"$0\")/given\"; exit 0");
+    ASSERT_TRUE(opener.ready());
+    EXPECT_EQ(openAndWait(platform::pathText(folder)), OpenOutcome::Opened);
+    EXPECT_EQ(testsupport::readFile(opener.file("given")), "file://" + QFile::encodeName(dir.path()) + "/caf%E9%20%231");
+    rmdir(folder.constData());
 }
 
 TEST(DesktopOpen, NoOpenerOrNothingThereIsToldAtOnce)
