@@ -62,6 +62,19 @@ platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
     return platform::IoOutcome::ok();
 }
 
+// The result names of a source as listed: each one that has no file of
+// this run is marked right after its name, with why.
+QString listedResults(const SourceOutcome& outcome)
+{
+    QStringList listed;
+    for (qsizetype i = 0; i < outcome.resultNames.size(); ++i) {
+        const QString why = outcome.whyNotWritten(i);
+        listed << (why.isEmpty() ? outcome.resultNames.at(i)
+                                 : outcome.resultNames.at(i) + QStringLiteral(" [not written: %1]").arg(why));
+    }
+    return listed.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,10 +140,10 @@ int main(int argc, char** argv)
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources.absoluteFilePath(name), work);
-        const QList<SourceFailure> failures = outcome.failures(name);
+        const QList<SourceFailure> failures = outcome.failures(name, ListedWithoutFile::Named);
         const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
         if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,
-                        platform::pathBytes(outcome.resultNames.join(QStringLiteral(" | "))).constData(), outcome.invalid ? "  [invalid]" : "",
+                        platform::pathBytes(listedResults(outcome)).constData(), outcome.invalid ? "  [invalid]" : "",
                         outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
                 < 0
             && listingWritten.succeeded())

@@ -45,7 +45,8 @@ constexpr QLatin1String kInvalidFileBlanksAppThumbnails("    ");
 constexpr QLatin1String kInvalidFileBlanksEmbeddedStreams("     ");
 
 // The main image lacks a marker a decoder needs: it is counted and listed
-// under its name, the given blanks and "(Invalid File)", and written nowhere.
+// under its name, the given blanks and "(Invalid File)", and written nowhere;
+// what an earlier run left under its name (g.outputPath) goes.
 void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString& blanks)
 {
     GlobalState& g = globalState;
@@ -53,6 +54,7 @@ void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString&
         ++g.invalidFileCount;
     save.status = save.codeInvalidFile;
     recordResult(save, outputPath, g.sourceName + blanks + SaveFile::tr("(Invalid File)"));
+    recordUnwritten(g.outputPath, UnwrittenResult::Why::LacksMarker);
     g.dhtOutputSize = 0;
 }
 

@@ -116,6 +116,8 @@ struct GlobalState {
     RepairResult* resultCursor = nullptr;
     QStringList resultNames;
     QList<WriteFailure> writeFailures;
+    // The listed results of the source in progress that have no file.
+    QList<UnwrittenResult> unwrittenResults;
     QString saveRootFolder;
     QString destFolder;
     QString destFolderName;
