@@ -1,11 +1,14 @@
 // Development tool: repairs every JPEG of a folder through the engine into a
-// work folder and prints, per file, the result names and the time taken.
-// An image that could not be written (a full or read-only disk) and a photo
-// left without a repaired main image for another reason (it could not be
-// read: no permission, a failing card, no file at all under a photo's name;
-// nothing rebuilt from it decodes) are named on stderr with the reason, and
-// the tool then ends with status 1, as it does at once for a folder that
-// cannot be listed, and at its end when its own listing could not be written.
+// work folder and prints, per file, the result names and the time taken; a
+// name listed without a file of this run (an image that does not decode, the
+// main image of an invalid file) is marked right after it with why.
+// Each of those, an image that could not be written (a full or read-only
+// disk) and a photo left without a repaired main image for another reason (it
+// could not be read: no permission, a failing card, no file at all under a
+// photo's name; nothing rebuilt from it decodes) are named on stderr with the
+// reason, and the tool then ends with status 1, as it does at once for a
+// folder that cannot be listed, and at its end when its own listing could not
+// be written.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
