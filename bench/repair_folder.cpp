@@ -20,7 +20,6 @@
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/FolderWalk.h"
-#include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 
@@ -110,11 +109,15 @@ int main(int argc, char** argv)
     const QDir sources(args[1]);
     const QString work = QDir(args[2]).absolutePath() + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
+    // Each folder the run makes, and each that takes outputs, is put on the
+    // disk once, at the end (after its last rename), so that the run's
+    // folders and names survive a power cut.
+    staging::RenamedFolders renamed;
     // The work folder is the one given, a link to one included; its
     // thumbnail folder is the tool's own, never a link planted there.
     for (const auto& [folder, finalLink] : {std::pair(work, platform::FinalLink::Followed),
                                             std::pair(thumbnails, platform::FinalLink::NotFollowed)}) {
-        if (const platform::IoOutcome made = platform::makeFolder(folder, finalLink); !made.succeeded()) {
+        if (const platform::IoOutcome made = staging::makeFolder(folder, finalLink); !made.succeeded()) {
             std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
                          qPrintable(platform::failureReason(made.error)));
             return 1;
@@ -136,9 +139,6 @@ int main(int argc, char** argv)
     }
 
     runstate::reset(runstate::Pass::Running);
-    // Each folder that took outputs is put on the disk once, after its last
-    // rename, so that the run's names survive a power cut.
-    staging::RenamedFolders renamed;
     // The first write of the listing to stdout that failed, and why.
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {

@@ -12,9 +12,9 @@
 #include "engine/ThumbnailNames.h"
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
 #include "engine/TableMatching.h"
-#include "platform/MakeFolder.h"
 #include "engine/jpg_repair.h"
 
 #include <QVector>
@@ -314,7 +314,7 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
         g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
         if (pass == 0) {
-            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
+            if (const platform::IoOutcome made = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
                 recordWriteFailure(g.thumbPath1, made);
                 jpg_repair::FreeStreamSegments();
                 return;

@@ -46,17 +46,23 @@ void SaveFile::MakeDestFolder(const char* folder)
     GlobalState& g = globalState;
     const QString path = platform::pathText(folder);
     g.destFolderMade = platform::IoOutcome::ok();
+    g.destFolderOrigin = platform::FolderOrigin::AlreadyThere;
+    const auto make = [&g](const QString& destination) {
+        const platform::MadeFolder made = platform::makeFolder(destination);
+        g.destFolderMade = made;
+        g.destFolderOrigin = made.origin;
+    };
     if (!QFileInfo(path).isDir()) {
         // A plain file under that name makes the creation fail; the save
         // pass then names every image with the reason.
-        g.destFolderMade = platform::makeFolder(path);
+        make(path);
         return;
     }
     askFolderConflict();
     if (g.cancelled == 1)
         return;
     g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName, savefolders::Separators::Doubled);
-    g.destFolderMade = platform::makeFolder(g.destFolder);
+    make(g.destFolder);
 }
 
 namespace {
