@@ -217,10 +217,13 @@ QList<RenamedFolders::Unflushed> RenamedFolders::flush()
     }
     // A folder that may be lost whole is not told again for its names.
     const QList<Unflushed> told = unflushed;
-    unflushed.removeIf([&told](const Unflushed& names) {
-        return names.of == Unflushed::Of::NamesIn && std::any_of(told.begin(), told.end(), [&names](const Unflushed& made) {
-            return made.of == Unflushed::Of::MadeFolder && made.folder == names.folder;
+    const auto lostWhole = [&told](const QString& folder) {
+        return std::any_of(told.begin(), told.end(), [&folder](const Unflushed& made) {
+            return made.of == Unflushed::Of::MadeFolder && made.folder == folder;
         });
+    };
+    unflushed.removeIf([&lostWhole](const Unflushed& names) {
+        return names.of == Unflushed::Of::NamesIn && lostWhole(names.folder);
     });
     return unflushed;
 }
