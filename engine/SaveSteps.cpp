@@ -39,6 +39,15 @@ void askFileConflict()
     globalState.skipFile = 1;
 }
 
+// Makes the destination folder at path, and notes whether there is one
+// now, or why not, and whether it was made here.
+void makeDestination(const QString& path)
+{
+    const platform::MadeFolder made = platform::makeFolder(path);
+    globalState.destFolderMade = made;
+    globalState.destFolderOrigin = made.origin;
+}
+
 } // namespace
 
 void SaveFile::MakeDestFolder(const char* folder)
@@ -47,22 +56,17 @@ void SaveFile::MakeDestFolder(const char* folder)
     const QString path = platform::pathText(folder);
     g.destFolderMade = platform::IoOutcome::ok();
     g.destFolderOrigin = platform::FolderOrigin::AlreadyThere;
-    const auto make = [&g](const QString& destination) {
-        const platform::MadeFolder made = platform::makeFolder(destination);
-        g.destFolderMade = made;
-        g.destFolderOrigin = made.origin;
-    };
     if (!QFileInfo(path).isDir()) {
         // A plain file under that name makes the creation fail; the save
         // pass then names every image with the reason.
-        make(path);
+        makeDestination(path);
         return;
     }
     askFolderConflict();
     if (g.cancelled == 1)
         return;
     g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName, savefolders::Separators::Doubled);
-    make(g.destFolder);
+    makeDestination(g.destFolder);
 }
 
 namespace {
