@@ -1,11 +1,14 @@
 // Development tool: repairs every JPEG of a folder through the engine into a
-// work folder and prints, per file, the result names and the time taken.
-// An image that could not be written (a full or read-only disk) and a photo
-// left without a repaired main image for another reason (it could not be
-// read: no permission, a failing card, no file at all under a photo's name;
-// nothing rebuilt from it decodes) are named on stderr with the reason, and
-// the tool then ends with status 1, as it does at once for a folder that
-// cannot be listed, and at its end when its own listing could not be written.
+// work folder and prints, per file, the result names and the time taken; a
+// name listed without a file of this run (an image that does not decode, the
+// main image of an invalid file) is marked right after it with why.
+// Each of those, an image that could not be written (a full or read-only
+// disk) and a photo left without a repaired main image for another reason (it
+// could not be read: no permission, a failing card, no file at all under a
+// photo's name; nothing rebuilt from it decodes) are named on stderr with the
+// reason, and the tool then ends with status 1, as it does at once for a
+// folder that cannot be listed, and at its end when its own listing could not
+// be written.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
@@ -18,7 +21,6 @@
 #include "platform/FailureReason.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/FolderWalk.h"
-#include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 
@@ -62,6 +64,19 @@ platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
     return platform::IoOutcome::ok();
 }
 
+// The result names of a source as listed: each one that has no file of
+// this run is marked right after its name, with why.
+QString listedResults(const SourceOutcome& outcome)
+{
+    QStringList listed;
+    for (qsizetype i = 0; i < outcome.resultNames.size(); ++i) {
+        const QString why = outcome.whyNotWritten(i);
+        listed << (why.isEmpty() ? outcome.resultNames.at(i)
+                                 : outcome.resultNames.at(i) + QStringLiteral(" [not written: %1]").arg(why));
+    }
+    return listed.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,11 +110,15 @@ int main(int argc, char** argv)
     const QString sources = platform::absolutePath(args[1]) + QStringLiteral("/");
     const QString work = platform::absolutePath(args[2]) + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
+    // Each folder the run makes, and each that takes outputs, is put on the
+    // disk once, at the end (after its last rename), so that the run's
+    // folders and names survive a power cut.
+    staging::RenamedFolders renamed;
     // The work folder is the one given, a link to one included; its
     // thumbnail folder is the tool's own, never a link planted there.
     for (const auto& [folder, finalLink] : {std::pair(work, platform::FinalLink::Followed),
                                             std::pair(thumbnails, platform::FinalLink::NotFollowed)}) {
-        if (const platform::IoOutcome made = platform::makeFolder(folder, finalLink); !made.succeeded()) {
+        if (const platform::IoOutcome made = staging::makeFolder(folder, finalLink); !made.succeeded()) {
             std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
                          qPrintable(platform::failureReason(made.error)));
             return 1;
@@ -121,17 +140,14 @@ int main(int argc, char** argv)
     }
 
     runstate::reset(runstate::Pass::Running);
-    // Each folder that took outputs is put on the disk once, after its last
-    // rename, so that the run's names survive a power cut.
-    staging::RenamedFolders renamed;
     // The first write of the listing to stdout that failed, and why.
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {
         const devsupport::RepairOutcome outcome = devsupport::repairOne(sources + name, work);
-        const QList<SourceFailure> failures = outcome.failures(name);
+        const QList<SourceFailure> failures = outcome.failures(name, ListedWithoutFile::Named);
         const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
         if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,
-                        platform::pathBytes(outcome.resultNames.join(QStringLiteral(" | "))).constData(), outcome.invalid ? "  [invalid]" : "",
+                        platform::pathBytes(listedResults(outcome)).constData(), outcome.invalid ? "  [invalid]" : "",
                         outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
                 < 0
             && listingWritten.succeeded())

@@ -3,9 +3,15 @@
 #include "engine/PassOutputs.h"
 
 #include "engine/ConflictNames.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QSet>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace passoutputs {
 
@@ -56,6 +62,21 @@ bool written(const QString& path)
 void noteWritten(const QString& path)
 {
     writtenPaths().insert(QDir::cleanPath(path));
+}
+
+platform::IoOutcome removeEarlier(const QString& path)
+{
+    if (path.isEmpty() || written(path))
+        return platform::IoOutcome::ok();
+    const QByteArray entry = platform::pathBytes(QDir::cleanPath(path));
+    struct stat status {};
+    if (lstat(entry.constData(), &status) != 0)
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    if (S_ISDIR(status.st_mode))
+        return platform::IoOutcome::ok();
+    if (unlink(entry.constData()) != 0 && errno != ENOENT)
+        return platform::IoOutcome::failedNow();
+    return platform::IoOutcome::ok();
 }
 
 } // namespace passoutputs

@@ -5,6 +5,8 @@
 // (A/IMG_0001.jpg and B/IMG_0001.jpg, or the thumbnails of p.jpg and p.JPG);
 // the later one then takes the program's name for a taken name.
 
+#include "platform/IoOutcome.h"
+
 #include <QString>
 
 namespace passoutputs {
@@ -30,5 +32,12 @@ Claimed claim(const QString& path, const QString& displayName);
 // that one was.
 bool written(const QString& path);
 void noteWritten(const QString& path);
+
+// Removes what an earlier run left at path, a name this pass lists without
+// writing a file under it, so that the name never shows another photo's
+// image; an output this pass wrote there stays. Only the entry goes: a link
+// is removed, never followed; a folder stands, as no image. Failed when an
+// entry stays for another reason.
+platform::IoOutcome removeEarlier(const QString& path);
 
 } // namespace passoutputs

@@ -12,9 +12,9 @@
 #include "engine/ThumbnailNames.h"
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
+#include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
 #include "engine/TableMatching.h"
-#include "platform/MakeFolder.h"
 #include "engine/jpg_repair.h"
 
 #include <QVector>
@@ -45,7 +45,8 @@ constexpr QLatin1String kInvalidFileBlanksAppThumbnails("    ");
 constexpr QLatin1String kInvalidFileBlanksEmbeddedStreams("     ");
 
 // The main image lacks a marker a decoder needs: it is counted and listed
-// under its name, the given blanks and "(Invalid File)", and written nowhere.
+// under its name, the given blanks and "(Invalid File)", and written nowhere;
+// what an earlier run left under its name (g.outputPath) goes.
 void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString& blanks)
 {
     GlobalState& g = globalState;
@@ -53,6 +54,7 @@ void recordInvalidFile(SaveFile& save, const QString& outputPath, const QString&
         ++g.invalidFileCount;
     save.status = save.codeInvalidFile;
     recordResult(save, outputPath, g.sourceName + blanks + SaveFile::tr("(Invalid File)"));
+    recordUnwritten(g.outputPath, UnwrittenResult::Why::LacksMarker);
     g.dhtOutputSize = 0;
 }
 
@@ -312,7 +314,7 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
         g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
         if (pass == 0) {
-            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
+            if (const platform::IoOutcome made = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
                 recordWriteFailure(g.thumbPath1, made);
                 jpg_repair::FreeStreamSegments();
                 return;

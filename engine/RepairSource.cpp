@@ -53,6 +53,16 @@ QString reasonFor(NotRepaired why, const SourceOutcome& outcome)
     return {};
 }
 
+QString reasonFor(const UnwrittenResult& result)
+{
+    QString why = result.why == UnwrittenResult::Why::DoesNotDecode ? tr("it does not decode")
+                                                                     : tr("it lacks a marker a decoder needs");
+    if (!result.earlierRemoved.succeeded())
+        why += tr("; the file an earlier run left under its name could not be removed: %1")
+                   .arg(platform::failureReason(result.earlierRemoved.error));
+    return why;
+}
+
 } // namespace
 
 SourceOutcome repairSource(const QString& path, const QString& workFolder)
@@ -78,6 +88,7 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
     outcome.resultNames = g.resultNames;
     outcome.invalid = g.invalidFileCount != 0;
     outcome.writeFailures = g.writeFailures.mid(failuresBefore);
+    outcome.unwritten = g.unwrittenResults;
     const RepairResult* main = lastBefore != nullptr ? lastBefore->next : g.resultHead;
     if (main != nullptr && main->status == StatusRepaired)
         outcome.mainImageWrittenAs = main->displayName.mid(1);
@@ -86,12 +97,31 @@ SourceOutcome repairSource(const QString& path, const QString& workFolder)
     return outcome;
 }
 
-QList<SourceFailure> SourceOutcome::failures(const QString& sourceFileName) const
+QString SourceOutcome::whyNotWritten(qsizetype index) const
+{
+    for (const UnwrittenResult& result : unwritten) {
+        if (result.index == index)
+            return reasonFor(result);
+    }
+    return {};
+}
+
+QList<SourceFailure> SourceOutcome::failures(const QString& sourceFileName, ListedWithoutFile listed) const
 {
     QList<SourceFailure> named;
-    if (!repaired() && notRepaired != NotRepaired::NotWritten)
+    const bool sourceNamed = !repaired() && notRepaired != NotRepaired::NotWritten;
+    if (sourceNamed)
         named.append({SourceFailure::Of::Source, sourceFileName, reason});
     for (const WriteFailure& failure : writeFailures)
         named.append({SourceFailure::Of::Write, failure.fileName, platform::failureReason(failure.io.error)});
+    if (listed == ListedWithoutFile::Left)
+        return named;
+    for (const UnwrittenResult& result : unwritten) {
+        // The main image that does not decode is the source's failure; only
+        // an earlier file left under its name is told besides.
+        if (result.index == 0 && sourceNamed && result.earlierRemoved.succeeded())
+            continue;
+        named.append({SourceFailure::Of::Write, result.fileName, reasonFor(result)});
+    }
     return named;
 }

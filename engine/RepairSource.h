@@ -30,6 +30,11 @@ struct SourceFailure {
     QString reason;
 };
 
+// Whether SourceOutcome::failures() also names each listed result that has
+// no file (a thumbnail that does not decode, the main image of an invalid
+// file): the window shows those in its rows, the batch tool names them.
+enum class ListedWithoutFile { Left, Named };
+
 struct [[nodiscard]] SourceOutcome {
     // As the engine lists them: the main image's name first (also when it
     // was not written), then every thumbnail's; each the name the pass gave
@@ -42,6 +47,8 @@ struct [[nodiscard]] SourceOutcome {
     bool invalid = false;
     // The images of this source that could not be written, and why.
     QList<WriteFailure> writeFailures;
+    // The results listed in resultNames that have no file of this pass.
+    QList<UnwrittenResult> unwritten;
     NotRepaired notRepaired = NotRepaired::No;
     // Why, in the user's words ("cannot be read: permission denied"); empty
     // while notRepaired is No.
@@ -50,11 +57,16 @@ struct [[nodiscard]] SourceOutcome {
     bool repaired() const { return notRepaired == NotRepaired::No; }
     // The names after the main image's: every thumbnail recovered.
     QStringList thumbnails() const { return resultNames.mid(1); }
+    // Why the result listed at index of resultNames has no file, in the
+    // user's words; empty when it was written.
+    QString whyNotWritten(qsizetype index) const;
     // What a pass names about the source called sourceFileName: the source
-    // when it has no repaired main image, then each image not written. A
-    // main image that could not be written is named by its write failure
-    // alone.
-    QList<SourceFailure> failures(const QString& sourceFileName) const;
+    // when it has no repaired main image, then each image not written (with
+    // ListedWithoutFile::Named, each listed one too). A main image that
+    // could not be written is named by its write failure alone, one that
+    // does not decode by the source's failure alone.
+    QList<SourceFailure> failures(const QString& sourceFileName,
+                                  ListedWithoutFile listed = ListedWithoutFile::Left) const;
 };
 
 // Repairs the source at path into workFolder (which ends in "/"). The

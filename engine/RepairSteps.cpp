@@ -223,6 +223,13 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
                       uint16_t(save.namesBuilt), save.status, uint16_t(save.fromEmbeddedStream));
 }
 
+void recordUnwritten(const QString& path, UnwrittenResult::Why why)
+{
+    GlobalState& g = globalState;
+    g.unwrittenResults.append(
+        {g.resultNames.size() - 1, QFileInfo(path).fileName(), why, passoutputs::removeEarlier(path)});
+}
+
 bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy)
 {
@@ -266,6 +273,7 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
     const passoutputs::Claimed listed = passoutputs::claim(finalPath, displayName);
     save.status = save.codeMarkerMissing;
     recordResult(save, listed.path == finalPath ? failedOutputPath : listed.path, listed.displayName);
+    recordUnwritten(listed.path, UnwrittenResult::Why::DoesNotDecode);
     return true;
 }
 

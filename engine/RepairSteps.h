@@ -2,6 +2,7 @@
 
 #include "engine/CurrentFileScan.h"
 #include "platform/IoOutcome.h"
+#include "state/RepairResult.h"
 
 #include <QString>
 
@@ -62,10 +63,15 @@ void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
 // Counts and appends one result with the driver's current status.
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName);
 
+// Notes that the result just recorded has no file, and why; what an earlier
+// run left under path, where its file would have stood, is removed
+// (passoutputs::removeEarlier).
+void recordUnwritten(const QString& path, UnwrittenResult::Why why);
+
 // What happens after a rebuild (whose outcome is rebuilt): a decodable image
 // is written to finalPath and recorded as written; one that does not decode
 // is recorded with the marker-missing status under displayName, written
-// nowhere. Either way under the name the pass gives it (passoutputs::claim):
+// nowhere (recordUnwritten). Either way under the name the pass gives it (passoutputs::claim):
 // finalPath and displayName, or their "Copy(n)_" name when an earlier
 // output of the pass took them. An image whose rebuild or output could not
 // be written is no result: it is recorded as a write failure, and the

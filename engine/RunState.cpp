@@ -27,6 +27,7 @@ void reset(Pass pass)
 void beforeSource()
 {
     globalState.resultNames.clear();
+    globalState.unwrittenResults.clear();
     globalState.invalidFileCount = 0;
 }
 

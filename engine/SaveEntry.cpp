@@ -7,8 +7,8 @@
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
 #include "engine/RepairSteps.h"
+#include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
-#include "platform/MakeFolder.h"
 
 void SaveFile::SaveRepaired()
 {
@@ -63,7 +63,7 @@ void SaveFile::SaveRepaired()
             // Without their folder no thumbnail can be written: they are
             // named as not written, with the folder's own reason, and the
             // main image is repaired all the same.
-            if (const platform::IoOutcome made = platform::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
+            if (const platform::IoOutcome made = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
                 repairsteps::recordWriteFailure(g.thumbPath1, made);
                 thumbnailCount = 0;
             }

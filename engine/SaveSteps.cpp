@@ -39,24 +39,34 @@ void askFileConflict()
     globalState.skipFile = 1;
 }
 
+// Makes the destination folder at path, and notes whether there is one
+// now, or why not, and whether it was made here.
+void makeDestination(const QString& path)
+{
+    const platform::MadeFolder made = platform::makeFolder(path);
+    globalState.destFolderMade = made;
+    globalState.destFolderOrigin = made.origin;
+}
+
 } // namespace
 
 void SaveFile::MakeDestFolder(const char* folder)
 {
     GlobalState& g = globalState;
     g.destFolderMade = platform::IoOutcome::ok();
+    g.destFolderOrigin = platform::FolderOrigin::AlreadyThere;
     struct stat status {};
     if (stat(folder, &status) != 0 || !S_ISDIR(status.st_mode)) {
         // A plain file under that name makes the creation fail; the save
         // pass then names every image with the reason.
-        g.destFolderMade = platform::makeFolder(platform::pathText(folder));
+        makeDestination(platform::pathText(folder));
         return;
     }
     askFolderConflict();
     if (g.cancelled == 1)
         return;
     g.destFolder = savefolders::folderIn(g.saveRootFolder, g.destFolderName, savefolders::Separators::Doubled);
-    g.destFolderMade = platform::makeFolder(g.destFolder);
+    makeDestination(g.destFolder);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio> // renameat2
 #include <utility>
@@ -148,26 +149,53 @@ RenamedFolders::~RenamedFolders()
     innermostRecord = outer_;
 }
 
-void RenamedFolders::note(int folderFd, const QString& folder)
+RenamedFolders::Folder& RenamedFolders::entryFor(int folderFd, const QString& folder)
 {
-    // A folder that cannot be looked at counts as one of its own (inode 0),
-    // told as unflushed.
+    // A folder that cannot be opened or looked at counts as one of its own
+    // (inode 0), told as unflushed.
     struct stat st {};
     const platform::IoOutcome looked =
-        fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+        folderFd >= 0 && fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
     const QString path = QDir::cleanPath(folder);
-    for (const Folder& noted : std::as_const(folders_)) {
+    for (Folder& noted : folders_) {
         if (noted.device == st.st_dev && noted.inode == st.st_ino && (looked.succeeded() || noted.path == path))
-            return;
+            return noted;
     }
-    if (!looked.succeeded()) {
-        folders_.append({0, 0, -1, path, looked});
-        return;
-    }
-    // A descriptor of the record's own: the staging file closes its one.
-    const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    folders_.append({st.st_dev, st.st_ino, fd, path,
-        fd < 0 ? platform::IoOutcome::failedNow() : platform::IoOutcome::ok()});
+    Folder& added = folders_.emplace_back();
+    added.path = path;
+    added.io = looked;
+    if (!looked.succeeded())
+        return added;
+    added.device = st.st_dev;
+    added.inode = st.st_ino;
+    // A descriptor of the record's own: the caller closes its one.
+    added.fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (added.fd < 0)
+        added.io = platform::IoOutcome::failedNow();
+    return added;
+}
+
+void RenamedFolders::note(int folderFd, const QString& folder)
+{
+    entryFor(folderFd, folder).namesRenamedIn = true;
+}
+
+void RenamedFolders::noteMade(const QString& folder)
+{
+    const QString made = QDir::cleanPath(folder);
+    const qsizetype cut = made.lastIndexOf(QLatin1Char('/'));
+    const QString parent = cut < 0 ? QStringLiteral(".") : cut == 0 ? QStringLiteral("/") : made.left(cut);
+    const int parentFd = openFolder(parent);
+    entryFor(parentFd, parent).madeInIt.append(made);
+    if (parentFd >= 0)
+        ::close(parentFd);
+}
+
+bool RenamedFolders::Unflushed::mayLose(const QString& path) const
+{
+    if (of == Of::NamesIn)
+        return path == folder;
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 QList<RenamedFolders::Unflushed> RenamedFolders::flush()
@@ -180,10 +208,32 @@ QList<RenamedFolders::Unflushed> RenamedFolders::flush()
                 flushed = platform::IoOutcome::failedNow();
             ::close(folder.fd);
         }
-        if (!flushed.succeeded())
-            unflushed.append({folder.path, flushed});
+        if (flushed.succeeded())
+            continue;
+        if (folder.namesRenamedIn)
+            unflushed.append({folder.path, flushed, Unflushed::Of::NamesIn});
+        for (const QString& made : folder.madeInIt)
+            unflushed.append({made, flushed, Unflushed::Of::MadeFolder});
     }
+    // A folder that may be lost whole is not told again for its names.
+    const QList<Unflushed> told = unflushed;
+    const auto lostWhole = [&told](const QString& folder) {
+        return std::any_of(told.begin(), told.end(), [&folder](const Unflushed& made) {
+            return made.of == Unflushed::Of::MadeFolder && made.folder == folder;
+        });
+    };
+    unflushed.removeIf([&lostWhole](const Unflushed& names) {
+        return names.of == Unflushed::Of::NamesIn && lostWhole(names.folder);
+    });
     return unflushed;
+}
+
+platform::MadeFolder makeFolder(const QString& path, platform::FinalLink finalLink)
+{
+    const platform::MadeFolder made = platform::makeFolder(path, finalLink);
+    if (made.origin == platform::FolderOrigin::MadeNow && innermostRecord != nullptr)
+        innermostRecord->noteMade(path);
+    return made;
 }
 
 File::File(const QString& folder)

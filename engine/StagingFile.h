@@ -5,11 +5,13 @@
 // a run clearing stale staging files never takes a live writer's file.
 
 #include "platform/IoOutcome.h"
+#include "platform/MakeFolder.h"
 #include "platform/Seam.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -39,9 +41,11 @@ struct Uncleared {
 [[nodiscard]] QList<Uncleared> removeStale(const QString& folder);
 
 // Notes each folder in which a staging file on this thread takes its final
-// name while it lives, and puts each of them on the disk once, when asked: a
-// rename survives a power cut only once its folder is on the disk. Records
-// nest; the innermost live one on a thread takes the notes.
+// name while it lives, and the parent of each folder made on this thread
+// (makeFolder below), and puts each of them on the disk once, when asked: a
+// rename, or a new folder, survives a power cut only once the folder holding
+// its name is on the disk. Records nest; the innermost live one on a thread
+// takes the notes.
 class RenamedFolders {
 public:
     RenamedFolders();
@@ -49,13 +53,27 @@ public:
     RenamedFolders(const RenamedFolders&) = delete;
     RenamedFolders& operator=(const RenamedFolders&) = delete;
 
-    // A folder that could not be put on the disk, and why.
+    // Notes the parent of folder, which was just made.
+    void noteMade(const QString& folder);
+
+    // A folder whose new names could not be put on the disk, and why.
     struct Unflushed {
-        QString folder; // as the first staging file in it was given it, cleaned
+        // A folder files were renamed into, as the first staging file in it
+        // was given it; or a folder made, as it was made: cleaned.
+        QString folder;
         platform::IoOutcome io;
+        // What a power cut may lose: the names renamed into the folder, or
+        // the folder made, with all it holds.
+        enum class Of { NamesIn, MadeFolder };
+        Of of = Of::NamesIn;
+
+        // Whether a power cut may lose a file put into the folder at path
+        // (cleaned).
+        bool mayLose(const QString& path) const;
     };
     // Flushes (fsync) each folder noted since the last flush, once, and
-    // forgets them. Returns those whose flush failed.
+    // forgets them. Returns what their failed flushes may lose, each folder
+    // once.
     [[nodiscard]] QList<Unflushed> flush();
 
 private:
@@ -68,10 +86,22 @@ private:
         int fd = -1; // a descriptor of the folder's own, or -1 when none could be had
         QString path;
         platform::IoOutcome io; // why there is no descriptor
+        bool namesRenamedIn = false;
+        QStringList madeInIt; // the folders made in it, cleaned
     };
+    // The entry of the folder behind folderFd (-1: its open failed, errno
+    // says why), added when it is not noted yet.
+    Folder& entryFor(int folderFd, const QString& folder);
+
     QList<Folder> folders_;
     RenamedFolders* outer_ = nullptr;
 };
+
+// Makes the folder at path as platform::makeFolder does; one it made is
+// noted in the thread's innermost RenamedFolders record (noteMade), whose
+// flush then makes the new folder last.
+platform::MadeFolder makeFolder(const QString& path,
+                                platform::FinalLink finalLink = platform::FinalLink::Followed);
 
 // The name a new staging file is next tried under: a fresh random one. A test
 // stands in for it to plant something under that name first.

@@ -9,6 +9,14 @@
 
 namespace platform {
 
+// Whether a folder stood at the path already, or the call made it: a folder
+// it made lasts through a power cut only once its parent is on the disk.
+enum class FolderOrigin { AlreadyThere, MadeNow };
+
+struct [[nodiscard]] MadeFolder : IoOutcome {
+    FolderOrigin origin = FolderOrigin::AlreadyThere;
+};
+
 // Makes the folder at path (its parent must exist). A folder already
 // standing there is fine; anything else under the name, a full disk or no
 // inode left, a read-only disk or a refused permission fails with the
@@ -16,6 +24,6 @@ namespace platform {
 // With FinalLink::NotFollowed a link standing under the name is no folder
 // (ENOTDIR), even one that leads to a folder: for a folder the program names
 // inside its own, where a planted link would carry its files elsewhere.
-IoOutcome makeFolder(const QString& path, FinalLink finalLink = FinalLink::Followed);
+MadeFolder makeFolder(const QString& path, FinalLink finalLink = FinalLink::Followed);
 
 } // namespace platform

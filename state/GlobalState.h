@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IoOutcome.h"
+#include "platform/MakeFolder.h"
 #include "state/RepairResult.h"
 
 #include <QList>
@@ -116,6 +117,8 @@ struct GlobalState {
     RepairResult* resultCursor = nullptr;
     QStringList resultNames;
     QList<WriteFailure> writeFailures;
+    // The listed results of the source in progress that have no file.
+    QList<UnwrittenResult> unwrittenResults;
     QString saveRootFolder;
     QString destFolder;
     QString destFolderName;
@@ -123,6 +126,9 @@ struct GlobalState {
     // The folder destFilePath stands in: destFolder, or its thumbnail folder
     // for a thumbnail. The save steps set it before they ask about the file.
     QString destFileFolder;
+    // Whether the save steps made the destination folder: the save then
+    // puts the folder holding it on the disk, so that it lasts.
+    platform::FolderOrigin destFolderOrigin = platform::FolderOrigin::AlreadyThere;
     // Whether the save steps made (or found) the destination folder, or why
     // not; the save pass names every image it could not copy with it.
     platform::IoOutcome destFolderMade;

@@ -21,6 +21,21 @@ struct WriteFailure {
     platform::IoOutcome io;
 };
 
+// An image a pass lists among a source's results without writing its file:
+// a rebuilt image that does not decode, or a main image that lacks a marker
+// a decoder needs. Whatever an earlier run left under its name is removed,
+// so that the name holds no other photo's image.
+struct UnwrittenResult {
+    enum class Why { DoesNotDecode, LacksMarker };
+    // Its place among the source's result names.
+    qsizetype index = 0;
+    // The name its file would have had.
+    QString fileName;
+    Why why = Why::DoesNotDecode;
+    // Whether nothing is left under that name, or why an earlier file stays.
+    platform::IoOutcome earlierRemoved;
+};
+
 // One image written or attempted in a repair pass.
 struct RepairResult {
     QString outputPath;

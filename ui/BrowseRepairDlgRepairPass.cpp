@@ -9,7 +9,6 @@
 #include "engine/WorkFolder.h"
 #include "state/GlobalState.h"
 #include "platform/FailureReason.h"
-#include "platform/MakeFolder.h"
 #include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -141,17 +140,18 @@ void BrowseRepairDlg::repairCheckedFiles()
 
     g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
     g.workFolder = workfolder::path(g.workFolderName);
+    // The work folder and its thumbnail folder are put on the disk once,
+    // after the pass's last rename into them, a stopped pass's too; so is
+    // the folder holding each of them that the pass made.
+    staging::RenamedFolders renamed;
     // Without its work folder nothing of the pass can be kept: every source
     // is then named as not repaired, with the folder's own reason.
-    const platform::IoOutcome workFolderMade = platform::makeFolder(g.workFolder);
+    const platform::IoOutcome workFolderMade = staging::makeFolder(g.workFolder);
     if (workFolderMade.succeeded())
         TempFolderWiper().wipeTempFolder(g.workFolder);
 
     nRowsTakenUp = 0;
     QStringList failures;
-    // The work folder and its thumbnail folder are put on the disk once,
-    // after the pass's last rename into them, a stopped pass's too.
-    staging::RenamedFolders renamed;
     const uint total = uint(nFilesToRepair);
     uint n = 0;
     for (int row = 0; row < lstQueuedSources.size(); ++row) {

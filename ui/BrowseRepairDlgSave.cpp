@@ -9,7 +9,6 @@
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
 #include "platform/FailureReason.h"
-#include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FailureList.h"
@@ -89,6 +88,12 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
 {
     GlobalState& g = globalState;
     SaveFile save;
+    // Each folder the save renamed into is put on the disk once, after its
+    // last copy, and so is the folder holding each folder the save made; an
+    // image saved into one that could not be is not saved.
+    staging::RenamedFolders renamed;
+    if (g.destFolderMade.succeeded() && g.destFolderOrigin == platform::FolderOrigin::MadeNow)
+        renamed.noteMade(g.destFolder);
     const QString saveFolder = savefolders::folderIn(g.chosenFolder, QDir(sourceFolder).dirName());
     if (g.renameFolder == 1)
         g.destFolder = saveFolder;
@@ -96,10 +101,10 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
     // the folder's own reason (a full disk, no inode left), not with the
     // missing folder a copy into it would report.
     const platform::IoOutcome saveFolderMade =
-        g.destFolderMade.succeeded() ? platform::makeFolder(g.destFolder) : g.destFolderMade;
+        g.destFolderMade.succeeded() ? staging::makeFolder(g.destFolder) : g.destFolderMade;
     const QString thumbnailFolder = thumbnailnames::folder(saveFolder);
     const platform::IoOutcome thumbnailFolderMade =
-        saveFolderMade.succeeded() ? platform::makeFolder(thumbnailFolder, platform::FinalLink::NotFollowed) : saveFolderMade;
+        saveFolderMade.succeeded() ? staging::makeFolder(thumbnailFolder, platform::FinalLink::NotFollowed) : saveFolderMade;
 
     // A save killed while it copied left its staging files behind: they go
     // before anything is written, those a live writer holds stay.
@@ -147,9 +152,6 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
 
     lstRowsNotSaved.clear();
     nRowsHandled = 0;
-    // Each folder the save renamed into is put on the disk once, after its
-    // last copy; an image saved into one that could not be is not saved.
-    staging::RenamedFolders renamed;
     QList<std::pair<QString, QString>> savedInto; // a row's name, its folder
     for (QTreeWidgetItemIterator it(pRepairList); *it != nullptr; ++it) {
         QTreeWidgetItem* row = *it;
@@ -179,14 +181,16 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         }
         checkBox1_2->setCheckState(Qt::Unchecked);
     }
-    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
-        for (const auto& [name, savedFolder] : std::as_const(savedInto)) {
-            if (savedFolder != folder.folder)
+    const QList<staging::RenamedFolders::Unflushed> unflushed = renamed.flush();
+    for (const auto& [name, savedFolder] : std::as_const(savedInto)) {
+        for (const staging::RenamedFolders::Unflushed& folder : unflushed) {
+            if (!folder.mayLose(savedFolder))
                 continue;
             --g.savedCount;
             lstRowsNotSaved << failurelist::line(name,
                 tr("its folder could not be written to the disk, so a power cut may lose it: %1")
                     .arg(platform::failureReason(folder.io.error)));
+            break;
         }
     }
 

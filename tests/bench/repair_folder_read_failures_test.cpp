@@ -97,6 +97,10 @@ protected:
         QTemporaryDir work;
         const QString trace = work.path() + "/trace";
         const QString out = work.path() + "/out";
+        // There before the run, as the injected runs' work folders are, so
+        // that their calls are numbered alike (a folder the run makes adds
+        // the flush of the folder holding it).
+        EXPECT_TRUE(QDir().mkdir(out));
         const ToolRun r = run(out, {"strace", "-f", "-qq", "-y", "-e", "trace=" + names.join(','), "-o", trace}, env);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         QList<FileCall> calls;

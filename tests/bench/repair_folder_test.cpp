@@ -608,24 +608,51 @@ TEST_F(RepairFolderTool, AStagingLockThatFailsIsNamedUnlessTheDiskHasNoLocks)
 }
 
 // Each folder that took outputs is put on the disk once, after the last
-// output renamed into it, never once per file.
-TEST_F(RepairFolderTool, EachFolderIsFlushedOnceAfterItsLastRename)
+// output renamed into it, never once per file; so is the folder holding each
+// folder the run made (a new work folder, its thumbnail folder), after the
+// folder was made.
+TEST_F(RepairFolderTool, EachFolderIsFlushedOnceAfterItsLastRenameOrNewFolder)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     for (const char* name : {"exif-js__DSCN0614_small.jpg", "libjpeg-turbo__testorig.jpg", "pillow__hopper_gray.jpg"})
         ASSERT_TRUE(QFile::copy(testsupport::fixturePath(name), sources + "/" + name));
+    const QString parent = work;
+    work += "/new";
     const QString trace = temp + "/trace";
     const ToolRun r = run("true", testsupport::folderFlushTraceOptions(trace));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QMap<QString, testsupport::FolderFlushes> folders = testsupport::folderFlushes(readFile(trace));
-    for (const QString& folder : {work, work + "/Thumbnail Repaired"}) {
-        SCOPED_TRACE(folder.toStdString());
-        const testsupport::FolderFlushes flushes = folders.value(QDir::cleanPath(folder));
-        EXPECT_GE(flushes.renames, 2);
+    const struct {
+        QString folder;
+        bool renamedInto;
+        int foldersMade;
+    } cases[] = {{parent, false, 1}, {work, true, 1}, {work + "/Thumbnail Repaired", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const testsupport::FolderFlushes flushes = folders.value(QDir::cleanPath(c.folder));
+        EXPECT_EQ(flushes.renames >= 2, c.renamedInto) << flushes.renames;
+        EXPECT_EQ(flushes.foldersMade, c.foldersMade);
         EXPECT_EQ(flushes.flushes, 1);
         EXPECT_EQ(flushes.flushesAfterLastRename, 1);
+        EXPECT_EQ(flushes.flushesAfterLastFolderMade, 1);
     }
+}
+
+// The folder holding the new work folder cannot be put on the disk (its
+// flush fails, injected by strace): the work folder is named like a folder
+// whose new names could not be, and the run ends with status 1.
+TEST_F(RepairFolderTool, ANewFolderWhoseParentCannotBeFlushedIsNamed)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    const QString parent = work;
+    work += "/new";
+    const ToolRun r = run("true", {"strace", "-f", "-qq", "-o", "/dev/null", "-P", parent, "-e", "trace=fsync", "-e",
+                                   "inject=fsync:error=EIO"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(), ("repair_folder: cannot put the folder " + work + " on the disk: input/output error\n").toStdString());
+    EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
 }
 
 TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reads what a run traced by strace did to its folders: which received
-// renamed files, and the flushes (fsync) of each, so that a test sees each
-// new name put on the disk.
+// renamed files or new folders, and the flushes (fsync) of each, so that a
+// test sees each new name put on the disk.
 
 #include <QMap>
 #include <QRegularExpression>
@@ -18,26 +18,29 @@ namespace testsupport {
 // thread, descriptors named by their paths.
 inline QStringList folderFlushTraceOptions(const QString& traceFile)
 {
-    return {"strace", "-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync", "-o", traceFile};
+    return {"strace", "-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,mkdir,mkdirat,fsync", "-o", traceFile};
 }
 
 // What one folder received and how often it was flushed, in all and after
-// the last rename into it.
+// the last rename into it or the last folder made in it.
 struct FolderFlushes {
     int renames = 0;
+    int foldersMade = 0;
     int flushes = 0;
     int flushesAfterLastRename = 0;
+    int flushesAfterLastFolderMade = 0;
 };
 
-// Each folder a successful rename went into or a flush was made of, by its
-// cleaned path.
+// Each folder a successful rename went into, a folder was made in or a flush
+// was made of, by its cleaned path.
 inline QMap<QString, FolderFlushes> folderFlushes(const QString& trace)
 {
     QMap<QString, FolderFlushes> folders;
     // "<pid> <call>(<arguments>) = 0"; a rename's target is its last quoted
-    // argument, a flush's folder the path of its descriptor.
+    // argument, a new folder the only one of a mkdir, a flush's folder the
+    // path of its descriptor.
     static const QRegularExpression done(
-        QStringLiteral("^\\d+\\s+(rename|renameat|renameat2|fsync)\\((.*)\\)\\s+= 0$"));
+        QStringLiteral("^\\d+\\s+(rename|renameat|renameat2|mkdir|mkdirat|fsync)\\((.*)\\)\\s+= 0$"));
     static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression descriptor(QStringLiteral("^\\d+<(.*)>$"));
     for (const QString& line : trace.split(QLatin1Char('\n'))) {
@@ -51,14 +54,20 @@ inline QMap<QString, FolderFlushes> folderFlushes(const QString& trace)
             FolderFlushes& flushed = folders[QDir::cleanPath(folder.captured(1))];
             ++flushed.flushes;
             ++flushed.flushesAfterLastRename;
+            ++flushed.flushesAfterLastFolderMade;
             continue;
         }
         QString target;
         for (auto it = quoted.globalMatch(call.captured(2)); it.hasNext();)
             target = it.next().captured(1);
-        FolderFlushes& renamed = folders[QDir::cleanPath(QFileInfo(target).path())];
-        ++renamed.renames;
-        renamed.flushesAfterLastRename = 0;
+        FolderFlushes& parent = folders[QFileInfo(QDir::cleanPath(target)).path()];
+        if (call.captured(1).startsWith(QLatin1String("mkdir"))) {
+            ++parent.foldersMade;
+            parent.flushesAfterLastFolderMade = 0;
+        } else {
+            ++parent.renames;
+            parent.flushesAfterLastRename = 0;
+        }
     }
     return folders;
 }

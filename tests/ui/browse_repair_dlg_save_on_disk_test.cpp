@@ -1,7 +1,7 @@
 // What a pass and a save leave on the disk: each folder they renamed files
-// into is flushed once after its last rename (seen by strace over a child
-// running this program), a flush that fails is told and fails the save's
-// success, and a save clears the staging files an interrupted save left in
+// into is flushed once after its last rename, and so is the folder holding
+// each folder they made (seen by strace over a child running this program),
+// a flush that fails is told and fails the save's success, and a save clears the staging files an interrupted save left in
 // its folders, never a live writer's, and tells one it cannot clear.
 
 #include "platform/FailureReason.h"
@@ -143,6 +143,38 @@ TEST(SaveOnDiskTraced, EachFolderIsFlushedOnceAfterItsLastRename)
     EXPECT_EQ(saved,
         QStringList({root.path() + "/Holiday_Repaired", root.path() + "/Holiday_Repaired/Thumbnail Repaired"}));
     EXPECT_EQ(worked.size(), 2) << worked.join(", ").toStdString();
+    // Each of them was made by the pass or the save: the folder holding it
+    // is flushed once, after the folders made in it.
+    for (const QString& made : saved + worked) {
+        const QString parent = QFileInfo(made).path();
+        SCOPED_TRACE(parent.toStdString());
+        EXPECT_GE(folders.value(parent).foldersMade, 1);
+        EXPECT_EQ(folders.value(parent).flushes, 1);
+        EXPECT_EQ(folders.value(parent).flushesAfterLastFolderMade, 1);
+    }
+}
+
+// The chosen folder, which received the save's new folder, cannot be flushed
+// (EIO): each image saved below the new folder, its thumbnails too, is named
+// as not saved, with why; the pass, whose folders were flushed, says nothing.
+TEST(SaveOnDiskTraced, AFolderTheSaveMadeIsToldWhenItsParentCannotBeFlushed)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    QTemporaryDir root;
+    const TracedRun run = runTraced(root.path(),
+        {"strace", "-f", "-qq", "-o", "/dev/null", "-P", root.path(), "-e", "trace=fsync", "-e",
+            "inject=fsync:error=EIO"});
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.said, QStringLiteral("0 of 6 images saved."));
+    EXPECT_FALSE(run.shown.contains("These folders could not be written")) << run.shown.toStdString();
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "a_[T1].jpg", "b_[T1].jpg", "c_[T1].jpg"}) {
+        EXPECT_EQ(run.shown.count("\n" + QString(name)
+                                  + ": its folder could not be written to the disk, so a power cut may lose it: "
+                                    "input/output error"),
+                  1)
+            << name << "\n" << run.shown.toStdString();
+    }
 }
 
 // Every folder flush fails (EIO): the pass names its folders, and the save
