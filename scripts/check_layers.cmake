@@ -14,7 +14,8 @@
 # Tests take the layer of the folder they mirror (tests/engine/ -> engine,
 # tests/support/ -> engine, tests/resources/ -> app) and may include tests/;
 # benchmarks and fuzz targets stand on the engine (the window's benchmarks,
-# bench/window/, on ui) and may include their own folder (bench/, fuzz/).
+# bench/window/, on ui; the update's, bench/update/, on update) and may
+# include their own folder (bench/, fuzz/).
 # devsupport/ holds what tests, benchmarks and fuzz targets share: it stands
 # on the engine too, and only those three include it. The programs under
 # scripts/ (the generators, the screenshot walk) stand on the whole program
@@ -151,6 +152,9 @@ function(source_layer source layer_out tree_out)
   elseif(source MATCHES "^bench/window/")
     set(own_tree bench)
     set(layer ui)
+  elseif(source MATCHES "^bench/update/")
+    set(own_tree bench)
+    set(layer update)
   elseif(source MATCHES "^(bench|devsupport|fuzz)/")
     set(own_tree ${CMAKE_MATCH_1})
     set(layer engine)
