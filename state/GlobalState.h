@@ -132,7 +132,9 @@ struct GlobalState {
     // Whether the save steps made (or found) the destination folder, or why
     // not; the save pass names every image it could not copy with it.
     platform::IoOutcome destFolderMade;
-    uint16_t savedCount = 0;
+    // Counts of images are as wide as the window's row counts: a recovered
+    // card may hold more than 65,535 of them.
+    int savedCount = 0;
 
     // Conflict answers: the conflict answerer (the two dialogs) writes them;
     // the save steps and the window's save pass read them.
@@ -155,7 +157,7 @@ struct GlobalState {
     std::atomic<int> fileInProgress{0};
     std::atomic<int> repairPageShown{0};
     std::atomic<int> invalidFileCount{0};
-    std::atomic<uint16_t> resultCount{0};
+    std::atomic<int> resultCount{0};
 
     // What a matcher returns when nothing matched.
     const unsigned char* noMatchAddress() const

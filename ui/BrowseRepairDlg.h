@@ -7,13 +7,13 @@
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 #include <atomic>
 
 #include "engine/QRepairThread.h"
 #include "engine/RepairPassHost.h"
+#include "ui/ListedFiles.h"
 #include "ui/MyTreeWidget.h"
 #include "ui_BrowseRepairDlg.h"
 
@@ -45,7 +45,7 @@ public:
     int prepareDestinationFolder();
 
     // File list helpers.
-    bool isFileAlreadyAdded(QString path);
+    bool isFileAlreadyAdded(const ListedFiles::Entry& entry);
     QString formatSizeKb(qint64 bytes);
 
 signals:
@@ -134,9 +134,9 @@ private:
     int nNextFileID = 0;
     int nFilesToRepair = 0;
     QStringList lstQueuedSources;
-    // The path of every file-list row, case-folded: the duplicate check
-    // looks here instead of walking the list.
-    QSet<QString> listedPathsFolded;
+    // What the file list holds: the duplicate check looks here instead of
+    // walking the list.
+    ListedFiles listedFiles;
     // The preview's scene; a new row click replaces it.
     QGraphicsScene* previewScene = nullptr;
     // Rows the running pass has taken up (reached their resolution). A stop

@@ -83,7 +83,8 @@ void BrowseRepairDlg::AddFilesProcess()
         if (i >= lstSelectedFiles.size())
             break;
         const QString path = lstSelectedFiles.at(i);
-        if (isFileAlreadyAdded(path))
+        const ListedFiles::Entry entry = ListedFiles::entryFor(path);
+        if (isFileAlreadyAdded(entry))
             continue;
         const QFileInfo info(path);
         if (!jpegsuffixes::hasJpegSuffix(info.fileName(), jpegsuffixes::LeadingDot::StartsSuffix) || info.isDir())
@@ -93,7 +94,7 @@ void BrowseRepairDlg::AddFilesProcess()
         auto* row = new QTreeWidgetItem;
         row->setText(filelist::Name, info.fileName());
         row->setText(filelist::Path, path);
-        listedPathsFolded.insert(path.toCaseFolded());
+        listedFiles.insert(entry);
         row->setText(filelist::Size, formatSizeKb(info.size()));
         row->setTextAlignment(filelist::Size, Qt::AlignRight);
         row->setText(filelist::FileId, QString::number(nNextFileID));
@@ -137,13 +138,13 @@ void BrowseRepairDlg::AddFilesProcess()
     globalState.filesAdded = 1;
 }
 
-// The same path in any letter case is refused: the set holds every listed
-// row's path case-folded, so a check does not walk the list.
-bool BrowseRepairDlg::isFileAlreadyAdded(QString path)
+// A file already listed, under this path or another, is refused; two files
+// whose names differ only in letter case are two photos.
+bool BrowseRepairDlg::isFileAlreadyAdded(const ListedFiles::Entry& entry)
 {
-    if (!listedPathsFolded.contains(path.toCaseFolded()))
+    if (!listedFiles.contains(entry))
         return false;
-    windowmessages::inform(QFileInfo(path).fileName() + QStringLiteral("\n") + tr("File name already added to list."));
+    windowmessages::inform(QFileInfo(entry.path).fileName() + QStringLiteral("\n") + tr("File name already added to list."));
     return true;
 }
 
@@ -166,12 +167,12 @@ void BrowseRepairDlg::RemoveFrmListProcess()
     for (int i = 0; i < pFileList->topLevelItemCount();) {
         QTreeWidgetItem* row = pFileList->topLevelItem(i);
         if (row->checkState(listcolumns::kChecked) == Qt::Checked) {
-            listedPathsFolded.remove(row->text(filelist::Path).toCaseFolded());
+            listedFiles.remove(row->text(filelist::Path));
             delete pFileList->takeTopLevelItem(i);
         } else {
             for (int c = 0; c < row->childCount();) {
                 if (row->child(c)->checkState(listcolumns::kChecked) == Qt::Checked) {
-                    listedPathsFolded.remove(row->child(c)->text(filelist::Path).toCaseFolded());
+                    listedFiles.remove(row->child(c)->text(filelist::Path));
                     delete row->takeChild(c);
                 } else {
                     ++c;

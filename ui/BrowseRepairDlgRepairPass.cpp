@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The name of the first queued file's folder: the characters between the
@@ -275,7 +277,7 @@ void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures, QStringList un
         lstUnflushedFoldersWaiting = unflushedFolders;
         return;
     }
-    QStringList parts;
+    QList<failurelist::Message> parts;
     if (!failures.isEmpty())
         parts << failurelist::message(
             tr("These images were not repaired, so no repaired file was kept for them:"), failures);
@@ -283,7 +285,14 @@ void BrowseRepairDlg::OnWriteFailuresMsgBox(QStringList failures, QStringList un
         parts << failurelist::message(
             tr("These folders could not be written to the disk, so a power cut may lose the repaired files in them:"),
             unflushedFolders);
-    windowmessages::inform(parts.join(QStringLiteral("\n\n")));
+    QStringList texts;
+    QStringList details;
+    for (const failurelist::Message& part : std::as_const(parts)) {
+        texts << part.text;
+        if (!part.details.isEmpty())
+            details << part.details;
+    }
+    windowmessages::inform(texts.join(QStringLiteral("\n\n")), details.join(QStringLiteral("\n\n")));
 }
 
 void BrowseRepairDlg::OnCheckListedRows()

@@ -51,12 +51,13 @@ void BrowseRepairDlg::SaveImage()
     // Only what was written counts as saved, and every image that was not is
     // named with why: skipped, left as it was, or the copy's failure.
     if (!lstRowsNotSaved.isEmpty()) {
-        windowmessages::inform(failurelist::message(
-            tr("These images were not saved:"), lstRowsNotSaved));
+        const failurelist::Message notSaved = failurelist::message(tr("These images were not saved:"), lstRowsNotSaved);
+        windowmessages::inform(notSaved.text, notSaved.details);
     }
     if (!lstStagingNotCleared.isEmpty()) {
-        windowmessages::inform(failurelist::message(
-            tr("These files left by an interrupted save could not be removed:"), lstStagingNotCleared));
+        const failurelist::Message notCleared = failurelist::message(
+            tr("These files left by an interrupted save could not be removed:"), lstStagingNotCleared);
+        windowmessages::inform(notCleared.text, notCleared.details);
     }
     // Every save that handled a row ends in the finished window; it tells a
     // success only when each of them was saved, and how many were otherwise.

@@ -18,12 +18,16 @@ QString line(const QString& name, const platform::IoOutcome& failure)
     return line(name, platform::failureReason(failure.error));
 }
 
-QString message(const QString& heading, const QStringList& lines)
+Message message(const QString& heading, const QStringList& lines)
 {
+    const auto listed = [&heading](const QStringList& shown) {
+        return heading + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    };
+    if (lines.size() <= kNamed)
+        return {listed(lines), QString()};
     QStringList shown = lines.mid(0, kNamed);
-    if (lines.size() > kNamed)
-        shown << QCoreApplication::translate("BrowseRepairDlg", "and %1 more").arg(lines.size() - kNamed);
-    return heading + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    shown << QCoreApplication::translate("BrowseRepairDlg", "and %1 more").arg(lines.size() - kNamed);
+    return {listed(shown), listed(lines)};
 }
 
 } // namespace failurelist

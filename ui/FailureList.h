@@ -1,7 +1,8 @@
 #pragma once
 
 // The window's lists of images that failed: a heading and one line per image,
-// cut after the first twenty so a long batch's box still fits on the screen.
+// the message cut after the first twenty so a long batch's box still fits on
+// the screen, the whole list in the box's details.
 
 #include "platform/IoOutcome.h"
 
@@ -18,8 +19,15 @@ QString line(const QString& name, const QString& reason);
 // The same for a step that failed: the system's reason in the user's words.
 QString line(const QString& name, const platform::IoOutcome& failure);
 
-// The heading, then the first kNamed lines, each on its own line, then
-// "and N more" for the rest.
-QString message(const QString& heading, const QStringList& lines);
+// A list as a message box shows it.
+struct Message {
+    // The heading, then the first kNamed lines, each on its own line, then
+    // "and N more" for the rest.
+    QString text;
+    // The heading and every line, for the box's details; empty when the text
+    // already names them all.
+    QString details;
+};
+Message message(const QString& heading, const QStringList& lines);
 
 } // namespace failurelist

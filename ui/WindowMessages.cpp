@@ -16,10 +16,11 @@ void setUp(QMessageBox& box, const QString& text, const QString& iconPath)
         box.setIconPixmap(QPixmap(iconPath));
 }
 
-void inform(const QString& text)
+void inform(const QString& text, const QString& details)
 {
     QMessageBox box;
     setUp(box, text, QStringLiteral(":/images/info.png"));
+    box.setDetailedText(details);
     box.setStandardButtons(QMessageBox::Ok);
     modalmessages::run(box);
 }

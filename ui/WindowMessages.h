@@ -16,8 +16,9 @@ namespace windowmessages {
 void setUp(QMessageBox& box, const QString& text, const QString& iconPath);
 
 // Tells the user something: an information box with the text and an OK
-// button, run modally.
-void inform(const QString& text);
+// button, run modally. Details, unless empty, are one click away ("Show
+// Details..."), as plain text.
+void inform(const QString& text, const QString& details = QString());
 
 // Opens a local folder or document with the desktop. When it is missing, or
 // the desktop has nothing to open it with, an information box says so with

@@ -34,8 +34,9 @@ TEST_F(FileConflict, FormShowsNameProposalAndAllButtonsByResultCount)
 {
     put("a.jpg");
     globalState.destFilePath = QStringLiteral("a.jpg");
-    for (int count : {1, 2, 0}) {
-        globalState.resultCount = uint16_t(count);
+    // 65,537 results are many, not one: the count holds past sixteen bits.
+    for (int count : {1, 2, 0, 65537}) {
+        globalState.resultCount = count;
         AlreadyExistFileDlg dialog;
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Halvora JPEG Repair "));
         EXPECT_EQ(dialog.size(), QSize(360, 240));

@@ -5,10 +5,14 @@
 #include "ui/TreeRows.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,12 +70,14 @@ TEST_F(FileList, AddingFilesListsThemCheckedWithSizesAndDates)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// A path that cannot be looked at (here: nothing is there) is judged by its
+// name, in any letter case.
 TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
 {
     BrowseRepairDlg w;
     const QString a = file("A.jpg", "x");
     add(w, {a});
-    const QString sameInOtherCase = files.path() + "/a.JPG";
+    const QString sameInOtherCase = files.path() + "/a.JPG"; // not there
     QDir(files.path()).mkdir("folder.jpg");
     add(w, {sameInOtherCase, file("photo.Jpg", "x"), files.path() + "/folder.jpg", file("photo.JPEG", "x")});
 
@@ -103,6 +109,65 @@ TEST_F(FileList, RefusesDuplicatesOddSuffixesAndFolders)
     add(w, {sameInOtherCase});
     EXPECT_EQ(list->topLevelItemCount(), 3);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The same file is refused by whatever path reaches it: a link, "//", "/./",
+// a second hard link. Two files whose names differ only in letter case are
+// two photos: both are listed, and a pass keeps both, the second thumbnail
+// under a name of its own.
+TEST_F(FileList, RefusesTheSameFileByAnyPathAndListsNamesThatDifferInCase)
+{
+    using testsupport::appSegment;
+    using testsupport::encodeJpeg;
+    using testsupport::withSegments;
+    const QString day = folder("Day");
+    const QString lower = day + "p.jpg";
+    const QString upper = day + "p.JPG";
+    ASSERT_TRUE(testsupport::writeFile(lower, withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12, 80)})})));
+    ASSERT_TRUE(testsupport::writeFile(upper, withSegments(encodeJpeg(80, 60), {appSegment(0xE1, {encodeJpeg(24, 18, 80)})})));
+    ASSERT_TRUE(QFile::link(lower, day + "link.jpg"));
+    ASSERT_EQ(::link(QFile::encodeName(lower).constData(), QFile::encodeName(day + "hard.jpg").constData()), 0);
+
+    BrowseRepairDlg w;
+    w.show();
+    add(w, {lower, upper});
+    MyTreeWidget* list = T::fileList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+
+    add(w, {day + "link.jpg", files.path() + "//Day/p.jpg", files.path() + "/Day/./p.JPG", day + "hard.jpg", lower});
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    QStringList refused;
+    for (const QString name : {"link.jpg", "p.jpg", "p.JPG", "hard.jpg", "p.jpg"})
+        refused << name + "\nFile name already added to list.";
+    EXPECT_EQ(shown.join(" | ").toStdString(), refused.join(" | ").toStdString());
+
+    shown.clear();
+    w.OnSaveWindow();
+    finishPass(w);
+    const QString work = globalState.workFolder;
+    EXPECT_FALSE(testsupport::readFile(work + "p.jpg").isEmpty());
+    EXPECT_NE(testsupport::readFile(work + "p.jpg"), testsupport::readFile(work + "p.JPG"));
+    EXPECT_EQ(QDir(work + "Thumbnail Repaired").entryList(QDir::Files).join(" | ").toStdString(),
+        "Copy(1)_p_[T1].jpg | p_[T1].jpg");
+    MyTreeWidget* repaired = T::repairList(w);
+    ASSERT_EQ(repaired->topLevelItemCount(), 2);
+    QStringList rows;
+    treerows::forEach(repaired, [&rows](QTreeWidgetItem* row) { rows << row->text(0) + " " + row->text(1); });
+    EXPECT_EQ(rows.join(" | ").toStdString(),
+        "p.jpg Original File | p_[T1].jpg Thumbnail | p.JPG Original File | Copy(1)_p_[T1].jpg Thumbnail");
+    EXPECT_TRUE(shown.filter("not repaired").isEmpty()) << shown.join(" | ").toStdString();
+
+    // Once its row is removed, the file may come back by another path.
+    T::form(w).BackBtn->click();
+    shown.clear();
+    treerows::setAll(list, Qt::Unchecked);
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    T::form(w).RemovFileBtnN->click();
+    add(w, {day + "link.jpg"});
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("link.jpg"));
+    EXPECT_TRUE(shown.filter("already added").isEmpty()) << shown.join(" | ").toStdString();
 }
 
 TEST_F(FileList, ChooserAsksForTheFourJpegSuffixes)

@@ -352,25 +352,26 @@ TEST_F(RepairPass, ANamedPipeWithAPhotosNameIsNamedNeverWaitedFor)
 }
 
 // A long batch on a full disk: the message after the pass names twenty
-// images and counts the rest; a batch of exactly twenty names all and counts
-// nothing.
-TEST_F(RepairPass, TheFailureMessageNamesTwentyAndCountsTheRest)
+// images and counts the rest, and its details name every one; a batch of
+// exactly twenty names all and has no details.
+TEST_F(RepairPass, TheFailureMessageNamesTwentyAndTheDetailsNameEveryOne)
 {
     const QByteArray photo = encodeJpeg(400, 300);
     ASSERT_GT(photo.size(), 8192);
-    for (int count : {22, 20}) {
+    const QString heading = "These images were not repaired, so no repaired file was kept for them:";
+    for (int count : {75, 20}) {
         SCOPED_TRACE(count);
         const QString batch = folder(QStringLiteral("batch of %1").arg(count));
         QStringList paths;
-        QStringList expected = {"These images were not repaired, so no repaired file was kept for them:"};
+        QStringList every;
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
             paths << file(QStringLiteral("batch of %1/").arg(count) + name, photo);
-            if (i < 20)
-                expected << name + ": no space left on the disk";
+            every << name + ": no space left on the disk";
         }
-        if (count == 22)
-            expected << "and 2 more";
+        QStringList expected = QStringList {heading} + every.mid(0, 20);
+        if (count == 75)
+            expected << "and 55 more";
 
         BrowseRepairDlg w;
         w.show();
@@ -379,10 +380,15 @@ TEST_F(RepairPass, TheFailureMessageNamesTwentyAndCountsTheRest)
             start(w, paths);
             finishPass(w);
         }
-        const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
-        ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
-        EXPECT_EQ(failures[0].split('\n').join(" | ").toStdString(), expected.join(" | ").toStdString());
+        ASSERT_EQ(shown.filter("no repaired file was kept").size(), 1) << shown.join(" | ").toStdString();
+        const auto at = std::find_if(shown.cbegin(), shown.cend(),
+                            [](const QString& text) { return text.contains("no repaired file was kept"); })
+            - shown.cbegin();
+        EXPECT_EQ(shown[at].split('\n').join(" | ").toStdString(), expected.join(" | ").toStdString());
+        const QString details = count == 75 ? (QStringList {heading} + every).join('\n') : QString();
+        EXPECT_EQ(user.details[at].toStdString(), details.toStdString());
         shown.clear();
+        user.details.clear();
     }
 }
 

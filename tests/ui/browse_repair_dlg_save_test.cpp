@@ -11,10 +11,13 @@
 #include "tests/ui/ConflictWindowTest.h"
 #include "tests/ui/WindowHarness.h"
 #include "ui/ConflictDialogs.h"
+#include "ui/ListColumns.h"
+#include "ui/RepairRows.h"
 #include "ui/TreeRows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLabel>
@@ -521,18 +524,23 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
 
 // A long batch saved onto a full disk: the message names the first twenty
 // images, each with the disk's reason, and counts the rest, so its OK button
-// stays on the screen.
-TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
+// stays on the screen; its details name every one.
+TEST_F(WindowTest, ALongFailedSaveNamesTwentyAndTheDetailsNameEveryOne)
 {
     const QByteArray photo = encodeJpeg(32, 24);
     QStringList paths;
-    for (int i = 0; i < 23; ++i)
-        paths << file(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+    QStringList every;
+    for (int i = 0; i < 75; ++i) {
+        const QString name = QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        paths << file(name, photo);
+        every << name + ": no space left on the disk";
+    }
     BrowseRepairDlg w;
     w.show();
     start(w, paths);
     finishPass(w);
     shown.clear();
+    user.details.clear();
     QTemporaryDir chosen;
     const platform::StandIn chooser(filechooser::existingFolder, [&chosen](auto&&...) { return chosen.path(); });
     QString said;
@@ -541,14 +549,58 @@ TEST_F(WindowTest, ALongFailedSaveNamesTwentyWithTheirReasonsAndCountsTheRest)
         testsupport::FileSizeLimit fullDisk(64);
         w.SaveImage();
     }
-    EXPECT_EQ(said, savedOf(0, 23));
+    EXPECT_EQ(said, savedOf(0, 75));
     ASSERT_EQ(shown.size(), 1);
-    QStringList expected = {kNotSavedHeading};
-    for (int i = 0; i < 20; ++i)
-        expected << QStringLiteral("photo%1.jpg: no space left on the disk").arg(i, 2, 10, QLatin1Char('0'));
-    expected << "and 3 more";
-    EXPECT_EQ(shown.first().split('\n'), expected);
+    const QStringList named = QStringList {kNotSavedHeading} + every.mid(0, 20) + QStringList {"and 55 more"};
+    EXPECT_EQ(shown.first().toStdString(), named.join('\n').toStdString());
+    EXPECT_EQ(user.details.first().toStdString(), (QStringList {kNotSavedHeading} + every).join('\n').toStdString());
     EXPECT_EQ(globalState.savedCount, 0);
+}
+
+// A recovered card's worth of images, more than sixteen bits can count: the
+// save counts every one it wrote and says they were all saved. The rows are
+// set up as a pass leaves them, over empty files in the work folder; both
+// folders are on a memory file system where there is one, since on a disk a
+// flush per copy would take minutes.
+TEST_F(ConflictWindowTest, ASaveOfMoreThan65535ImagesCountsEveryOne)
+{
+    constexpr int kImages = 65536 + 1;
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir folders((QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QDir::tempPath())
+        + "/halvora-count-XXXXXX");
+    ASSERT_TRUE(folders.isValid());
+    GlobalState& g = globalState;
+    g.workFolderName = "Card_Repaired";
+    g.workFolder = folders.path() + "/Card_Repaired/";
+    ASSERT_TRUE(QDir().mkpath(g.workFolder));
+    const QString chosen = folders.path() + "/chosen";
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    BrowseRepairDlg w;
+    MyTreeWidget* list = T::repairList(w);
+    list->setColumnCount(repairlist::ColumnCount);
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < kImages; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        QFile image(g.workFolder + name);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly)) << name.toStdString();
+        auto* row = new QTreeWidgetItem;
+        row->setText(repairlist::Name, name);
+        repairrows::setKind(row, repairrows::RowKind::Source);
+        row->setCheckState(listcolumns::kChecked, Qt::Checked);
+        rows << row;
+    }
+    list->addTopLevelItems(rows);
+
+    const platform::StandIn chooser(filechooser::existingFolder, [&chosen](auto&&...) { return chosen; });
+    QString said;
+    auto script = answerDialogs({"OkButton"}, finishedSays(said));
+    w.SaveImage();
+    EXPECT_EQ(script->met, QStringList({"SavingFinishDlg"}));
+    EXPECT_EQ(said.toStdString(), "Image(s) saved successfully.");
+    EXPECT_EQ(g.savedCount, kImages);
+    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).left(200).toStdString();
+    EXPECT_EQ(QDir(chosen + "/Card_Repaired").entryList(QDir::Files).size(), kImages);
 }
 
 // A photo whose own name carries "_[T1]" is a source row like any other: it

@@ -17,6 +17,8 @@ namespace testsupport {
 class MessageBoxAnswerer {
 public:
     QStringList titles, texts;
+    // Each box's details, empty for a box without them.
+    QStringList details;
     QList<Qt::TextFormat> formats;
     QList<QMessageBox::Icon> icons;
     // Runs in the box's place, as long as it stays open, before it is answered.
@@ -28,6 +30,7 @@ private:
     const platform::StandIn<int(QMessageBox&)> user {modalmessages::run, [this](QMessageBox& box) {
         titles.append(box.windowTitle());
         texts.append(box.text());
+        details.append(box.detailedText());
         formats.append(box.textFormat());
         icons.append(box.icon());
         if (beforeAnswer)
