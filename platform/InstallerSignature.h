@@ -1,12 +1,11 @@
 // Verifies a downloaded installer before it may be started.
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/IoOutcome.h"
 
 #include <QString>
 #include <QtGlobal>
-
-#include <sys/types.h>
 
 namespace platform {
 
@@ -20,12 +19,6 @@ enum class InstallerCheck {
     Invalid,              // the signature is not 64 bytes long, or does not match the installer and key
     SignatureUnreadable,  // the signature is there and cannot be read
     InstallerUnreadable,  // the installer cannot be read
-};
-
-// Which file a check read: its device and inode.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
 };
 
 // What the check found; for a file that cannot be read, the system's reason;
