@@ -13,6 +13,15 @@
 
 #include <QTextDocumentFragment>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVORA_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVORA_UNDER_ASAN 1
+#endif
+
 namespace {
 
 using namespace updatetest;
@@ -26,7 +35,7 @@ class UpdateMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef HALVORA_UNDER_ASAN
         GTEST_SKIP() << "the address sanitizer holds freed memory back: resident size says nothing here";
 #endif
         ASSERT_TRUE(server.listening());
