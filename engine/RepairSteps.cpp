@@ -15,6 +15,7 @@
 #include "engine/ScratchFiles.h"
 #include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
+#include "engine/StreamSize.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -142,13 +144,20 @@ bool sameFile(const QString& a, const QString& b)
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-int64_t fileSizeOf(const QString& path)
+// Measures the rebuilt image at path on a stream opened as the copy opens it
+// (a scratch file, else only a regular file). Failed when it cannot be
+// opened or measured: taken for 0, such a size would let an empty copy pass
+// for the image.
+platform::IoOutcome measureRebuilt(const QString& path, int64_t& size)
 {
-    const int64_t scratchSize = scratchfiles::sizeOf(path);
-    if (scratchSize >= 0)
-        return scratchSize;
-    struct stat st {};
-    return stat(platform::pathBytes(path).constData(), &st) == 0 ? int64_t(st.st_size) : 0;
+    const bytecopy::InputFile rebuilt(path);
+    if (!rebuilt)
+        return platform::IoOutcome::failedNow();
+    const std::optional<int64_t> measured = streamsize::of(rebuilt.get());
+    if (!measured)
+        return platform::IoOutcome::failedNow();
+    size = *measured;
+    return platform::IoOutcome::ok();
 }
 
 } // namespace
@@ -159,12 +168,12 @@ namespace {
 platform::IoOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
 {
     const GlobalState& g = globalState;
-    const int64_t rebuiltSize = fileSizeOf(g.rebuiltTempPath);
+    int64_t rebuiltSize = 0;
+    platform::IoOutcome outcome = measureRebuilt(g.rebuiltTempPath, rebuiltSize);
     int64_t expected = rebuiltSize;
-    platform::IoOutcome outcome = platform::IoOutcome::ok();
-    if (copy == Copy::Whole) {
+    if (outcome.succeeded() && copy == Copy::Whole) {
         outcome = save.CopyFileTo(out);
-    } else {
+    } else if (outcome.succeeded()) {
         outcome = save.CopyRangeTo(out);
         expected = qBound<int64_t>(0, g.copyLength, rebuiltSize);
     }

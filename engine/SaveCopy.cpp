@@ -4,18 +4,19 @@
 #include "engine/SaveCopy.h"
 
 #include "engine/StagingFile.h"
+#include "platform/FailureReason.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PathBytes.h"
+#include "platform/RegularFile.h"
 
 #include <QFileInfo>
 
 #include <array>
 #include <cerrno>
-#include <optional>
+#include <cstdio>
+#include <memory>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace savecopy {
 
@@ -26,20 +27,17 @@ Outcome failedNow()
     return {Status::Failed, platform::IoOutcome::failedNow()};
 }
 
-
 // The repaired image opened for reading, or why it is none. Only a regular
-// file is one: a missing one, a folder or anything else is no image to save
-// (ENOENT), and opening a named pipe would wait for a writer (O_NONBLOCK
-// keeps the open from waiting).
-platform::IoOutcome openSource(const QString& path, std::optional<platform::FileDescriptor>& in)
+// file is one (platform::openRegularFile, which never waits on a named
+// pipe): a missing one, a folder or anything else is no image to save
+// (ENOENT).
+platform::OpenedStream openSource(const QString& path)
 {
-    in.emplace(::open(platform::pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!in->isOpen())
-        return platform::IoOutcome::failed(errno == ENOTDIR ? ENOENT : errno);
-    struct stat st {};
-    if (fstat(in->get(), &st) != 0)
-        return platform::IoOutcome::failedNow();
-    return S_ISREG(st.st_mode) ? platform::IoOutcome::ok() : platform::IoOutcome::failed(ENOENT);
+    platform::OpenedStream opened = platform::openRegularFile(path);
+    const int error = opened.io.error;
+    if (error == ENOTDIR || error == platform::kNotAFile || error == platform::kNameNotInSystemEncoding)
+        opened.io = platform::IoOutcome::failed(ENOENT);
+    return opened;
 }
 
 // Copies every byte of in into out. Failed with the reason the failing read
@@ -73,9 +71,11 @@ bool entryAt(const QString& path)
 
 Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
 {
-    std::optional<platform::FileDescriptor> in;
-    if (const platform::IoOutcome opened = openSource(source, in); !opened.succeeded())
-        return {opened.error == ENOENT ? Status::NoSource : Status::Failed, opened};
+    const platform::OpenedStream opened = openSource(source);
+    if (opened.file == nullptr)
+        return {opened.io.error == ENOENT ? Status::NoSource : Status::Failed, opened.io};
+    // Read through its descriptor only, so the stream's buffer stays unused.
+    const std::unique_ptr<FILE, int (*)(FILE*)> in(opened.file, &fclose);
 
     // Looked at without following a link: the link itself is the entry.
     struct stat present {};
@@ -102,7 +102,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     const platform::OpenedStream out = staged.openStream();
     if (out.file == nullptr)
         return {Status::Failed, out.io};
-    platform::IoOutcome copied = copyAll(in->get(), out.file);
+    platform::IoOutcome copied = copyAll(fileno(in.get()), out.file);
     // A replaced file's permissions stay those the user gave it.
     if (copied.succeeded() && exists && fchmod(fileno(out.file), present.st_mode & 0777) != 0)
         copied = platform::IoOutcome::failedNow();

@@ -17,8 +17,10 @@ namespace platform {
 
 OpenedStream openRegularFile(const QString& path)
 {
-    // O_NONBLOCK keeps the open of a named pipe from waiting for a writer.
-    const int fd = ::open(pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // O_NONBLOCK keeps the open of a named pipe from waiting for a writer;
+    // O_NOCTTY keeps a terminal under the name from becoming the program's
+    // controlling terminal before it is refused.
+    const int fd = ::open(pathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO) // a socket, or a device without its driver
             return {nullptr, IoOutcome::failed(kNotAFile)};

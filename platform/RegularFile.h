@@ -11,8 +11,9 @@ namespace platform {
 // The regular file at path opened for reading ("rb"). Anything else under
 // the name is refused as kNotAFile (FailureReason.h), and the open never
 // waits: a named pipe, even one put there after the name was looked at,
-// would otherwise wait for a writer for good. A name that is not there and
-// whose text holds U+FFFD is refused as kNameNotInSystemEncoding.
+// would otherwise wait for a writer for good. Nor does a terminal under the
+// name become the program's own while it is looked at. A name that is not
+// there and whose text holds U+FFFD is refused as kNameNotInSystemEncoding.
 OpenedStream openRegularFile(const QString& path);
 
 } // namespace platform

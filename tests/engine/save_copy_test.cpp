@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -81,6 +85,29 @@ TEST_F(SaveCopy, OutcomeAndTargetForEachCase)
         }
         EXPECT_EQ(destEntries(), (c.targetExists || c.targetIsNew) ? QStringList {"photo.jpg"} : QStringList {});
     }
+}
+
+// Something other than a file under the repaired image's name (a folder, a
+// socket) is no image to save, as a missing one is: nothing is made.
+TEST_F(SaveCopy, AnythingButAFileAtTheSourceIsNoImage)
+{
+    const QString folder = root + "folder.jpg";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString socketPath = root + "socket.jpg";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const QString& from : {folder, socketPath}) {
+        SCOPED_TRACE(from.toStdString());
+        EXPECT_EQ(savecopy::copyRepaired(from, target, Existing::Replace).status, Status::NoSource);
+        EXPECT_TRUE(destEntries().isEmpty());
+    }
+    ::close(listening);
 }
 
 TEST_F(SaveCopy, FolderAtTheTargetIsNeverReplaced)

@@ -1,7 +1,9 @@
 // The staging file an output is written to: made only where nothing stands,
-// so that nothing under its name is written through or taken over.
+// so that nothing under its name is written through or taken over; and a
+// clearing of stale staging files that removes only what it locked.
 
 #include "engine/StagingFile.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -12,6 +14,11 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +74,54 @@ TEST(StagingFile, WhatStandsUnderTheNextNameIsNeverWrittenThroughNorTaken)
         EXPECT_EQ(readFile(result), "new bytes");
         QFile::remove(result);
     }
+}
+
+// The staging name a clearing run has just locked, and what another run does
+// at that moment: a second clearing run removes the stale file, and a live
+// writer makes its own, locked, under the same name (as a fresh random name
+// may come out).
+QByteArray racedName;
+const QByteArray liveBytes = "a live writer's bytes";
+bool raced = false;
+
+void replaceWithALiveWritersFile()
+{
+    raced = true;
+    ::unlink(racedName.constData());
+    const int fd = ::open(racedName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    // Held, as the writer holds it while it writes: the descriptor stays open.
+    if (::flock(fd, LOCK_EX) == 0)
+        (void)!::write(fd, liveBytes.constData(), size_t(liveBytes.size()));
+}
+
+// Between the clearing's lock on a stale file and its removal, the name may
+// come to hold another writer's file: that file is not the one it locked,
+// and it stays.
+TEST(StagingFile, ClearingRemovesOnlyTheFileItLocked)
+{
+    QTemporaryDir folder;
+    const QString stale = folder.path() + "/~staging-raced.part";
+    ASSERT_TRUE(writeFile(stale, "a killed run's bytes"));
+    racedName = QFile::encodeName(stale);
+
+    enum Outcome { LiveFileKept, LiveFileRemoved, LiveFileChanged, Told, NotRaced };
+    // The clearing's lock is the only one that asks not to wait.
+    const int outcome = testsupport::inChildWhereCallRunsInstead({SYS_flock, 1, 0xFFFFFFFF, LOCK_EX | LOCK_NB},
+        replaceWithALiveWritersFile, [&] {
+            const QList<staging::Uncleared> uncleared = staging::removeStale(folder.path());
+            if (!raced)
+                return int(NotRaced);
+            if (!uncleared.isEmpty())
+                return int(Told);
+            if (!QFileInfo::exists(stale))
+                return int(LiveFileRemoved);
+            return int(readFile(stale) == liveBytes ? LiveFileKept : LiveFileChanged);
+        });
+    ASSERT_NE(outcome, 255) << "no way here to act in the middle of a clearing";
+    EXPECT_EQ(outcome, int(LiveFileKept)) << "1: the live writer's file was removed, 2: it was changed, "
+                                             "3: the clearing told a failure, 4: nothing raced it";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Closing the window (refused during a pass, asked, then the wipe and the
 // reset) and the help page the window's state picks.
 
+#include "engine/StopRequest.h"
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
 #include "tests/support/DesktopStandIn.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -198,6 +200,66 @@ TEST_F(Closing, ConfirmedWhileAStoppedPassWindsDownWaitsForIt)
     EXPECT_TRUE(filesBelow(work).isEmpty());
     expectIdleRunState();
     QCoreApplication::processEvents();
+}
+
+// Holds the worker inside a source, at the first look at the stop (the one
+// before the source's first image is kept), until released: a stop does not
+// let it go, so a test meets the worker still inside its file after the stop.
+class SourceHold {
+public:
+    SourceHold() = default;
+    ~SourceHold() { release(); }
+    SourceHold(const SourceHold&) = delete;
+    SourceHold& operator=(const SourceHold&) = delete;
+
+    bool waitHeld() { return windowtest::waitUntil([this] { return held.load(); }); }
+    void release() { released = true; }
+
+private:
+    bool stopSeen()
+    {
+        if (!held.exchange(true)) {
+            QElapsedTimer guard;
+            guard.start();
+            while (!released && guard.elapsed() < 60000)
+                QThread::msleep(1);
+        }
+        return globalState.stopRequested != 0;
+    }
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    const platform::StandIn<bool()> standIn{stoprequest::seen, [this] { return stopSeen(); }};
+};
+
+// A confirmed stop lets the window close at once, though the worker may
+// still be inside its file: the close then waits for it instead of asking
+// for a stop.
+TEST_F(Closing, ConfirmedAfterAStopWhileTheWorkerIsInsideAFile)
+{
+    // Made before the window, so the worker has ended before it goes.
+    SourceHold hold;
+    BrowseRepairDlg w;
+    w.show();
+    start(w, {file("one.jpg", testsupport::encodeJpeg(64, 48)), file("two.jpg", testsupport::encodeJpeg(64, 48))});
+    ASSERT_TRUE(hold.waitHeld());
+    ASSERT_EQ(globalState.fileInProgress, 1);
+    // What a confirmed stop sets before it waits for the worker.
+    runstate::requestStop();
+    const QString work = globalState.workFolder;
+
+    // The worker is let go only once the close has been answered.
+    answer = [&](QMessageBox& box) {
+        hold.release();
+        return usualAnswer(box);
+    };
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(shown, QStringList{kExitQuestion});
+    EXPECT_FALSE(T::thread(w).isRunning());
+    EXPECT_TRUE(filesBelow(work).isEmpty());
+    expectIdleRunState();
+    hold.release();
+    finishPass(w);
 }
 
 TEST_F(Closing, OnceTheInstallerHasStartedAPassIsStoppedAndNothingIsAsked)

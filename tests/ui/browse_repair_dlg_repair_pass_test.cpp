@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -332,12 +333,24 @@ TEST_F(RepairPass, ANamedPipeWithAPhotosNameIsNamedNeverWaitedFor)
     BrowseRepairDlg w;
     w.show();
     start(w, {pipe, photo});
-    // The watchdog: a pass that waits on the pipe is let go and fails the test.
+    // The watchdog: a pass that waits on the pipe fails the test. Each open
+    // that waits is then let go by a writer that comes and goes, the pass
+    // opening the pipe again as often as it likes, until the pass has ended;
+    // one that runs on all the same ends the test program rather than leave
+    // it hanging.
     const bool ended = windowtest::waitUntil([&] { return !T::thread(w).isRunning(); }, 30000);
     if (!ended) {
-        const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0)
-            close(writer);
+        const QByteArray pipeName = QFile::encodeName(pipe);
+        const bool letGo = windowtest::waitUntil([&] {
+            const int writer = open(pipeName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                close(writer);
+            return !T::thread(w).isRunning();
+        }, 30000);
+        if (!letGo) {
+            std::fputs("the pass still runs with every open of the named pipe let go\n", stderr);
+            std::abort();
+        }
     }
     finishPass(w);
     ASSERT_TRUE(ended) << "the pass waited on the named pipe";
