@@ -14,6 +14,7 @@
 #include "engine/RunState.h"
 #include "engine/SourceSteps.h"
 #include "engine/jpg_repair.h"
+#include "devsupport/ResidentMemory.h"
 
 #include <turbojpeg.h>
 
@@ -37,16 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 3;
 
-int64_t residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = fopen("/proc/self/statm", "r")) {
-        if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        fclose(f);
-    }
-    return int64_t(resident) * sysconf(_SC_PAGESIZE);
-}
+using devsupport::residentBytes;
 
 // Samples the resident size every millisecond while it lives.
 class PeakSampler {

@@ -4,25 +4,27 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 namespace devsupport {
 
-// Resident bytes now (VmRSS), or -1 when /proc cannot tell.
+// Resident bytes now, or 0 when /proc cannot tell.
 inline qint64 residentBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
     }
-    return -1;
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
 }
 
 // Runs the event loop until done() or timeoutMs, reading the resident size

@@ -68,15 +68,11 @@ platform::IoOutcome removeEarlier(const QString& path)
 {
     if (path.isEmpty() || written(path))
         return platform::IoOutcome::ok();
+    // unlink takes a link itself away, never its target; a folder stays.
     const QByteArray entry = platform::pathBytes(QDir::cleanPath(path));
-    struct stat status {};
-    if (lstat(entry.constData(), &status) != 0)
-        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
-    if (S_ISDIR(status.st_mode))
+    if (unlink(entry.constData()) == 0 || errno == ENOENT || errno == EISDIR)
         return platform::IoOutcome::ok();
-    if (unlink(entry.constData()) != 0 && errno != ENOENT)
-        return platform::IoOutcome::failedNow();
-    return platform::IoOutcome::ok();
+    return platform::IoOutcome::failedNow();
 }
 
 } // namespace passoutputs

@@ -16,6 +16,7 @@
 #include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
 #include "engine/StreamSize.h"
+#include "platform/FileIdentity.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
@@ -139,9 +140,8 @@ namespace {
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
-    return stat(platform::pathBytes(a).constData(), &sa) == 0 && stat(platform::pathBytes(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::optional<platform::FileIdentity> first = platform::fileIdentity(a);
+    return first && first == platform::fileIdentity(b);
 }
 
 // Measures the rebuilt image at path on a stream opened as the copy opens it

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -216,14 +217,13 @@ QList<RenamedFolders::Unflushed> RenamedFolders::flush()
             unflushed.append({made, flushed, Unflushed::Of::MadeFolder});
     }
     // A folder that may be lost whole is not told again for its names.
-    const QList<Unflushed> told = unflushed;
-    const auto lostWhole = [&told](const QString& folder) {
-        return std::any_of(told.begin(), told.end(), [&folder](const Unflushed& made) {
-            return made.of == Unflushed::Of::MadeFolder && made.folder == folder;
-        });
-    };
+    QSet<QString> lostWhole;
+    for (const Unflushed& made : std::as_const(unflushed)) {
+        if (made.of == Unflushed::Of::MadeFolder)
+            lostWhole.insert(made.folder);
+    }
     unflushed.removeIf([&lostWhole](const Unflushed& names) {
-        return names.of == Unflushed::Of::NamesIn && lostWhole(names.folder);
+        return names.of == Unflushed::Of::NamesIn && lostWhole.contains(names.folder);
     });
     return unflushed;
 }

@@ -139,7 +139,7 @@ InstallerPreparation makeInstallerExecutable(const QString& installerPath, const
     struct stat status;
     if (::fstat(installer.get(), &status) != 0)
         return {InstallerPrepared::Failed, IoOutcome::failedNow()};
-    if (!S_ISREG(status.st_mode) || status.st_dev != verified.device || status.st_ino != verified.inode)
+    if (!S_ISREG(status.st_mode) || !(FileIdentity {status.st_dev, status.st_ino} == verified))
         return {InstallerPrepared::Replaced, IoOutcome::ok()};
     if (::fchmod(installer.get(), (status.st_mode & 07777) | S_IXUSR) != 0)
         return {InstallerPrepared::Failed, IoOutcome::failedNow()};

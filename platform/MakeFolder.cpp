@@ -10,24 +10,15 @@
 
 namespace platform {
 
-namespace {
-
-MadeFolder madeFolder(const IoOutcome& io, FolderOrigin origin = FolderOrigin::AlreadyThere)
-{
-    return {io, origin};
-}
-
-} // namespace
-
 MadeFolder makeFolder(const QString& path, FinalLink finalLink)
 {
     const QByteArray name = pathBytes(path);
     if (mkdir(name.constData(), 0777) == 0)
-        return madeFolder(IoOutcome::ok(), FolderOrigin::MadeNow);
+        return MadeFolder {IoOutcome::ok(), FolderOrigin::MadeNow};
     const int error = errno;
     struct stat status {};
     if (error != EEXIST)
-        return madeFolder(IoOutcome::failed(error));
+        return MadeFolder {IoOutcome::failed(error)};
     // Something stands there: a folder is fine, anything else is not one,
     // and when it cannot be looked at the look's own reason is told.
     // A separator at the end would make lstat look through a link.
@@ -37,8 +28,8 @@ MadeFolder makeFolder(const QString& path, FinalLink finalLink)
     const int looked =
         finalLink == FinalLink::Followed ? stat(name.constData(), &status) : lstat(entry.constData(), &status);
     if (looked != 0)
-        return madeFolder(IoOutcome::failedNow());
-    return madeFolder(S_ISDIR(status.st_mode) ? IoOutcome::ok() : IoOutcome::failed(ENOTDIR));
+        return MadeFolder {IoOutcome::failedNow()};
+    return MadeFolder {S_ISDIR(status.st_mode) ? IoOutcome::ok() : IoOutcome::failed(ENOTDIR)};
 }
 
 } // namespace platform

@@ -83,11 +83,12 @@ void BrowseRepairDlg::AddFilesProcess()
         if (i >= lstSelectedFiles.size())
             break;
         const QString path = lstSelectedFiles.at(i);
-        const ListedFiles::Entry entry = ListedFiles::entryFor(path);
-        if (isFileAlreadyAdded(entry))
-            continue;
         const QFileInfo info(path);
-        if (!jpegsuffixes::hasJpegSuffix(info.fileName(), jpegsuffixes::LeadingDot::StartsSuffix) || info.isDir())
+        // The name alone first: a name that is no photo's costs no look at the disk.
+        if (!jpegsuffixes::hasJpegSuffix(info.fileName(), jpegsuffixes::LeadingDot::StartsSuffix))
+            continue;
+        const ListedFiles::Entry entry = ListedFiles::entryFor(path);
+        if (isFileAlreadyAdded(entry) || info.isDir())
             continue;
 
         // Filled before it joins the list, so the list hears of it once.

@@ -71,13 +71,10 @@ void QDownloadApp::createWebClient()
 
 void QDownloadApp::startInstallerDownload()
 {
-    // The folder is checked before anything in it is touched: a link put in
-    // its place would lead the removals into another folder.
-    const platform::UpdateFolder folder = platform::updateFolder();
-    if (folder.made.succeeded()) {
-        updatefiles::removeDownload(g_updateExePath);
-        updatefiles::removeDownload(g_updateTextPath);
-    }
+    // Each removal opens the Update folder without following a link: one
+    // put in its place never leads it into another folder.
+    updatefiles::removeDownload(g_updateExePath);
+    updatefiles::removeDownload(g_updateTextPath);
 
     // Without a key nothing could ever be started: nothing is fetched.
     if (!platform::updateKeySet()) {
@@ -86,6 +83,7 @@ void QDownloadApp::startInstallerDownload()
     }
     const QUrl address = updatefiles::updateAddress(updatefiles::installerName());
     // A folder that cannot be made refuses the download with its own reason.
+    const platform::UpdateFolder folder = platform::updateFolder();
     if (!folder.made.succeeded()) {
         showUnableToSave(address.fileName(), platform::failureReason(folder.made.error));
         return;

@@ -21,15 +21,15 @@ namespace {
 // many levels of symbolic links").
 struct DownloadPlace {
     explicit DownloadPlace(const QString& path)
-        : DownloadPlace(platform::pathBytes(path), platform::pathBytes(path).lastIndexOf('/'))
-    {
-    }
-    DownloadPlace(const QByteArray& bytes, qsizetype slash)
-        : folder(::open(slash < 0 ? "." : slash == 0 ? "/" : bytes.left(slash).constData(),
+        : bytes(platform::pathBytes(path))
+        , slash(bytes.lastIndexOf('/'))
+        , folder(::open(slash < 0 ? "." : slash == 0 ? "/" : bytes.left(slash).constData(),
               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
         , name(bytes.mid(slash + 1))
     {
     }
+    const QByteArray bytes;
+    const qsizetype slash;
     platform::FileDescriptor folder;
     QByteArray name;
 };
