@@ -20,8 +20,10 @@
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
+#include "engine/ThumbnailNames.h"
 #include "engine/jpg_repair.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -199,7 +201,12 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
 {
     if (sameFile(finalPath, globalState.sourcePath))
         return platform::IoOutcome::failed(EEXIST);
-    staging::File staging(QFileInfo(finalPath).path());
+    // A thumbnail's folder was made not to be a link: one put in its place
+    // since is refused, never written through.
+    const QString folder = QFileInfo(finalPath).path();
+    const bool inThumbnailFolder =
+        QDir::cleanPath(folder) == QDir::cleanPath(thumbnailnames::folder(globalState.workFolder));
+    staging::File staging(folder, inThumbnailFolder ? platform::FinalLink::NotFollowed : platform::FinalLink::Followed);
     const platform::OpenedStream out = staging.openStream();
     if (out.file == nullptr)
         return out.io;

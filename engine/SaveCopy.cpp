@@ -69,7 +69,7 @@ bool entryAt(const QString& path)
     return ::lstat(platform::pathBytes(path).constData(), &status) == 0;
 }
 
-Outcome copyRepaired(const QString& source, const QString& target, Existing existing)
+Outcome copyRepaired(const QString& source, const QString& target, Existing existing, platform::FinalLink folderLink)
 {
     const platform::OpenedStream opened = openSource(source);
     if (opened.file == nullptr)
@@ -98,7 +98,7 @@ Outcome copyRepaired(const QString& source, const QString& target, Existing exis
     // The bytes go to a staging file beside the target, which takes the
     // target's name only once it is whole and on the disk; a staging file
     // that does not is removed when it goes.
-    staging::File staged(QFileInfo(target).path());
+    staging::File staged(QFileInfo(target).path(), folderLink);
     const platform::OpenedStream out = staged.openStream();
     if (out.file == nullptr)
         return {Status::Failed, out.io};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FolderWalk.h"
 #include "platform/IoOutcome.h"
 
 #include <QString>
@@ -44,7 +45,10 @@ enum class Existing {
 // ran was never answered for and stays (Kept with Existing::Keep, otherwise
 // Failed with EEXIST). A folder at the target is never
 // replaced, and a link there (dangling or not) is never written through. A
-// Failed copy carries the errno of the system call that failed.
-Outcome copyRepaired(const QString& source, const QString& target, Existing existing);
+// Failed copy carries the errno of the system call that failed. With
+// folderLink NotFollowed, a link standing in the target's folder's place is
+// refused.
+Outcome copyRepaired(const QString& source, const QString& target, Existing existing,
+    platform::FinalLink folderLink = platform::FinalLink::Followed);
 
 } // namespace savecopy

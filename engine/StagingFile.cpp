@@ -36,9 +36,10 @@ QByteArray randomName()
     return platform::pathBytes(kNameStart + QLatin1Char('-') + token + kNameEnd);
 }
 
-int openFolder(const QString& folder)
+int openFolder(const QString& folder, platform::FinalLink finalLink = platform::FinalLink::Followed)
 {
-    return ::open(platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int noFollow = finalLink == platform::FinalLink::NotFollowed ? O_NOFOLLOW : 0;
+    return ::open(platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
 }
 
 // Removes the entry name in the folder when it is still the file behind fd.
@@ -236,9 +237,9 @@ platform::MadeFolder makeFolder(const QString& path, platform::FinalLink finalLi
     return made;
 }
 
-File::File(const QString& folder)
+File::File(const QString& folder, platform::FinalLink finalLink)
 {
-    folderFd_ = openFolder(folder);
+    folderFd_ = openFolder(folder, finalLink);
     folder_ = folder;
     if (folderFd_ < 0) {
         created_ = platform::IoOutcome::failedNow();
@@ -324,13 +325,16 @@ platform::IoOutcome File::moveTo(const QString& finalPath, Taken taken)
         return created();
     if (fdatasync(fd_) != 0)
         return platform::IoOutcome::failedNow();
-    const QByteArray to = platform::pathBytes(finalPath);
-    int renamed = ::renameat2(folderFd_, name_.constData(), AT_FDCWD, to.constData(),
+    // The final name lies in the staging file's own folder, as it was opened:
+    // a link put in that folder's place since never leads the file elsewhere.
+    const QByteArray path = platform::pathBytes(finalPath);
+    const QByteArray to = path.mid(path.lastIndexOf('/') + 1);
+    int renamed = ::renameat2(folderFd_, name_.constData(), folderFd_, to.constData(),
         taken == Taken::Refused ? RENAME_NOREPLACE : 0);
     // A file system that cannot refuse in the rename itself gets the plain
     // one: the name was free when the caller looked.
     if (renamed != 0 && taken == Taken::Refused && (errno == EINVAL || errno == ENOSYS))
-        renamed = ::renameat(folderFd_, name_.constData(), AT_FDCWD, to.constData());
+        renamed = ::renameat(folderFd_, name_.constData(), folderFd_, to.constData());
     if (renamed != 0)
         return platform::IoOutcome::failedNow();
     moved_ = true;

@@ -112,8 +112,9 @@ public:
     // Creates a new, empty staging file in folder under a name nobody else
     // holds, and locks it (unlocked only on a file system without locks; a
     // lock that fails otherwise fails the creation). Every later step names
-    // the file through the folder opened here.
-    explicit File(const QString& folder);
+    // the file through the folder opened here. A folder the program made
+    // not to be a link (NotFollowed) is refused when a link stands there.
+    explicit File(const QString& folder, platform::FinalLink finalLink = platform::FinalLink::Followed);
     // Removes the file unless it took its final name, and lets the lock go.
     ~File();
     File(const File&) = delete;
@@ -129,8 +130,8 @@ public:
         Replaced, // in one step
         Refused,  // left as it was; the move fails with EEXIST
     };
-    // Puts the file's bytes on the disk, then gives it its final name (in the
-    // same folder): after a power cut the name holds what stood there or the
+    // Puts the file's bytes on the disk, then gives it its final name (the
+    // last part of finalPath, in the folder the file was made in): after a power cut the name holds what stood there or the
     // whole new file, never an empty or cut one. The folder is noted in the
     // thread's RenamedFolders, whose flush makes the new name itself last.
     platform::IoOutcome moveTo(const QString& finalPath, Taken taken = Taken::Replaced);

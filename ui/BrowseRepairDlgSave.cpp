@@ -148,7 +148,9 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         if (target.isEmpty())
             return {savecopy::Status::Skipped, platform::IoOutcome::ok()};
         copiedTo = target;
-        return savecopy::copyRepaired(source, target, existing);
+        // The thumbnail folder was made not to be a link: one put there since is refused.
+        return savecopy::copyRepaired(source, target, existing,
+            repairrows::isThumbnail(row) ? platform::FinalLink::NotFollowed : platform::FinalLink::Followed);
     };
 
     lstRowsNotSaved.clear();

@@ -6,6 +6,7 @@
 #include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -122,6 +123,40 @@ TEST(StagingFile, ClearingRemovesOnlyTheFileItLocked)
     ASSERT_NE(outcome, 255) << "no way here to act in the middle of a clearing";
     EXPECT_EQ(outcome, int(LiveFileKept)) << "1: the live writer's file was removed, 2: it was changed, "
                                              "3: the clearing told a failure, 4: nothing raced it";
+}
+
+} // namespace
+
+namespace {
+
+// The folder a staging file was made in is swapped for a link to another
+// folder before the file takes its name: the file still lands in the folder
+// it was made in. A folder the program made not to be a link is refused when
+// a link already stands there. Nothing reaches the other folder.
+TEST(StagingFile, ALinkPutInTheFoldersPlaceIsNeverWrittenThrough)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + "/Thumbnail Repaired";
+    const QString moved = root.path() + "/moved away";
+    const QString elsewhere = root.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    {
+        staging::File staged(folder, platform::FinalLink::NotFollowed);
+        ASSERT_TRUE(staged.created().succeeded());
+        const platform::OpenedStream out = staged.openStream();
+        ASSERT_NE(out.file, nullptr);
+        std::fputs("the thumbnail", out.file);
+        ASSERT_EQ(std::fclose(out.file), 0);
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, folder));
+        EXPECT_TRUE(staged.moveTo(folder + "/p_[T1].jpg").succeeded());
+    }
+    EXPECT_EQ(readFile(moved + "/p_[T1].jpg"), "the thumbnail");
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    staging::File refused(folder, platform::FinalLink::NotFollowed);
+    EXPECT_EQ(refused.created().error, ENOTDIR);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 } // namespace

@@ -43,6 +43,7 @@ inline QMap<QString, FolderFlushes> folderFlushes(const QString& trace)
         QStringLiteral("^\\d+\\s+(rename|renameat|renameat2|mkdir|mkdirat|fsync)\\((.*)\\)\\s+= 0$"));
     static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression descriptor(QStringLiteral("^\\d+<(.*)>$"));
+    static const QRegularExpression relative(QStringLiteral("\\d+<([^>]*)>,\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     for (const QString& line : trace.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch call = done.match(line);
         if (!call.hasMatch())
@@ -60,6 +61,16 @@ inline QMap<QString, FolderFlushes> folderFlushes(const QString& trace)
         QString target;
         for (auto it = quoted.globalMatch(call.captured(2)); it.hasNext();)
             target = it.next().captured(1);
+        // A name relative to a folder's descriptor ("5</folder>, \"name\"")
+        // lies in that folder.
+        QString base;
+        for (auto it = relative.globalMatch(call.captured(2)); it.hasNext();) {
+            const QRegularExpressionMatch named = it.next();
+            if (named.captured(2) == target)
+                base = named.captured(1);
+        }
+        if (!target.startsWith(QLatin1Char('/')) && !base.isEmpty())
+            target = base + QLatin1Char('/') + target;
         FolderFlushes& parent = folders[QFileInfo(QDir::cleanPath(target)).path()];
         if (call.captured(1).startsWith(QLatin1String("mkdir"))) {
             ++parent.foldersMade;
