@@ -124,6 +124,17 @@ TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
                                     work + "/photo.jpg", work + "/upper.JPG"}));
 }
 
+// Without TMPDIR the scratch folder stands below /tmp, as it does for most
+// users: the photo is repaired, and nothing lands in the temporary folder
+// the other runs are given.
+TEST_F(RepairFolderTool, RepairsWithoutTmpdir)
+{
+    const ToolRun r = run("unset TMPDIR");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList {work + "/photo.jpg"});
+    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // An entry with a photo's name that is no file is a source that cannot be
 // read: named with the reason, the run ends with status 1, and the photos
 // beside it are repaired. None is ever opened in a way that waits.
