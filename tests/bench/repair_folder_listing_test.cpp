@@ -135,10 +135,15 @@ TEST_F(RepairFolderListing, ANameListedWithoutAMarkIsAFileThisRunWrote)
     }
 }
 
+// The tests that run the tool under strace: a CTest test of their own,
+// which shows as skipped where strace is missing.
+class RepairFolderListingTraced : public RepairFolderListing {
+};
+
 // The earlier photo's file under a name this run lists without writing
 // cannot be removed (the removal fails, injected by strace): the mark and
 // stderr say so, and the file stays.
-TEST_F(RepairFolderListing, AnEarlierFileThatCannotBeRemovedIsNamed)
+TEST_F(RepairFolderListingTraced, AnEarlierFileThatCannotBeRemovedIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -166,7 +171,7 @@ TEST_F(RepairFolderListing, AnEarlierFileThatCannotBeRemovedIsNamed)
 // photo whose main image is not written (it lacks its scan) cannot be
 // removed. The name is told on stderr with why, and the run ends with
 // status 1.
-TEST_F(RepairFolderListing, AnEarlierMainImageThatCannotBeRemovedIsNamed)
+TEST_F(RepairFolderListingTraced, AnEarlierMainImageThatCannotBeRemovedIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
