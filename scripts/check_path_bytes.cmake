@@ -6,13 +6,16 @@
 #
 # A file name is any string of bytes. Qt's own conversions (QFile::encodeName
 # and everything that uses it: QDir, QFileInfo, QFile opened by its name,
-# QDir::tempPath, QProcess, QStandardPaths...) turn bytes that are not valid
-# UTF-8 into U+FFFD and drop a byte-order mark, so a name read one way and
-# used the other is another file's name, or none. The check reads the
-# program's layers and the repair_folder tool (the other benchmarks, the
-# tests and the development programs work in folders they make themselves)
-# and reports each line that calls one of those conversions, comments left
-# out. A few places are allowed below, each with its reason.
+# QImageReader given a name, QDir::tempPath, QProcess, QStandardPaths...) and
+# a QString's own UTF-8 handed to a system call turn bytes that are not valid
+# UTF-8 into U+FFFD or other bytes and drop a byte-order mark, so a name read
+# one way and used the other is another file's name, or none. The check
+# reads the program's layers and the repair_folder tool (the other
+# benchmarks, the tests and the development programs work in folders they
+# make themselves) and reports each line that calls one of those
+# conversions, comments left out as the compiler leaves them out (a "//"
+# inside a string literal starts none). A few places are allowed below, each
+# with its reason.
 
 cmake_minimum_required(VERSION 3.22)
 
