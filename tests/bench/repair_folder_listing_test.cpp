@@ -183,9 +183,10 @@ TEST_F(RepairFolderListingTraced, AnEarlierMainImageThatCannotBeRemovedIsNamed)
 
     QByteArray cutBeforeScan = encodeJpeg(120, 90);
     cutBeforeScan.truncate(cutBeforeScan.lastIndexOf("\xFF\xDA"));
+    // By its path, or by its name in the work folder opened as a descriptor.
     const ToolRun r = run(sourcesHolding(cutBeforeScan), work.path(),
-                          {"strace", "-f", "-qq", "-o", "/dev/null", "-P", main, "-e", "trace=unlink,unlinkat", "-e",
-                           "inject=unlink,unlinkat:error=EACCES"});
+                          {"strace", "-f", "-qq", "-o", "/dev/null", "-P", main, "-P", work.path(), "-e",
+                           "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:error=EACCES"});
     EXPECT_EQ(r.exitCode, 1);
     const QStringList told = r.err.split('\n').filter(QRegularExpression("^X\\.jpg: .*X\\.jpg.*permission denied"));
     EXPECT_EQ(told.size(), 1) << r.err.toStdString();
