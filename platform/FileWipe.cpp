@@ -1,4 +1,5 @@
-// Overwrites one file with zeros and removes it, never through a link.
+// Overwrites one file with zeros and removes it, never through a link nor
+// into a file that another name still holds.
 
 #include "platform/FileWipe.h"
 
@@ -32,6 +33,9 @@ IoOutcome wipeFile(const QString& path, WipeSync sync)
         QFile file;
         if (fd < 0 || fstat(fd, &opened) != 0) {
             zeroed = IoOutcome::failedNow();
+        } else if (opened.st_nlink != 1) {
+            // A hard link elsewhere holds the same bytes: they are someone
+            // else's too, so only this name goes.
         } else if (S_ISREG(opened.st_mode) && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
             zeroed = fillFile(file, 0);
             file.close();

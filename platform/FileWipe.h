@@ -13,6 +13,7 @@ namespace platform {
 enum class WipeSync { No, Yes };
 
 // A regular file at path is overwritten with zeros in place and removed; a
+// file that has another name besides this one (a hard link elsewhere), a
 // link or anything else that is not a folder is only removed, never
 // followed (the open refuses a link that replaced the file meanwhile). A
 // file that will not open for writing is still removed where the folder

@@ -40,8 +40,9 @@
 # then at most a comment) is refused, since the check could not tell where it
 # leads: a comment inside the directive, a name given by a macro,
 # #include_next, #import, the %: spelling of #. So is a path with a "." or
-# ".." in it, which the compiler may resolve from the including file's own
-# folder, and one with a ";", "[" or "]", which the check cannot follow.
+# ".." in it, in either form, which the compiler may resolve from the
+# including file's own folder or from a folder it searches (<./ui/X.h>), and
+# one with a ";", "[" or "]", which the check cannot follow.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -204,15 +205,17 @@ while(to_read)
     elseif(line MATCHES "^${plain_include}<([^>]*)>${plain_end}")
       set(header "${CMAKE_MATCH_1}")
       set(shown "<${header}>")
-      if(NOT header MATCHES "^${project_folders}/")
-        continue()
-      endif()
     else()
       list(APPEND faults "${source}: an include the check cannot read: ${line}${reached}")
       continue()
     endif()
+    # Either form: <./ui/X.h> reaches ui/ from the root as the compiler
+    # searches it, though it names none of the project's folders first.
     if(header MATCHES "(^|/)\\.\\.?(/|$)|\\\\")
       list(APPEND faults "${source}: ${shown} steps through . or .., which the check does not follow${reached}")
+      continue()
+    endif()
+    if(shown MATCHES "^<" AND NOT header MATCHES "^${project_folders}/")
       continue()
     endif()
     if(header MATCHES "[${semicolon}${open_bracket}${close_bracket}]")

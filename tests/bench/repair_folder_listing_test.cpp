@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -134,10 +135,15 @@ TEST_F(RepairFolderListing, ANameListedWithoutAMarkIsAFileThisRunWrote)
     }
 }
 
+// The tests that run the tool under strace: a CTest test of their own,
+// which shows as skipped where strace is missing.
+class RepairFolderListingTraced : public RepairFolderListing {
+};
+
 // The earlier photo's file under a name this run lists without writing
 // cannot be removed (the removal fails, injected by strace): the mark and
 // stderr say so, and the file stays.
-TEST_F(RepairFolderListing, AnEarlierFileThatCannotBeRemovedIsNamed)
+TEST_F(RepairFolderListingTraced, AnEarlierFileThatCannotBeRemovedIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -159,6 +165,32 @@ TEST_F(RepairFolderListing, AnEarlierFileThatCannotBeRemovedIsNamed)
     EXPECT_EQ(r.err.toStdString(), ("X.jpg: X_[T2].jpg not written: " + why + "\n").toStdString());
     EXPECT_TRUE(r.out.endsWith("/X_[T2].jpg [not written: " + why + "]")) << r.out.toStdString();
     EXPECT_EQ(readFile(second), earlierSecond);
+}
+
+// The same for a main image: an earlier run's X.jpg under the name of a
+// photo whose main image is not written (it lacks its scan) cannot be
+// removed. The name is told on stderr with why, and the run ends with
+// status 1.
+TEST_F(RepairFolderListingTraced, AnEarlierMainImageThatCannotBeRemovedIsNamed)
+{
+    if (QStandardPaths::findExecutable("strace").isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    QTemporaryDir work;
+    ASSERT_EQ(run(sourcesHolding(encodeJpeg(200, 150)), work.path()).exitCode, 0);
+    const QString main = work.path() + "/X.jpg";
+    const QByteArray earlier = readFile(main);
+    ASSERT_FALSE(earlier.isEmpty());
+
+    QByteArray cutBeforeScan = encodeJpeg(120, 90);
+    cutBeforeScan.truncate(cutBeforeScan.lastIndexOf("\xFF\xDA"));
+    // By its path, or by its name in the work folder opened as a descriptor.
+    const ToolRun r = run(sourcesHolding(cutBeforeScan), work.path(),
+                          {"strace", "-f", "-qq", "-o", "/dev/null", "-P", main, "-P", work.path(), "-e",
+                           "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:error=EACCES"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList told = r.err.split('\n').filter(QRegularExpression("^X\\.jpg: .*X\\.jpg.*permission denied"));
+    EXPECT_EQ(told.size(), 1) << r.err.toStdString();
+    EXPECT_EQ(readFile(main), earlier);
 }
 
 } // namespace

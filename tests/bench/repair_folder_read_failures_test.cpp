@@ -199,14 +199,19 @@ protected:
     QString temp;
 };
 
-TEST_F(ReadFailures, AFailedCallOnTheSourceOrAFolderIsToldNeverACutResult)
+// The tests that run the tool under strace: a CTest test of their own,
+// which shows as skipped where strace is missing.
+class ReadFailuresTraced : public ReadFailures {
+};
+
+TEST_F(ReadFailuresTraced, AFailedCallOnTheSourceOrAFolderIsToldNeverACutResult)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
     expectEachFailureToldOrHarmless(kFileCalls, {}, 40);
 }
 
-TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
+TEST_F(ReadFailuresTraced, AFailedReadOfAScratchFileIsToldNeverACutResult)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -217,7 +222,7 @@ TEST_F(ReadFailures, AFailedReadOfAScratchFileIsToldNeverACutResult)
 // The source is opened again after its scan; here a named pipe takes its
 // name in between (strace holds the second open back meanwhile). The run
 // names the photo and ends: no open waits for a writer that never comes.
-TEST_F(ReadFailures, ASourceThatBecomesANamedPipeWhileItIsReadIsNamedNeverWaitedFor)
+TEST_F(ReadFailuresTraced, ASourceThatBecomesANamedPipeWhileItIsReadIsNamedNeverWaitedFor)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";

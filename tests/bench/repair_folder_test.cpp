@@ -124,6 +124,17 @@ TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
                                     work + "/photo.jpg", work + "/upper.JPG"}));
 }
 
+// Without TMPDIR the scratch folder stands below /tmp, as it does for most
+// users: the photo is repaired, and nothing lands in the temporary folder
+// the other runs are given.
+TEST_F(RepairFolderTool, RepairsWithoutTmpdir)
+{
+    const ToolRun r = run("unset TMPDIR");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(filesBelow(work), QStringList {work + "/photo.jpg"});
+    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // An entry with a photo's name that is no file is a source that cannot be
 // read: named with the reason, the run ends with status 1, and the photos
 // beside it are repaired. None is ever opened in a way that waits.
@@ -505,11 +516,16 @@ TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterSta
     EXPECT_FALSE(QFileInfo::exists(outside.path() + "/gone.jpg"));
 }
 
+// The tests that run the tool under strace: a CTest test of their own,
+// which shows as skipped where strace is missing.
+class RepairFolderToolTraced : public RepairFolderTool {
+};
+
 // Staging files the run cannot clear away are named with the reason, stay,
 // and fail the run; the photos are repaired all the same: a folder under a
 // staging name that holds a file (its removal fails), and a killed run's file
 // whose lock test fails for another reason than a live writer's lock.
-TEST_F(RepairFolderTool, StagingFilesThatCannotBeClearedAreNamed)
+TEST_F(RepairFolderToolTraced, StagingFilesThatCannotBeClearedAreNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -532,7 +548,7 @@ TEST_F(RepairFolderTool, StagingFilesThatCannotBeClearedAreNamed)
 
 // A thumbnail folder whose staging files cannot be looked for (its listing
 // fails) is named, and the run fails: a killed run's file may stay in it.
-TEST_F(RepairFolderTool, AFolderWhoseStagingFilesCannotBeLookedForIsNamed)
+TEST_F(RepairFolderToolTraced, AFolderWhoseStagingFilesCannotBeLookedForIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -611,7 +627,7 @@ TEST_F(RepairFolderTool, AStagingLockThatFailsIsNamedUnlessTheDiskHasNoLocks)
 // output renamed into it, never once per file; so is the folder holding each
 // folder the run made (a new work folder, its thumbnail folder), after the
 // folder was made.
-TEST_F(RepairFolderTool, EachFolderIsFlushedOnceAfterItsLastRenameOrNewFolder)
+TEST_F(RepairFolderToolTraced, EachFolderIsFlushedOnceAfterItsLastRenameOrNewFolder)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
@@ -642,7 +658,7 @@ TEST_F(RepairFolderTool, EachFolderIsFlushedOnceAfterItsLastRenameOrNewFolder)
 // The folder holding the new work folder cannot be put on the disk (its
 // flush fails, injected by strace): the work folder is named like a folder
 // whose new names could not be, and the run ends with status 1.
-TEST_F(RepairFolderTool, ANewFolderWhoseParentCannotBeFlushedIsNamed)
+TEST_F(RepairFolderToolTraced, ANewFolderWhoseParentCannotBeFlushedIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";

@@ -125,6 +125,45 @@ TEST(StagingFile, ClearingRemovesOnlyTheFileItLocked)
                                              "3: the clearing told a failure, 4: nothing raced it";
 }
 
+// A file system that refuses the no-replace rename (EINVAL, as some network
+// file systems answer) gets the plain one, which still goes through the
+// folder the staging file was made in: not through the working folder, and
+// not through a link put in that folder's place meanwhile.
+TEST(StagingFile, WhereTheNoReplaceRenameIsRefusedThePlainOneLandsInTheFilesOwnFolder)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + "/work";
+    const QString moved = root.path() + "/moved away";
+    const QString elsewhere = root.path() + "/elsewhere";
+    const QString working = root.path() + "/working folder";
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere) && QDir().mkpath(working));
+
+    enum Outcome { Landed, NotRefused, NotMade, NotWritten, NotSwapped, MoveFailed };
+    const int outcome = testsupport::inChildWhereCallFails({SYS_renameat2, 4, RENAME_NOREPLACE, RENAME_NOREPLACE},
+        EINVAL, [&] {
+            if (::chdir(QFile::encodeName(working).constData()) != 0)
+                return int(NotSwapped);
+            // The filter is in place: a no-replace rename of nothing is refused as the file system would.
+            if (::syscall(SYS_renameat2, AT_FDCWD, "none", AT_FDCWD, "other", RENAME_NOREPLACE) == 0 || errno != EINVAL)
+                return int(NotRefused);
+            staging::File staged(folder);
+            if (!staged.created().succeeded())
+                return int(NotMade);
+            const platform::OpenedStream out = staged.openStream();
+            if (out.file == nullptr || std::fputs("the photo", out.file) < 0 || std::fclose(out.file) != 0)
+                return int(NotWritten);
+            if (!QDir().rename(folder, moved) || !QFile::link(elsewhere, folder))
+                return int(NotSwapped);
+            return int(staged.moveTo(folder + "/p.jpg", staging::File::Taken::Refused).succeeded() ? Landed : MoveFailed);
+        });
+    ASSERT_NE(outcome, 255) << "no filter can be set here";
+    ASSERT_EQ(outcome, int(Landed)) << "1: the rename was not refused, 2-4: no staging file, 5: the move failed";
+    EXPECT_EQ(readFile(moved + "/p.jpg"), "the photo");
+    EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {"p.jpg"});
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(working).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 } // namespace
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,30 @@ QByteArray pattern(int count)
         bytes[i] = char(0x41 + i % 26);
     return bytes;
 }
+
+// A file held open from before the wipe: its bytes stay readable after its
+// only name is gone, and show what the wipe wrote into them.
+class HeldOpen {
+public:
+    explicit HeldOpen(const QByteArray& path) : fd_(open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~HeldOpen()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    QByteArray bytes(int size) const
+    {
+        QByteArray read(size, '?');
+        return pread(fd_, read.data(), size, 0) == size ? read : QByteArray();
+    }
+
+private:
+    int fd_;
+};
 
 // A fresh folder below the temporary folder that the wiper works in.
 class Wiper : public ::testing::Test {
@@ -62,14 +87,12 @@ TEST_F(Wiper, ZeroesAndRemovesEveryFileOfTheTreeKeepingFolders)
     put("Thumbnail Repaired/photo_[T1].jpg", pattern(700));
     put("Thumbnail Repaired/deep/deeper/x.jpg", pattern(3));
     const QString hidden = put(".hidden.jpg", pattern(100));
-    // A second name for the photo's bytes shows what the wipe wrote into
-    // them before removing the file.
-    const QString witness = outside.filePath("witness");
-    ASSERT_EQ(link(QFile::encodeName(photo).constData(), QFile::encodeName(witness).constData()), 0);
+    const HeldOpen witness(QFile::encodeName(photo));
+    ASSERT_TRUE(witness.isOpen());
 
     TempFolderWiper().wipeTempFolder(root);
 
-    EXPECT_EQ(readFile(witness), QByteArray(1300, 0));
+    EXPECT_EQ(witness.bytes(1300), QByteArray(1300, 0));
     EXPECT_EQ(readFile(hidden), pattern(100));
     for (const QString& folder : {QString(), QStringLiteral("/Thumbnail Repaired"),
                                   QStringLiteral("/Thumbnail Repaired/deep/deeper")}) {
@@ -93,12 +116,12 @@ TEST_F(Wiper, NamesThatAreNotValidUtf8AreWipedToo)
         ASSERT_EQ(fwrite(pattern(800).constData(), 1, 800, out), 800u);
         ASSERT_EQ(fclose(out), 0);
     }
-    const QString witness = outside.filePath("witness");
-    ASSERT_EQ(link(file.constData(), QFile::encodeName(witness).constData()), 0);
+    const HeldOpen witness(file);
+    ASSERT_TRUE(witness.isOpen());
 
     TempFolderWiper().wipeTempFolder(root);
 
-    EXPECT_EQ(readFile(witness), QByteArray(800, 0));
+    EXPECT_EQ(witness.bytes(800), QByteArray(800, 0));
     struct stat status {};
     EXPECT_NE(lstat(file.constData(), &status), 0) << "removed";
     EXPECT_EQ(lstat(folder.constData(), &status), 0) << "the folder stays";
@@ -121,6 +144,20 @@ TEST_F(Wiper, SymbolicLinksAreRemovedWithoutTouchingTheirTargets)
     EXPECT_EQ(readFile(outsideDir + "/inner.jpg"), pattern(50));
     EXPECT_FALSE(QFileInfo(root + "/link.jpg").isSymLink());
     EXPECT_FALSE(QFileInfo(root + "/linked folder").isSymLink());
+}
+
+// The bytes of a file that another name still holds (a hard link from
+// outside) are someone else's: only the name in the tree goes.
+TEST_F(Wiper, AFileWithAnotherNameIsOnlyUnlinked)
+{
+    const QString file = put("linked.jpg", pattern(900));
+    const QString elsewhere = outside.filePath("their-photo.jpg");
+    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(elsewhere).constData()), 0);
+
+    TempFolderWiper().wipeTempFolder(root);
+
+    EXPECT_EQ(readFile(elsewhere), pattern(900));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(Wiper, WorkFolderThatIsALinkIsNotWalked)
@@ -150,13 +187,13 @@ TEST_F(Wiper, ReadOnlyFileIsNotOverwritten)
     if (geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
     const QString file = put("readonly.jpg", pattern(600));
-    const QString witness = outside.filePath("witness");
-    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(witness).constData()), 0);
+    const HeldOpen witness(QFile::encodeName(file));
+    ASSERT_TRUE(witness.isOpen());
     ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
 
     TempFolderWiper().wipeTempFolder(root);
 
-    EXPECT_EQ(readFile(witness), pattern(600));
+    EXPECT_EQ(witness.bytes(600), pattern(600));
     EXPECT_FALSE(QFile::exists(file)); // the folder allows the removal
 }
 

@@ -85,7 +85,8 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     const QString outside = QDir::tempPath() + "/halvora-side-" + QString::number(getpid());
     ASSERT_TRUE(testsupport::writeFile(outside, "keep"));
     ASSERT_TRUE(QFile::link(outside, dead + "/link-to-outside"));
-    // A second name of the scratch file shows what the wipe wrote into it.
+    // A scratch file that another name holds too (a hard link from
+    // outside) keeps its bytes: only its name in the scratch folder goes.
     const QString witness = QDir::tempPath() + "/halvora-witness-" + QString::number(getpid());
     ASSERT_EQ(link(QFile::encodeName(dead + "/Corvane/temp.jpg").constData(), QFile::encodeName(witness).constData()), 0);
     // The update's download is only removed: an installer another user's
@@ -107,7 +108,7 @@ TEST(TempFolder, FoldersOfDeadCopiesAreWipedOnlyOnceTheirLockIsFree)
     close(held);
     EXPECT_TRUE(anotherCopyRan());
     EXPECT_FALSE(QFileInfo::exists(dead));
-    EXPECT_EQ(testsupport::readFile(witness), QByteArray(3000, '\0')); // zeroed before its removal
+    EXPECT_EQ(testsupport::readFile(witness), QByteArray(3000, 'x'));
     EXPECT_EQ(testsupport::readFile(download), "MZ installer");
     EXPECT_EQ(testsupport::readFile(outside), "keep"); // a link is removed, never followed
     EXPECT_TRUE(QFileInfo(own).isDir());               // the running copy's own folder stays
@@ -135,9 +136,17 @@ TEST(TempFolder, ALiveCopysFolderStaysOnItsLockAloneWhereItsProcessCannotBeSeen)
     EXPECT_TRUE(anotherCopyRan(ownPidNamespace));
     EXPECT_EQ(testsupport::readFile(live + "/Corvane/temp.jpg"), "a live copy's scratch file");
 
+    // Held open from outside the reaping copy's sight, the file's bytes stay
+    // readable after its only name is gone and show the zeros written.
+    const int witness = open((live + "/Corvane/temp.jpg").toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(witness, 0);
     close(held);
     EXPECT_TRUE(anotherCopyRan(ownPidNamespace));
     EXPECT_FALSE(QFileInfo::exists(live)); // the same copy reaps it once its lock is free
+    QByteArray wiped(26, '?');
+    EXPECT_EQ(pread(witness, wiped.data(), wiped.size(), 0), wiped.size());
+    EXPECT_EQ(wiped, QByteArray(26, '\0'));
+    close(witness);
 }
 
 TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)

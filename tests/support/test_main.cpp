@@ -22,5 +22,12 @@ int main(int argc, char** argv)
     (void)devsupport::ownTempFolder();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // CTest counts whole programs: one whose every test skipped itself ran
+    // nothing, and says so with the code CTest reads as skipped. A failure
+    // always wins.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (failed == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return HALVORA_TEST_SKIPPED_CODE;
+    return failed;
 }

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -168,6 +169,27 @@ TEST_F(FileList, RefusesTheSameFileByAnyPathAndListsNamesThatDifferInCase)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("link.jpg"));
     EXPECT_TRUE(shown.filter("already added").isEmpty()) << shown.join(" | ").toStdString();
+}
+
+// A listed path whose file was replaced by another under the same name (a
+// new file, another inode) is still the same path: refused again.
+TEST_F(FileList, RefusesAListedPathWhoseFileWasReplaced)
+{
+    BrowseRepairDlg w;
+    const QString listed = file("p.jpg", "the first photo");
+    add(w, {listed});
+    const QString replacement = file("replacement", "another photo, now under its name");
+    const auto inode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t before = inode(listed);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(listed).constData()), 0);
+    ASSERT_NE(inode(listed), before);
+
+    add(w, {listed});
+    EXPECT_EQ(T::fileList(w)->topLevelItemCount(), 1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("p.jpg\nFile name already added to list.")});
 }
 
 TEST_F(FileList, ChooserAsksForTheFourJpegSuffixes)

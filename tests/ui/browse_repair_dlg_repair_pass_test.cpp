@@ -3,6 +3,7 @@
 // thread's end signal and its life with the window.
 
 #include "engine/WorkFolder.h"
+#include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowHarness.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -149,6 +152,58 @@ TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(single.at(0).at(0).toUInt(), 1u);
     EXPECT_EQ(T::form(w).progressBar->maximum(), 1);
+}
+
+// Tells a copy of this test program, started by the test below, to run its
+// pass with TMPDIR unset.
+const char kPassWithoutTmpdir[] = "HALVORA_PASS_WITHOUT_TMPDIR";
+const QString kScratchFolderLine = QStringLiteral("scratch folder: ");
+
+// Run only as the copy that the test below starts: TMPDIR is unset before
+// anything asks for the scratch folder, and the pass repairs the photo.
+TEST_F(RepairPass, APassWithoutTmpdirAsAStartedCopy)
+{
+    if (qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
+        GTEST_SKIP() << "runs as a started copy only";
+    const QByteArray own = qgetenv("TMPDIR");
+    qunsetenv("TMPDIR");
+    const QString photo = file("photo.jpg", encodeJpeg(64, 48));
+    {
+        BrowseRepairDlg w;
+        w.show();
+        start(w, {photo});
+        finishPass(w);
+        ASSERT_EQ(T::repairList(w)->topLevelItemCount(), 1);
+        EXPECT_EQ(T::repairList(w)->topLevelItem(0)->text(1), QStringLiteral("Original File"));
+        EXPECT_FALSE(testsupport::readFile(globalState.workFolder + "photo.jpg").isEmpty());
+        EXPECT_TRUE(shown.filter("not repaired").isEmpty()) << shown.join(" | ").toStdString();
+    }
+    qputenv("TMPDIR", own);
+    std::printf("%s%s\n", qPrintable(kScratchFolderLine), platform::pathBytes(platform::systemTempFolder()).constData());
+}
+
+// Without TMPDIR the window's pass works in a scratch folder below /tmp, as
+// it does for most users, and that folder is gone once the program ends.
+TEST_F(RepairPass, APassWithoutTmpdirWorksBelowTmpAndCleansUp)
+{
+    if (!qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
+        GTEST_SKIP() << "the started copy runs the pass alone";
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kPassWithoutTmpdir, "1");
+    copy.setProcessEnvironment(environment);
+    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RepairPass.APassWithoutTmpdirAsAStartedCopy"});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
+    ASSERT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy.exitCode(), 0) << out.toStdString();
+    QString scratch;
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith(kScratchFolderLine))
+            scratch = line.mid(kScratchFolderLine.size());
+    const QRegularExpression belowTmp("^/tmp/halvora-" + QString::number(geteuid()) + "(-[^/]{6})?/copy-[^/]{6}$");
+    EXPECT_TRUE(belowTmp.match(scratch).hasMatch()) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(scratch)) << "left behind: " << scratch.toStdString();
 }
 
 // A work folder that cannot be made (here a file stands under its name):

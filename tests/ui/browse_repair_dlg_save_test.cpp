@@ -453,6 +453,34 @@ TEST_F(SavePass, ALinkAtATargetIsAskedAboutAndNeverWrittenThrough)
     }
 }
 
+// The destination's "Thumbnail Repaired" is swapped for a link to another
+// folder after the save made it, while the save asks about the photo's own
+// file: the thumbnail is not written through the link, and the save names it.
+TEST_F(SavePass, ALinkPutInTheThumbnailFoldersPlaceIsNeverWrittenThrough)
+{
+    const QString saved = root + "/Holiday_Repaired/";
+    const QString thumbnails = saved + "Thumbnail Repaired";
+    const QString elsewhere = root + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(saved) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(writeFile(saved + "photo.jpg", "the user's own photo.jpg"));
+    checkOnly({"photo.jpg", "photo_[T1].jpg"});
+
+    bool swapped = false;
+    auto script = save(root, {"OverwriteBtn", "SkipBtn", "OkButton"}, [&](QDialog* dialog) {
+        if (QString(dialog->metaObject()->className()) == "AlreadyExistFileDlg")
+            swapped = QDir().rename(thumbnails, root + "/moved away") && QFile::link(elsewhere, thumbnails);
+    });
+    QTest::qWait(30);
+    ASSERT_TRUE(swapped) << script->met.join(" ").toStdString();
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << "written through the link";
+    EXPECT_TRUE(QDir(root + "/moved away").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(globalState.savedCount, 0);
+    EXPECT_EQ(messages(shown),
+        messages({notSavedMessage({"photo.jpg: " + kSkipped, "photo_[T1].jpg: Not a directory"})}));
+    QFile::remove(thumbnails);
+}
+
 // A save that could not write every checked image claims no success: after
 // the message naming the one it could not save, the finished dialog says how
 // many were saved, and still opens their folder.

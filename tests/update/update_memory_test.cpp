@@ -22,6 +22,17 @@
 #define HALVORA_UNDER_ASAN 1
 #endif
 
+#ifdef HALVORA_UNDER_ASAN
+// The address sanitizer holds freed memory back from reuse in its quarantine
+// (256 MiB by default), which the resident size counts as taken: a small one
+// still catches a use after free, and lets the bound mean here what it
+// means without the sanitizer.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+#endif
+
 namespace {
 
 using namespace updatetest;
@@ -35,9 +46,6 @@ class UpdateMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifdef HALVORA_UNDER_ASAN
-        GTEST_SKIP() << "the address sanitizer holds freed memory back: resident size says nothing here";
-#endif
         ASSERT_TRUE(server.listening());
         resetUpdateGlobals();
         g_updateExePath = updatefiles::localPath(updatefiles::installerName());
