@@ -2,6 +2,7 @@
 
 #include "engine/TempFolderWiper.h"
 
+#include "engine/PassOutputs.h"
 #include "platform/FileFill.h"
 #include "platform/FileWipe.h"
 #include "platform/FolderWalk.h"
@@ -51,6 +52,8 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
 {
     struct stat status {};
     if (!entryStatus(path, status))
+        return;
+    if (spare_ == Spare::PassSources && passoutputs::holdsSource(entryPath(path)))
         return;
     if (!S_ISDIR(status.st_mode)) {
         wipeFile(path);

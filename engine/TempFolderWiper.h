@@ -11,7 +11,13 @@ class QFile;
 // file elsewhere.
 class TempFolderWiper {
 public:
+    // What the wipe leaves alone besides: nothing, or every file that is a
+    // source of the pass (passoutputs::holdsSource), a photo the user added
+    // from the folder wiped included.
+    enum class Spare { Nothing, PassSources };
+
     TempFolderWiper() = default;
+    explicit TempFolderWiper(Spare spare) : spare_(spare) {}
 
     // path: a folder below the temporary folder (the work folder, the
     // scratch folder); an empty path wipes nothing.
@@ -22,4 +28,7 @@ public:
     // Overwrites the whole of an open file in place with fill and flushes it;
     // the file keeps its length.
     void overwriteFileContent(QFile& file, char fill);
+
+private:
+    Spare spare_ = Spare::Nothing;
 };
