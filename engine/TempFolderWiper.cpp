@@ -2,13 +2,14 @@
 
 #include "engine/TempFolderWiper.h"
 
-#include "engine/PassOutputs.h"
 #include "platform/FileFill.h"
 #include "platform/FileWipe.h"
 #include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -42,6 +43,14 @@ bool isWiped(const QByteArray& name, const QByteArray& path)
 
 } // namespace
 
+TempFolderWiper::TempFolderWiper(const QStringList& spared)
+{
+    for (const QString& path : spared) {
+        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
+            spared_.insert(*file);
+    }
+}
+
 void TempFolderWiper::wipeTempFolder(const QString& path)
 {
     if (!path.isEmpty())
@@ -53,8 +62,11 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
     struct stat status {};
     if (!entryStatus(path, status))
         return;
-    if (spare_ == Spare::PassSources && passoutputs::holdsSource(entryPath(path)))
-        return;
+    if (!spared_.isEmpty()) {
+        const std::optional<platform::FileIdentity> file = platform::fileIdentity(entryPath(path));
+        if (file && spared_.contains(*file))
+            return;
+    }
     if (!S_ISDIR(status.st_mode)) {
         wipeFile(path);
         return;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -11,13 +15,11 @@ class QFile;
 // file elsewhere.
 class TempFolderWiper {
 public:
-    // What the wipe leaves alone besides: nothing, or every file that is a
-    // source of the pass (passoutputs::holdsSource), a photo the user added
-    // from the folder wiped included.
-    enum class Spare { Nothing, PassSources };
-
     TempFolderWiper() = default;
-    explicit TempFolderWiper(Spare spare) : spare_(spare) {}
+    // A wipe that leaves alone besides every file one of spared names,
+    // whatever path reaches it (platform::FileIdentity): a photo the user
+    // added from the folder wiped.
+    explicit TempFolderWiper(const QStringList& spared);
 
     // path: a folder below the temporary folder (the work folder, the
     // scratch folder); an empty path wipes nothing.
@@ -30,5 +32,5 @@ public:
     void overwriteFileContent(QFile& file, char fill);
 
 private:
-    Spare spare_ = Spare::Nothing;
+    QSet<platform::FileIdentity> spared_;
 };

@@ -286,9 +286,9 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
 
 // Photos the user added from the work folder itself (as an earlier pass or a
 // file manager left them there), one under a main image's name and one under
-// a thumbnail's: the clearing of the folder at the pass's start and the
-// pass's outputs leave both as they were, the images meant for their names
-// are named with why, and the rest is repaired.
+// a thumbnail's: the clearing of the folder at the pass's start and when the
+// user goes back, and the pass's outputs, leave both as they were; the
+// images meant for their names are named with why, and the rest is repaired.
 TEST_F(RepairPass, APhotoAddedFromTheWorkFolderIsNeverClearedOrWrittenOver)
 {
     const QString day = folder("Day 1");
@@ -321,6 +321,13 @@ TEST_F(RepairPass, APhotoAddedFromTheWorkFolderIsNeverClearedOrWrittenOver)
     const QString holdsASource = "the name holds one of the photos being repaired, which is left as it was";
     EXPECT_EQ(shown.last(), "These images were not repaired, so no repaired file was kept for them:\nphoto_[T1].jpg: "
                                 + holdsASource + "\ninside.jpg: " + holdsASource);
+
+    // Back to the file list, whose wipe of the work folder takes only the
+    // pass's outputs.
+    T::form(w).BackBtn->click();
+    EXPECT_EQ(testsupport::readFile(paths.at(1)), inside);
+    EXPECT_EQ(testsupport::readFile(paths.at(2)), underThumbnailName);
+    EXPECT_FALSE(QFileInfo::exists(work + "photo.jpg"));
     QDir(work).removeRecursively();
 }
 
