@@ -314,13 +314,10 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
     // A rebuild cut short may still decode (a premature end is only a
     // warning): it is never taken for the image. Nor is anything rebuilt
     // around bytes that could not be read, however well it decodes.
+    const bool decodes =
+        rebuilt.succeeded() && !readfailure::seen() && decodecheck::decodes(globalState.rebuiltTempPath);
     if (!rebuilt.succeeded() || readfailure::seen()) {
         recordNoFile(save, finalPath, displayName, rebuilt, Name::Meant);
-        return true;
-    }
-    const bool decodes = decodecheck::decodes(globalState.rebuiltTempPath);
-    if (readfailure::seen()) {
-        recordNoFile(save, finalPath, displayName, platform::IoOutcome::ok(), Name::Meant);
         return true;
     }
     if (decodes) {
