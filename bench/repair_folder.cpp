@@ -7,18 +7,21 @@
 // could not be read: no permission, a failing card, no file at all under a
 // photo's name; nothing rebuilt from it decodes) are named on stderr with the
 // reason, and the tool then ends with status 1, as it does at once for a
-// folder that cannot be listed, and at its end when its own listing could not
-// be written.
+// folder that cannot be listed or a work folder that is the folder of the
+// photos (or whose thumbnail folder is), and at its end when its own listing
+// could not be written. No photo of the run is ever written over or removed.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
 #include "devsupport/RepairRun.h"
 #include "engine/JpegSuffixes.h"
+#include "engine/PassOutputs.h"
 #include "engine/RunState.h"
 #include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
 #include "platform/AbsolutePath.h"
 #include "platform/FailureReason.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileSizeLimitSignal.h"
 #include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
@@ -29,6 +32,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -110,6 +114,20 @@ int main(int argc, char** argv)
     const QString sources = platform::absolutePath(args[1]) + QStringLiteral("/");
     const QString work = platform::absolutePath(args[2]) + QStringLiteral("/");
     const QString thumbnails = thumbnailnames::folder(work);
+    // Outputs written among the photos would take their names: a work folder
+    // that is the folder of the photos, or whose thumbnail folder is,
+    // whatever path reaches it, is refused before anything is made or
+    // cleared.
+    const std::optional<platform::FileIdentity> sourceFolder = platform::fileIdentity(sources);
+    for (const QString& folder : {work, thumbnails}) {
+        if (sourceFolder && platform::fileIdentity(folder) == sourceFolder) {
+            std::fprintf(stderr,
+                         "repair_folder: cannot write into %s: it is the folder of the photos, whose names "
+                         "the outputs would take; give a work folder of its own\n",
+                         platform::pathBytes(folder).constData());
+            return 1;
+        }
+    }
     // Each folder the run makes, and each that takes outputs, is put on the
     // disk once, at the end (after its last rename), so that the run's
     // folders and names survive a power cut.
@@ -140,6 +158,11 @@ int main(int argc, char** argv)
     }
 
     runstate::reset(runstate::Pass::Running);
+    // No output and no clearing ever touches a photo of the run.
+    QStringList sourcePaths;
+    for (const QString& name : files)
+        sourcePaths.append(sources + name);
+    passoutputs::noteSources(sourcePaths);
     // The first write of the listing to stdout that failed, and why.
     platform::IoOutcome listingWritten;
     for (const QString& name : files) {

@@ -3,13 +3,17 @@
 #include "engine/PassOutputs.h"
 
 #include "engine/ConflictNames.h"
+#include "platform/FailureReason.h"
+#include "platform/FileIdentity.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QSet>
 
 #include <cerrno>
+#include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +21,8 @@ namespace passoutputs {
 
 namespace {
 
-// Both belong to the thread that runs the pass, as the rest of its record.
+// All three belong to the thread that runs the pass, as the rest of its
+// record.
 QSet<QString>& claimedPaths()
 {
     static QSet<QString> paths;
@@ -30,17 +35,46 @@ QSet<QString>& writtenPaths()
     return paths;
 }
 
+QSet<platform::FileIdentity>& sourceFiles()
+{
+    static QSet<platform::FileIdentity> files;
+    return files;
+}
+
+bool isSource(const platform::FileIdentity& file)
+{
+    return sourceFiles().contains(file);
+}
+
 } // namespace
 
 void forgetAll()
 {
     claimedPaths().clear();
     writtenPaths().clear();
+    sourceFiles().clear();
 }
 
-Claimed claim(const QString& path, const QString& displayName)
+void noteSources(const QStringList& paths)
 {
-    QSet<QString>& claimed = claimedPaths();
+    // One that cannot be looked at now is not there to be written over.
+    for (const QString& path : paths) {
+        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
+            sourceFiles().insert(*file);
+    }
+}
+
+bool holdsSource(const QString& path)
+{
+    if (sourceFiles().isEmpty())
+        return false;
+    const std::optional<platform::FileIdentity> file = platform::fileIdentity(path);
+    return file && isSource(*file);
+}
+
+Claimed nameFor(const QString& path, const QString& displayName)
+{
+    const QSet<QString>& claimed = claimedPaths();
     // The folder is kept as the caller wrote it, doubled separators and all.
     const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
     const QString folder = path.left(cut);
@@ -50,7 +84,13 @@ Claimed claim(const QString& path, const QString& displayName)
         const QString copy = conflictnames::copyName(n, name);
         output = {folder + copy, QLatin1Char('/') + copy};
     }
-    claimed.insert(QDir::cleanPath(output.path));
+    return output;
+}
+
+Claimed claim(const QString& path, const QString& displayName)
+{
+    const Claimed output = nameFor(path, displayName);
+    claimedPaths().insert(QDir::cleanPath(output.path));
     return output;
 }
 
@@ -64,15 +104,29 @@ void noteWritten(const QString& path)
     writtenPaths().insert(QDir::cleanPath(path));
 }
 
-platform::IoOutcome removeEarlier(const QString& path)
+platform::IoOutcome removeEarlier(const QString& path, platform::FinalLink folderLink)
 {
     if (path.isEmpty() || written(path))
         return platform::IoOutcome::ok();
-    // unlink takes a link itself away, never its target; a folder stays.
     const QByteArray entry = platform::pathBytes(QDir::cleanPath(path));
-    if (unlink(entry.constData()) == 0 || errno == ENOENT || errno == EISDIR)
-        return platform::IoOutcome::ok();
-    return platform::IoOutcome::failedNow();
+    const qsizetype cut = entry.lastIndexOf('/');
+    const QByteArray folder = cut < 0 ? QByteArray(".") : cut == 0 ? QByteArray("/") : entry.left(cut);
+    const QByteArray name = entry.mid(cut + 1);
+    const int noFollow = folderLink == platform::FinalLink::NotFollowed ? O_NOFOLLOW : 0;
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    if (folderFd < 0)
+        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
+    platform::IoOutcome removed = platform::IoOutcome::ok();
+    // The file the name leads to, a link followed: a link to a source is
+    // one of the user's own names for it, and stays too.
+    struct stat status {};
+    if (fstatat(folderFd, name.constData(), &status, 0) == 0 && isSource({status.st_dev, status.st_ino}))
+        removed = platform::IoOutcome::failed(platform::kHoldsASource);
+    // unlinkat takes a link itself away, never its target; a folder stays.
+    else if (::unlinkat(folderFd, name.constData(), 0) != 0 && errno != ENOENT && errno != EISDIR)
+        removed = platform::IoOutcome::failedNow();
+    ::close(folderFd);
+    return removed;
 }
 
 } // namespace passoutputs

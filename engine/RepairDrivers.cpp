@@ -9,6 +9,7 @@
 #include "state/EngineLists.h"
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
+#include "engine/ReadFailure.h"
 #include "engine/ThumbnailNames.h"
 #include "engine/RepairSteps.h"
 #include "engine/ScratchFiles.h"
@@ -179,38 +180,46 @@ void SaveFile::RepairWithAppThumbnails()
     int streamIndex = 0;
     int pass = 0;
     do {
-        const platform::IoOutcome extracted = extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
-
         const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
         ++pass;
-        if (skipAnswerStands())
-            return;
-        if (!extracted.succeeded()) {
-            recordWriteFailure(secondSlot ? g.thumbPath2 : g.thumbPath1, extracted);
-            return;
-        }
-
-        // Every thumbnail is scanned into an empty list and rebuilt from its
-        // own records alone. Behind the source's records (which a rebuild
-        // would have to find its way past) it would be lost whenever the
-        // source's own image lacks its scan or its end.
-        g.thumbnailTempState = 2;
-        std::optional<SourceListsAside> sourceLists;
-        if (secondSlot)
-            jpg_repair::ResetState();
-        else
-            sourceLists.emplace();
-        jpg_repair scanner;
-        rescanExtraction(scanner, &jpg_repair::ScanTempFile);
-
         const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
         const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
-        g.rebuiltTempPath = rebuiltThumbnailPath(name);
-        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
-            return WriteRepaired(out, imagestart::kThumbnailOnItsOwn);
-        });
-        if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
-            return;
+        // A source a read of which failed is read no more: each thumbnail
+        // left is told (recordNoFile).
+        if (readfailure::seen()) {
+            recordNoFile(*this, path, name, g.sourceRead, Name::Meant);
+        } else {
+            // The extraction takes its thumbnail's turn even when it fails,
+            // so the next pass takes the next thumbnail.
+            const platform::IoOutcome extracted =
+                extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
+            if (skipAnswerStands())
+                return;
+            if (!extracted.succeeded() || readfailure::seen()) {
+                recordNoFile(*this, path, name, extracted, Name::Meant);
+            } else {
+                // Every thumbnail is scanned into an empty list and rebuilt
+                // from its own records alone. Behind the source's records
+                // (which a rebuild would have to find its way past) it would
+                // be lost whenever the source's own image lacks its scan or
+                // its end.
+                g.thumbnailTempState = 2;
+                std::optional<SourceListsAside> sourceLists;
+                if (secondSlot)
+                    jpg_repair::ResetState();
+                else
+                    sourceLists.emplace();
+                jpg_repair scanner;
+                rescanExtraction(scanner, &jpg_repair::ScanTempFile);
+
+                g.rebuiltTempPath = rebuiltThumbnailPath(name);
+                const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
+                    return WriteRepaired(out, imagestart::kThumbnailOnItsOwn);
+                });
+                if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
+                    return;
+            }
+        }
 
         if (!singleThumbnail)
             ++streamIndex;
@@ -224,7 +233,7 @@ namespace {
 // its first stream is extracted and scanned on its own, then checked and
 // rebuilt like any image. Only an image that really lacks a marker a decoder
 // needs is reported invalid. False when the source's work ends: a skip
-// answer, a failure or the stop.
+// answer or the stop.
 bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
 {
     GlobalState& g = globalState;
@@ -237,18 +246,26 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
             bytecopy::InputFile source(globalState.sourcePath);
             return bytecopy::copyRange(source.get(), first->startAt(0), out, 0, first->lengthAt(0));
         });
-        if (!extracted.succeeded()) {
-            recordWriteFailure(g.outputPath, extracted);
+        // Without its extraction the main image is not written; its
+        // thumbnails are tried all the same.
+        if (!extracted.succeeded() || readfailure::seen()) {
+            recordNoFile(save, g.outputPath, g.sourceName, extracted, Name::Meant);
             emptyStreamLists();
-            return false;
+            return true;
         }
         jpg_repair scanner;
         rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
         // A scan the stop cut short cannot tell a marker that is missing
-        // from one it never reached: the image is not judged at all.
+        // from one it never reached: the image is not judged at all. Nor
+        // can a scan a failed read cut short.
         if (stoprequest::seen()) {
             emptyStreamLists();
             return false;
+        }
+        if (readfailure::seen()) {
+            recordNoFile(save, g.outputPath, g.sourceName, g.sourceRead, Name::Meant);
+            emptyStreamLists();
+            return true;
         }
         check = save.CheckStreamMarkers(0);
     }
@@ -321,35 +338,46 @@ void SaveFile::RepairWithEmbeddedStream()
             }
         }
 
-        // Passing over the records in front of this stream's makes the
-        // extraction take exactly this stream.
-        const int recordsBefore = thumbnailRecords[pass];
-        const platform::IoOutcome extracted = extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
-        if (skipAnswerStands() || !extracted.succeeded()) {
-            if (!extracted.succeeded())
-                recordWriteFailure(g.thumbPath1, extracted);
-            jpg_repair::FreeStreamSegments();
-            return;
+        // A source a read of which failed is read no more: each thumbnail
+        // left is told (recordNoFile).
+        if (readfailure::seen()) {
+            recordNoFile(*this, g.thumbPath1, g.thumbName1, g.sourceRead, Name::Meant);
+        } else {
+            // Passing over the records in front of this stream's makes the
+            // extraction take exactly this stream.
+            const int recordsBefore = thumbnailRecords[pass];
+            const platform::IoOutcome extracted =
+                extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
+            if (skipAnswerStands()) {
+                jpg_repair::FreeStreamSegments();
+                return;
+            }
+            bool goOn = true;
+            if (!extracted.succeeded() || readfailure::seen()) {
+                recordNoFile(*this, g.thumbPath1, g.thumbName1, extracted, Name::Meant);
+            } else {
+                // Every stream is an image of its own: its tables are matched
+                // as a new source's are, not with the counts and fingerprints
+                // of the one before it.
+                g.thumbnailTempState = 2;
+                tablematching::reset();
+                rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
+
+                g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
+                const platform::IoOutcome rebuilt =
+                    rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
+                goOn = validateAndWrite(*this, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1,
+                                        Copy::ExtractionLength);
+            }
+            // The writer clears only its own scan's invalid markers, so none
+            // of this pass's nodes is read again. Kept, they would pile up
+            // pass after pass: streams that overlap (every start of image
+            // before one shared end) each list the same run of bad markers
+            // anew.
+            emptyStreamLists();
+            if (!goOn)
+                return;
         }
-
-        // Every stream is an image of its own: its tables are matched as a
-        // new source's are, not with the counts and fingerprints of the one
-        // before it.
-        g.thumbnailTempState = 2;
-        tablematching::reset();
-        rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
-
-        g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
-        const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
-        const bool goOn =
-            validateAndWrite(*this, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
-        // The writer clears only its own scan's invalid markers, so none of
-        // this pass's nodes is read again. Kept, they would pile up pass after
-        // pass: streams that overlap (every start of image before one shared
-        // end) each list the same run of bad markers anew.
-        emptyStreamLists();
-        if (!goOn)
-            return;
         --thumbnailCount;
         ++namesBuilt;
     }

@@ -46,9 +46,11 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
     // Without a private temporary folder there is nowhere safe for the
     // scratch files: the source is not worked on, and the user is told why.
     if (platform::systemTempFolder().isEmpty()) {
-        g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderMade()});
+        g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderMade(),
+                                WriteFailure::Of::Write, platform::IoOutcome::ok()});
     } else if (FILE* source = openSource(g.sourcePath); source == nullptr) {
         qDebug() << "error";
+        repairsteps::recordUnreadSource();
     } else {
         currentfile::scan(*this, source, g.sourcePath, &jpg_repair::ScanSourceFile);
 
@@ -57,6 +59,8 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
         if (!readfailure::seen()) {
             SaveFile save;
             save.SaveRepaired();
+        } else {
+            repairsteps::recordUnreadSource();
         }
     }
 

@@ -16,7 +16,7 @@
 #include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
 #include "engine/StreamSize.h"
-#include "platform/FileIdentity.h"
+#include "platform/FailureReason.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
 #include "engine/TempFolderWiper.h"
@@ -140,12 +140,6 @@ void rescanExtraction(jpg_repair& scanner, Scan scan)
 
 namespace {
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const std::optional<platform::FileIdentity> first = platform::fileIdentity(a);
-    return first && first == platform::fileIdentity(b);
-}
-
 // Measures the rebuilt image at path on a stream opened as the copy opens it
 // (a scratch file, else only a regular file). Failed when it cannot be
 // opened or measured: taken for 0, such a size would let an empty copy pass
@@ -197,16 +191,19 @@ platform::IoOutcome copyIntoStaging(SaveFile& save, FILE* out, Copy copy)
 
 } // namespace
 
-platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+platform::FinalLink folderLinkOf(const QString& path)
 {
-    if (sameFile(finalPath, globalState.sourcePath))
-        return platform::IoOutcome::failed(EEXIST);
-    // A thumbnail's folder was made not to be a link: one put in its place
-    // since is refused, never written through.
-    const QString folder = QFileInfo(finalPath).path();
+    const QString folder = QFileInfo(path).path();
     const bool inThumbnailFolder =
         QDir::cleanPath(folder) == QDir::cleanPath(thumbnailnames::folder(globalState.workFolder));
-    staging::File staging(folder, inThumbnailFolder ? platform::FinalLink::NotFollowed : platform::FinalLink::Followed);
+    return inThumbnailFolder ? platform::FinalLink::NotFollowed : platform::FinalLink::Followed;
+}
+
+platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy)
+{
+    if (passoutputs::holdsSource(finalPath))
+        return platform::IoOutcome::failed(platform::kHoldsASource);
+    staging::File staging(QFileInfo(finalPath).path(), folderLinkOf(finalPath));
     const platform::OpenedStream out = staging.openStream();
     if (out.file == nullptr)
         return out.io;
@@ -227,7 +224,63 @@ void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
     // source's failure, told once as such.
     if (readfailure::seen())
         return;
-    globalState.writeFailures.append({QFileInfo(path).fileName(), outcome});
+    globalState.writeFailures.append(
+        {QFileInfo(path).fileName(), outcome, WriteFailure::Of::Write, platform::IoOutcome::ok()});
+}
+
+namespace {
+
+// What an earlier run left under path goes, unless the name holds a source
+// (why says so already). Nothing is touched outside a work folder.
+platform::IoOutcome clearName(const QString& path, const platform::IoOutcome& why)
+{
+    if (globalState.workFolder.isEmpty() || why.error == platform::kHoldsASource)
+        return platform::IoOutcome::ok();
+    return passoutputs::removeEarlier(path, folderLinkOf(path));
+}
+
+// recordNoFile once the name is known; listedBefore: whether an image of the
+// source was listed before this one.
+void recordNoFileAt(SaveFile* save, const passoutputs::Claimed& output, const platform::IoOutcome& outcome,
+                    bool listedBefore)
+{
+    GlobalState& g = globalState;
+    const QString fileName = QFileInfo(output.path).fileName();
+    if (readfailure::seen()) {
+        const platform::IoOutcome removed = clearName(output.path, g.sourceRead);
+        if (listedBefore || !removed.succeeded())
+            g.writeFailures.append({fileName, g.sourceRead, WriteFailure::Of::Read, removed});
+        return;
+    }
+    const platform::IoOutcome removed = clearName(output.path, outcome);
+    g.writeFailures.append({fileName, outcome, WriteFailure::Of::Write, removed});
+    if (listedBefore || save == nullptr)
+        return;
+    save->status = StatusNotWritten;
+    recordResult(*save, output.path, output.displayName);
+    g.unwrittenResults.append({g.resultNames.size() - 1, fileName, UnwrittenResult::Why::NotWritten, removed, outcome});
+}
+
+} // namespace
+
+void recordNoFile(SaveFile& save, const QString& path, const QString& displayName, const platform::IoOutcome& outcome,
+                  Name name)
+{
+    // The source's first result is its main image's.
+    const bool listedBefore = save.resultIndex > 0;
+    passoutputs::Claimed output{path, displayName};
+    // A main image whose write failed is listed: under a name of its own.
+    if (name == Name::Meant)
+        output = !listedBefore && !readfailure::seen() ? passoutputs::claim(path, displayName)
+                                                       : passoutputs::nameFor(path, displayName);
+    recordNoFileAt(&save, output, outcome, listedBefore);
+}
+
+void recordUnreadSource()
+{
+    const GlobalState& g = globalState;
+    const QString path = g.workFolder + g.sourceName;
+    recordNoFileAt(nullptr, passoutputs::nameFor(path, g.sourceName), g.sourceRead, false);
 }
 
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName)
@@ -242,8 +295,8 @@ void recordResult(SaveFile& save, const QString& outputPath, const QString& disp
 void recordUnwritten(const QString& path, UnwrittenResult::Why why)
 {
     GlobalState& g = globalState;
-    g.unwrittenResults.append(
-        {g.resultNames.size() - 1, QFileInfo(path).fileName(), why, passoutputs::removeEarlier(path)});
+    g.unwrittenResults.append({g.resultNames.size() - 1, QFileInfo(path).fileName(), why,
+                               clearName(path, platform::IoOutcome::ok()), platform::IoOutcome::ok()});
 }
 
 bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
@@ -259,26 +312,23 @@ bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const 
     if (stoprequest::seen())
         return false;
     // A rebuild cut short may still decode (a premature end is only a
-    // warning): it is never taken for the image.
-    if (!rebuilt.succeeded()) {
-        recordWriteFailure(finalPath, rebuilt);
-        return false;
+    // warning): it is never taken for the image. Nor is anything rebuilt
+    // around bytes that could not be read, however well it decodes.
+    const bool decodes =
+        rebuilt.succeeded() && !readfailure::seen() && decodecheck::decodes(globalState.rebuiltTempPath);
+    if (!rebuilt.succeeded() || readfailure::seen()) {
+        recordNoFile(save, finalPath, displayName, rebuilt, Name::Meant);
+        return true;
     }
-    // Bytes that could not be read were never the image's: whatever was
-    // rebuilt around them is not kept, however well it decodes.
-    const bool decodes = !readfailure::seen() && decodecheck::decodes(globalState.rebuiltTempPath);
-    if (readfailure::seen())
-        return false;
     if (decodes) {
         if (globalState.skipFile != 0)
             return true; // nothing is written while a skip answer stands
         const passoutputs::Claimed output = passoutputs::claim(finalPath, displayName);
         const platform::IoOutcome written = writeOutput(save, output.path, copy);
-        if (!written.succeeded()) {
-            recordWriteFailure(output.path, written);
-            return false;
-        }
-        recordResult(save, output.path, output.displayName);
+        if (!written.succeeded())
+            recordNoFile(save, output.path, output.displayName, written, Name::Claimed);
+        else
+            recordResult(save, output.path, output.displayName);
         return true;
     }
     if (skipAnswerStands())

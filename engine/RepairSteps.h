@@ -2,6 +2,7 @@
 
 #include "engine/CurrentFileScan.h"
 #include "platform/IoOutcome.h"
+#include "platform/FolderWalk.h"
 #include "state/RepairResult.h"
 
 #include <QString>
@@ -47,18 +48,45 @@ void rescanExtraction(jpg_repair& scanner, Scan scan);
 // bytes (the size of the extraction it was rebuilt from).
 enum class Copy { Whole, ExtractionLength };
 
+// How the folder of an output at path is opened: a thumbnail's folder was
+// made not to be a link, and one put in its place since is never followed.
+platform::FinalLink folderLinkOf(const QString& path);
+
 // Copies the rebuilt image (rebuiltTempPath) to finalPath through a staging
 // file of this write's own in the same folder, renamed only once every byte
 // is written, so a failed write never leaves a partial file under the final
-// name. Failed when the output cannot be created or written, or when
-// finalPath is the source itself or an output this pass already wrote
-// (EEXIST); any other file under that name is replaced.
+// name. Failed when the output cannot be created or written, when finalPath
+// holds a source of the pass (platform::kHoldsASource, see
+// passoutputs::holdsSource), or when it is an output this pass already
+// wrote (EEXIST); any other file under that name is replaced.
 platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
-// Notes that the image meant for path could not be written, and why; the
-// user is told once the pass ends. Not noted once a read of the source or its
-// scratch files has failed: that is the source's failure, told as such.
+// Notes that no image meant for path could be written, as its folder could
+// not be had, and why; the user is told once the pass ends. Nothing under
+// path is touched: its folder is not the pass's own.
 void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome);
+
+// Whether path is already the name the pass gave the image
+// (passoutputs::claim), or only where the image was meant to go.
+enum class Name { Claimed, Meant };
+
+// The image meant for path (listed as displayName) has no file of this run:
+// its write failed (outcome), or a read of the source or its scratch files
+// failed. Either way what an earlier run left under its name goes
+// (passoutputs::removeEarlier; a source of the pass stays), and the image
+// is named once the pass ends: a failed write with its reason; a failed read
+// with the read's reason, unless no image of the source was listed before
+// it, when the source itself is named as unreadable (then the image is
+// named only when a file stays under its name). A main image whose write
+// failed is listed all the same, under the name the pass gives it and marked
+// not written, so that its photo's thumbnails follow it in the list.
+void recordNoFile(SaveFile& save, const QString& path, const QString& displayName, const platform::IoOutcome& outcome,
+                  Name name);
+
+// The source could not be opened or read before any image of it was
+// rebuilt: the name its main image would have had is cleared as
+// recordNoFile clears it.
+void recordUnreadSource();
 
 // Counts and appends one result with the driver's current status.
 void recordResult(SaveFile& save, const QString& outputPath, const QString& displayName);
@@ -74,13 +102,12 @@ void recordUnwritten(const QString& path, UnwrittenResult::Why why);
 // nowhere (recordUnwritten). Either way under the name the pass gives it (passoutputs::claim):
 // finalPath and displayName, or their "Copy(n)_" name when an earlier
 // output of the pass took them. An image whose rebuild or output could not
-// be written is no result: it is recorded as a write failure, and the
-// source's work ends.
-// Once a read of the source or its scratch files has failed, nothing is
-// written or recorded: the source's read failure tells it; nor once the user
-// has asked to stop. Either way the rebuilt scratch file is dropped. False
-// when the source's work ends: a skip answer, a write failure, a failed read
-// or the stop.
+// be written, or whose source or scratch files could not be read, is no
+// written result: recordNoFile tells it, and the source's next image is
+// tried (once a read failed, the drivers read the source no more and tell
+// each image left through recordNoFile). Nothing is written or recorded once
+// the user has asked to stop. Either way the rebuilt scratch file is
+// dropped. False when the source's work ends: a skip answer or the stop.
 bool validateAndWrite(SaveFile& save, const platform::IoOutcome& rebuilt, const QString& finalPath,
                       const QString& failedOutputPath, const QString& displayName, Copy copy);
 

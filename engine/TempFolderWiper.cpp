@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -41,6 +43,14 @@ bool isWiped(const QByteArray& name, const QByteArray& path)
 
 } // namespace
 
+TempFolderWiper::TempFolderWiper(const QStringList& spared)
+{
+    for (const QString& path : spared) {
+        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
+            spared_.insert(*file);
+    }
+}
+
 void TempFolderWiper::wipeTempFolder(const QString& path)
 {
     if (!path.isEmpty())
@@ -52,6 +62,11 @@ void TempFolderWiper::wipeFolderTree(const QString& path)
     struct stat status {};
     if (!entryStatus(path, status))
         return;
+    if (!spared_.isEmpty()) {
+        const std::optional<platform::FileIdentity> file = platform::fileIdentity(entryPath(path));
+        if (file && spared_.contains(*file))
+            return;
+    }
     if (!S_ISDIR(status.st_mode)) {
         wipeFile(path);
         return;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -12,6 +16,10 @@ class QFile;
 class TempFolderWiper {
 public:
     TempFolderWiper() = default;
+    // A wipe that leaves alone besides every file one of spared names,
+    // whatever path reaches it (platform::FileIdentity): a photo the user
+    // added from the folder wiped.
+    explicit TempFolderWiper(const QStringList& spared);
 
     // path: a folder below the temporary folder (the work folder, the
     // scratch folder); an empty path wipes nothing.
@@ -22,4 +30,7 @@ public:
     // Overwrites the whole of an open file in place with fill and flushes it;
     // the file keeps its length.
     void overwriteFileContent(QFile& file, char fill);
+
+private:
+    QSet<platform::FileIdentity> spared_;
 };

@@ -27,6 +27,9 @@ QString failureReason(int error)
         return QCoreApplication::translate("FailureReason", "not a file");
     case kNameNotInSystemEncoding:
         return QCoreApplication::translate("FailureReason", "the file name is not valid in this system's encoding");
+    case kHoldsASource:
+        return QCoreApplication::translate("FailureReason",
+                                           "the name holds one of the photos being repaired, which is left as it was");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

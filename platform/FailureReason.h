@@ -15,6 +15,9 @@ inline constexpr int kNotAFile = -1;
 // only text (a file dialog) read a name that is not valid in the system's
 // encoding and could not keep its bytes.
 inline constexpr int kNameNotInSystemEncoding = -2;
+// The name holds one of the photos a pass repairs: nothing is written over
+// it, and it is never removed.
+inline constexpr int kHoldsASource = -3;
 
 // The reason for an errno value: a full disk, a read-only disk and a refused
 // permission in plain words, the program's own reasons above, anything else

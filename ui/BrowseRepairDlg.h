@@ -134,6 +134,9 @@ private:
     int nNextFileID = 0;
     int nFilesToRepair = 0;
     QStringList lstQueuedSources;
+    // Every photo of the file list as the pass started: the pass's clearing
+    // of its work folder leaves each of them alone.
+    QStringList lstListedPhotos;
     // What the file list holds: the duplicate check looks here instead of
     // walking the list.
     ListedFiles listedFiles;
@@ -163,6 +166,10 @@ private:
     bool completionMessageOpen = false;
     QStringList lstPassFailuresWaiting;
     QStringList lstUnflushedFoldersWaiting;
+
+    // The path of every photo of the file list: a wipe of the work folder
+    // leaves each of them alone, one the user added from there included.
+    QStringList listedPhotoPaths() const;
 
     // The first step of Init: the silent update check.
     void startUpdateCheck();

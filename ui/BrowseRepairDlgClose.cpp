@@ -53,7 +53,7 @@ void BrowseRepairDlg::closeEvent(QCloseEvent* event)
         repairThread.wait();
 
     if (!g.workFolder.isEmpty())
-        TempFolderWiper().wipeTempFolder(workfolder::path(g.workFolderName));
+        TempFolderWiper(listedPhotoPaths()).wipeTempFolder(workfolder::path(g.workFolderName));
     runstate::afterClose();
     event->accept();
 }

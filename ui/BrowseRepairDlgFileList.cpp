@@ -163,6 +163,13 @@ QString BrowseRepairDlg::formatSizeKb(qint64 bytes)
     return QString::number(bytes / kib);
 }
 
+QStringList BrowseRepairDlg::listedPhotoPaths() const
+{
+    QStringList paths;
+    treerows::forEach(pFileList, [&paths](QTreeWidgetItem* row) { paths << row->text(filelist::Path); });
+    return paths;
+}
+
 void BrowseRepairDlg::RemoveFrmListProcess()
 {
     for (int i = 0; i < pFileList->topLevelItemCount();) {

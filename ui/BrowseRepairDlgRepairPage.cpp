@@ -160,5 +160,5 @@ void BrowseRepairDlg::OnClickedBackBtn()
     UpdateBtn->setEnabled(true);
     runstate::reset(runstate::Pass::Idle);
     if (!globalState.workFolder.isEmpty())
-        TempFolderWiper().wipeTempFolder(workfolder::path(globalState.workFolderName));
+        TempFolderWiper(listedPhotoPaths()).wipeTempFolder(workfolder::path(globalState.workFolderName));
 }

@@ -1,6 +1,7 @@
 // The repair pass: queueing the checked files, starting the worker thread,
 // the pass itself (worker thread) and the row slots that apply its results.
 
+#include "engine/PassOutputs.h"
 #include "engine/RepairSource.h"
 #include "engine/RunState.h"
 #include "engine/StagingFile.h"
@@ -83,6 +84,7 @@ void BrowseRepairDlg::OnSaveWindow()
 
     nFilesToRepair = 0;
     lstQueuedSources.clear();
+    lstListedPhotos = listedPhotoPaths();
     treerows::forEach(pFileList, [&](QTreeWidgetItem* fileRow) {
         if (fileRow->checkState(listcolumns::kChecked) != Qt::Checked)
             return;
@@ -142,6 +144,10 @@ void BrowseRepairDlg::repairCheckedFiles()
 
     g.workFolderName = workFolderBase(lstQueuedSources.value(0)) + tr("_Repaired");
     g.workFolder = workfolder::path(g.workFolderName);
+    // A photo added from the work folder of an earlier pass is a source: no
+    // output or removal of the pass touches it, nor does the clearing below
+    // touch any photo of the file list.
+    passoutputs::noteSources(lstQueuedSources);
     // The work folder and its thumbnail folder are put on the disk once,
     // after the pass's last rename into them, a stopped pass's too; so is
     // the folder holding each of them that the pass made.
@@ -150,7 +156,7 @@ void BrowseRepairDlg::repairCheckedFiles()
     // is then named as not repaired, with the folder's own reason.
     const platform::IoOutcome workFolderMade = staging::makeFolder(g.workFolder);
     if (workFolderMade.succeeded())
-        TempFolderWiper().wipeTempFolder(g.workFolder);
+        TempFolderWiper(lstListedPhotos).wipeTempFolder(g.workFolder);
 
     nRowsTakenUp = 0;
     QStringList failures;

@@ -2,12 +2,14 @@
 // without a file of this run (a thumbnail that does not decode, the main
 // image of an invalid file) is marked right after its name with why, named
 // on stderr and fails the run, and no file an earlier run left in the work
-// folder stays under its name.
+// folder stays under a name the run meant to write, whatever failed.
 
 #include "tests/bench/RepairFolderTool.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,17 +29,6 @@ using testsupport::writeFile;
 using repairfoldertool::kTool;
 using repairfoldertool::ToolRun;
 
-// A small progressive image whose frame claims 12000 x 12000: it scans and
-// rebuilds, but nothing rebuilt from it decodes.
-QByteArray undecodable()
-{
-    QByteArray image = testsupport::encodeProgressiveJpeg(64, 48);
-    const qsizetype frame = image.indexOf("\xFF\xC2");
-    if (frame >= 0)
-        image.replace(frame + 5, 4, QByteArray("\x2E\xE0\x2E\xE0", 4));
-    return image;
-}
-
 // A photo of the given size with two thumbnails in its EXIF block.
 QByteArray photoWithThumbnails(int width, int height, const QByteArray& first, const QByteArray& second)
 {
@@ -53,11 +44,14 @@ protected:
 #endif
     }
 
-    // Runs the tool over sources into work, behind prefix (strace) if given;
-    // stdout is the listing's line for X.jpg.
-    ToolRun run(const QString& sources, const QString& work, const QStringList& prefix = {})
+    // Runs the tool over sources into work, behind prefix (strace) if given,
+    // with no file written past fileSizeLimit bytes if given; stdout is the
+    // listing's line for X.jpg.
+    ToolRun run(const QString& sources, const QString& work, const QStringList& prefix = {},
+                int64_t fileSizeLimit = -1)
     {
         QProcess process;
+        process.setChildProcessModifier([fileSizeLimit] { testsupport::startChildAsFromALoginShell(fileSizeLimit); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp.path());
         if (!prefix.isEmpty())
@@ -111,7 +105,7 @@ TEST_F(RepairFolderListing, ANameListedWithoutAMarkIsAFileThisRunWrote)
         QString listed;
         QString err;
     } cases[] = {
-        {"its second thumbnail does not decode", photoWithThumbnails(160, 120, goodThumbnail, undecodable()),
+        {"its second thumbnail does not decode", photoWithThumbnails(160, 120, goodThumbnail, testsupport::undecodableJpeg()),
          "/X.jpg | /X_[T1].jpg | /X_[T2].jpg [not written: it does not decode]",
          "X.jpg: X_[T2].jpg not written: it does not decode\n"},
         {"its main image lacks its scan (invalid)", cutBeforeScan,
@@ -135,6 +129,88 @@ TEST_F(RepairFolderListing, ANameListedWithoutAMarkIsAFileThisRunWrote)
     }
 }
 
+// Another photo named X.jpg, with two thumbnails, was repaired into the work
+// folder before; a different X.jpg then goes into it and one step fails. Every
+// name the run meant to write holds its own image or nothing: the earlier
+// photo's file under it is removed, a thumbnail is tried whatever became of
+// the main image, and each mark says what became of its name. A removal that
+// fails is named, and its file stays.
+TEST_F(RepairFolderListing, ANameTheRunMeantToWriteHoldsNothingOfAnEarlierRun)
+{
+    const QByteArray earlier = photoWithThumbnails(200, 150, encodeJpeg(40, 30, 70), encodeJpeg(48, 36, 70));
+    const QByteArray photo = photoWithThumbnails(400, 300, encodeJpeg(32, 24, 80), encodeJpeg(36, 27, 80));
+    const QMap<QString, QByteArray> alone = repairedAlone(photo);
+    const QString main = "X.jpg", first = "Thumbnail Repaired/X_[T1].jpg", second = "Thumbnail Repaired/X_[T2].jpg";
+    ASSERT_EQ(alone.keys(), QStringList({first, second, main}));
+    const bool traced = !QStandardPaths::findExecutable("strace").isEmpty();
+    // The main image is far larger than this, each thumbnail far smaller.
+    const int64_t belowMain = 8 * 1024;
+    ASSERT_GT(alone.value(main).size(), belowMain);
+    const QString noSpace = "X.jpg not written: no space left on the disk";
+    const QString unreadable = "not written: cannot be read: input/output error";
+    const QString notRemoved = "; the file an earlier run left under its name could not be removed: permission denied";
+    // What an injected call names: strace fails it only there.
+    enum class Traced { AnyFile, TheSource, TheWorkFolder };
+    const struct {
+        const char* what;
+        bool needsStrace;
+        int64_t fileSizeLimit;
+        // What strace injects: the call, what it names and the call's number.
+        QString call;
+        Traced on;
+        int when;
+        QString listed;
+        QString err;
+        QStringList kept;        // of this run's files
+        QStringList earlierKept; // of the earlier run's files
+    } cases[] = {
+        {"its main image cannot be written", false, belowMain, "", Traced::AnyFile, 0,
+         "/X.jpg [not written: no space left on the disk] | /X_[T1].jpg | /X_[T2].jpg  [not written]",
+         "X.jpg: " + noSpace + "\n", {first, second}, {}},
+        {"nor can the earlier main image be removed", true, belowMain, "unlinkat", Traced::TheWorkFolder, 2,
+         "/X.jpg [not written: no space left on the disk" + notRemoved + "] | /X_[T1].jpg | /X_[T2].jpg  [not written]",
+         "X.jpg: " + noSpace + notRemoved + "\n", {first, second}, {main}},
+        {"its first thumbnail's flush fails", true, -1, "fdatasync", Traced::AnyFile, 2, "/X.jpg | /X_[T2].jpg  [not written]",
+         "X.jpg: X_[T1].jpg not written: input/output error\n", {main, second}, {}},
+        {"a read of the source fails once its main image is written", true, -1, "openat", Traced::TheSource, 3,
+         "/X.jpg  [not written]", "X.jpg: X_[T1].jpg " + unreadable + "\nX.jpg: X_[T2].jpg " + unreadable + "\n",
+         {main}, {}},
+        {"a read of the source fails before its main image is written", true, -1, "openat", Traced::TheSource, 2,
+         "  [not repaired]", "X.jpg: cannot be read: input/output error\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsStrace && !traced)
+            continue;
+        QTemporaryDir work;
+        ASSERT_EQ(run(sourcesHolding(earlier), work.path()).exitCode, 0);
+        const QMap<QString, QByteArray> before = contentsBelow(work.path());
+        ASSERT_EQ(before.keys(), alone.keys());
+
+        const QString sources = sourcesHolding(photo);
+        QStringList prefix;
+        if (!c.call.isEmpty()) {
+            prefix = {"strace", "-f", "-qq", "-o", "/dev/null"};
+            if (c.on != Traced::AnyFile)
+                prefix << "-P" << (c.on == Traced::TheSource ? sources + "/X.jpg" : work.path());
+            prefix << "-e" << "trace=" + c.call << "-e"
+                   << QStringLiteral("inject=%1:error=%2:when=%3")
+                          .arg(c.call, c.call == "unlinkat" ? "EACCES" : "EIO")
+                          .arg(c.when);
+        }
+        const ToolRun r = run(sources, work.path(), prefix, c.fileSizeLimit);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out.toStdString(), c.listed.toStdString());
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
+        QMap<QString, QByteArray> expected;
+        for (const QString& file : c.kept)
+            expected.insert(file, alone.value(file));
+        for (const QString& file : c.earlierKept)
+            expected.insert(file, before.value(file));
+        EXPECT_EQ(contentsBelow(work.path()), expected);
+    }
+}
+
 // The tests that run the tool under strace: a CTest test of their own,
 // which shows as skipped where strace is missing.
 class RepairFolderListingTraced : public RepairFolderListing {
@@ -155,10 +231,10 @@ TEST_F(RepairFolderListingTraced, AnEarlierFileThatCannotBeRemovedIsNamed)
     const QByteArray earlierSecond = readFile(second);
     ASSERT_FALSE(earlierSecond.isEmpty());
 
-    const ToolRun r = run(sourcesHolding(photoWithThumbnails(160, 120, encodeJpeg(32, 24), undecodable())),
+    const ToolRun r = run(sourcesHolding(photoWithThumbnails(160, 120, encodeJpeg(32, 24), testsupport::undecodableJpeg())),
                           work.path(),
-                          {"strace", "-f", "-qq", "-o", "/dev/null", "-P", second, "-e", "trace=unlink,unlinkat", "-e",
-                           "inject=unlink,unlinkat:error=EACCES"});
+                          {"strace", "-f", "-qq", "-o", "/dev/null", "-P", QFileInfo(second).path(), "-e",
+                           "trace=unlink,unlinkat", "-e", "inject=unlink,unlinkat:error=EACCES"});
     const QString why = "it does not decode; the file an earlier run left under its name could not be removed: "
                         "permission denied";
     EXPECT_EQ(r.exitCode, 1);

@@ -182,14 +182,17 @@ protected:
         EXPECT_FALSE(told.isEmpty());
     }
 
-    // The names of the results the listing gives for the photo.
+    // The names of the results the listing gives for the photo as files of
+    // the run: those without a mark.
     static QStringList listedResults(const QString& listing)
     {
         static const QRegularExpression line(QStringLiteral("^photo\\.jpg +[0-9.]+ ms  (.*?)(  \\[.*)?$"),
             QRegularExpression::MultilineOption);
         QStringList names;
-        for (const QString& listed : line.match(listing).captured(1).split(" | ", Qt::SkipEmptyParts))
-            names.append(QFileInfo(listed).fileName());
+        for (const QString& listed : line.match(listing).captured(1).split(" | ", Qt::SkipEmptyParts)) {
+            if (!listed.contains(QStringLiteral(" [not written: ")))
+                names.append(QFileInfo(listed).fileName());
+        }
         return names;
     }
 

@@ -77,6 +77,7 @@ protected:
         QStringList args = prefix;
         args << "sh" << "-c" << prepare + "; exec \"$@\"" << "sh" << QString::fromLocal8Bit(kTool)
              << sources << work;
+        process.setWorkingDirectory(workingDirectory);
         process.start(args.takeFirst(), args);
         return repairfoldertool::finish(process);
     }
@@ -103,6 +104,9 @@ protected:
     QString sources;
     QString work;
     QString temp;
+    // Where the run starts, for folders given relative to it; the test's own
+    // when empty.
+    QString workingDirectory;
 };
 
 // The tool takes the names the window's file list takes, no more: the four
@@ -329,12 +333,7 @@ TEST_F(RepairFolderTool, APhotoLargerThanTheFileSizeLimitIsNamedNotKilled)
 
 TEST_F(RepairFolderTool, APhotoFromWhichNothingDecodesIsNamedNotListedAsRepaired)
 {
-    // A small progressive photo whose frame claims 12000 x 12000.
-    QByteArray huge = testsupport::encodeProgressiveJpeg(64, 48);
-    const qsizetype frame = huge.indexOf("\xFF\xC2");
-    ASSERT_GE(frame, 0);
-    huge.replace(frame + 5, 4, QByteArray("\x2E\xE0\x2E\xE0", 4));
-    ASSERT_TRUE(writeFile(sources + "/huge.jpg", huge));
+    ASSERT_TRUE(writeFile(sources + "/huge.jpg", testsupport::undecodableJpeg()));
     const ToolRun r = run("true");
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_EQ(r.err, "huge.jpg: no image could be rebuilt that decodes\n");
@@ -480,6 +479,55 @@ TEST_F(RepairFolderTool, SquattedNameSendsScratchWorkToAFreshPrivateFolderNeverT
         ASSERT_FALSE(fresh.isEmpty()) << made.join(", ").toStdString();
         EXPECT_EQ(QFileInfo(temp + "/" + fresh).permissions() & 0x0077, 0);
         EXPECT_EQ(filesBelow(temp + "/" + fresh), QStringList());
+    }
+}
+
+// A work folder that is the folder of the photos, or whose thumbnail folder
+// is, whatever path names it (the same one, a link, a relative one), would
+// have the outputs take the photos' names: the run is refused before it
+// makes or clears anything, and every photo stays as it was, an invalid one
+// (cut before its scan) and one under a thumbnail's name too.
+TEST_F(RepairFolderTool, AWorkFolderThatIsTheFolderOfThePhotosIsRefused)
+{
+    const QTemporaryDir base;
+    const QString photos = base.path() + "/photos";
+    const QString thumbnailPhotos = base.path() + "/work/Thumbnail Repaired";
+    ASSERT_TRUE(QDir().mkpath(photos) && QDir().mkpath(thumbnailPhotos));
+    QByteArray cutBeforeScan = testsupport::encodeJpeg(120, 90);
+    cutBeforeScan.truncate(cutBeforeScan.indexOf("\xFF\xDA"));
+    ASSERT_TRUE(writeFile(photos + "/good.jpg", testsupport::encodeJpeg(80, 60)));
+    ASSERT_TRUE(writeFile(photos + "/X.jpg", cutBeforeScan));
+    ASSERT_TRUE(writeFile(thumbnailPhotos + "/Y.jpg",
+                          testsupport::withSegments(testsupport::encodeJpeg(160, 120),
+                                                    {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})})));
+    ASSERT_TRUE(writeFile(thumbnailPhotos + "/Y_[T1].jpg", testsupport::encodeJpeg(64, 48)));
+    const QTemporaryDir links;
+    ASSERT_TRUE(QFile::link(photos, links.path() + "/photos"));
+    const QMap<QString, QByteArray> before = contentsBelow(base.path());
+    const struct {
+        const char* what;
+        QString sources;
+        QString work;
+        QString workingDirectory;
+        QString refused; // as the refusal names it
+    } cases[] = {
+        {"the same path", photos, photos, "", photos + "/"},
+        {"a link to it", photos, links.path() + "/photos", "", links.path() + "/photos/"},
+        {"a relative path", "photos", "./photos", base.path(), photos + "/"},
+        {"its thumbnail folder", thumbnailPhotos, base.path() + "/work", "", thumbnailPhotos + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sources = c.sources;
+        work = c.work;
+        workingDirectory = c.workingDirectory;
+        const ToolRun r = run("true");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), ("repair_folder: cannot write into " + c.refused
+                                        + ": it is the folder of the photos, whose names the outputs would take; "
+                                          "give a work folder of its own\n").toStdString());
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(contentsBelow(base.path()), before);
     }
 }
 

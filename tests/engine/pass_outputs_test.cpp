@@ -1,14 +1,17 @@
 // Sources of one pass whose outputs share a name: every output is kept, the
 // later one under its "Copy(n)_" name, byte for byte what its photo gives
-// when repaired alone.
+// when repaired alone. No output or clearing of a pass ever touches one of
+// its sources.
 
 #include "engine/PassOutputs.h"
 #include "engine/RepairSource.h"
+#include "platform/FailureReason.h"
 #include "engine/RunState.h"
 #include "state/GlobalState.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +125,67 @@ TEST(PassOutputs, EachPathIsClaimedOncePerPass)
     runstate::reset(runstate::Pass::Running);
     EXPECT_EQ(passoutputs::claim(folder + "/p_[T1].jpg", "/p_[T1].jpg").path, folder + "/p_[T1].jpg");
     runstate::reset(runstate::Pass::Idle);
+}
+
+// The photos of a pass lie where its outputs go: in the work folder, or in
+// its thumbnail folder under a thumbnail's name. A name that holds one of
+// them, whether the pass would write there (a decodable image) or clear it
+// (an invalid main image, a thumbnail that does not decode), is left as it
+// was, and the image meant for it is named with why; the other outputs are
+// written.
+TEST(PassOutputs, NoOutputOrClearingTouchesASourceOfThePass)
+{
+    QByteArray cutBeforeScan = encodeJpeg(120, 90);
+    cutBeforeScan.truncate(cutBeforeScan.indexOf("\xFF\xDA"));
+    const QByteArray withThumbnails =
+        withSegments(encodeJpeg(160, 120), {appSegment(0xE1, {encodeJpeg(40, 30, 80), testsupport::undecodableJpeg()})});
+    const QString holdsASource = platform::failureReason(platform::kHoldsASource);
+    const struct {
+        const char* what;
+        QString folder; // where the photos lie, below the work folder
+        QMap<QString, QByteArray> photos;
+        QStringList failures; // as the window names them
+        QStringList written;
+    } cases[] = {
+        {"the work folder", "", {{"good.jpg", encodeJpeg(80, 60)}, {"X.jpg", cutBeforeScan}},
+         {"X.jpg: it lacks a marker a decoder needs; " + holdsASource, "good.jpg: " + holdsASource}, {}},
+        {"the thumbnail folder", "Thumbnail Repaired/",
+         {{"Y.jpg", withThumbnails}, {"Y_[T1].jpg", encodeJpeg(64, 48)}, {"Y_[T2].jpg", encodeJpeg(48, 64)}},
+         {"Y_[T1].jpg: " + holdsASource, "Y_[T2].jpg: it does not decode; " + holdsASource},
+         {"Y.jpg", "Y_[T1].jpg", "Y_[T2].jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        const QString photos = work.path() + "/" + c.folder;
+        ASSERT_TRUE(QDir().mkpath(photos));
+        QStringList paths;
+        for (auto photo = c.photos.begin(); photo != c.photos.end(); ++photo) {
+            paths << photos + photo.key();
+            ASSERT_TRUE(testsupport::writeFile(paths.last(), photo.value()));
+        }
+
+        runstate::reset(runstate::Pass::Running);
+        passoutputs::noteSources(paths);
+        QStringList failures;
+        for (const QString& path : paths) {
+            const SourceOutcome outcome = repairSource(path, work.path() + "/");
+            for (const SourceFailure& failure : outcome.failures(QFileInfo(path).fileName(), ListedWithoutFile::Named))
+                failures << failure.name + ": " + failure.reason;
+        }
+        runstate::reset(runstate::Pass::Idle);
+
+        EXPECT_EQ(failures, c.failures);
+        QMap<QString, QByteArray> expected;
+        for (auto photo = c.photos.begin(); photo != c.photos.end(); ++photo)
+            expected.insert(c.folder + photo.key(), photo.value());
+        const QMap<QString, QByteArray> files = contentsBelow(work.path());
+        for (const QString& output : c.written)
+            expected.insert(output, files.value(output));
+        EXPECT_EQ(files, expected) << QStringList(files.keys()).join(", ").toStdString();
+        for (const QString& output : c.written)
+            EXPECT_FALSE(files.value(output).isEmpty()) << output.toStdString();
+    }
 }
 
 } // namespace

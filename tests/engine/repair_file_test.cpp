@@ -587,13 +587,16 @@ TEST_F(RepairFile, StandingAnswersStopTheWork)
     }
 }
 
-TEST_F(RepairFile, OutputThatCannotBeWrittenGivesNoResult)
+// The main image is listed all the same, marked not written, so that its
+// thumbnails would follow it.
+TEST_F(RepairFile, OutputThatCannotBeWrittenIsListedAsNotWritten)
 {
     const QByteArray source = withSegments(encodeJpeg(64, 48), {appSegment(0xE1, {encodeJpeg(16, 12)})});
     ASSERT_TRUE(writeFile(sources + "photo.jpg", source));
     work = sourceDir.path() + "/missing/";
     repair("photo.jpg");
-    EXPECT_TRUE(globalState.resultNames.isEmpty());
+    EXPECT_EQ(globalState.resultNames, QStringList({"/photo.jpg"}));
+    EXPECT_EQ(statuses(), QList<uint16_t>({StatusNotWritten}));
     EXPECT_FALSE(QFileInfo::exists(work));
     expectCleanEnd({{"photo.jpg", source}});
 }
@@ -660,8 +663,8 @@ TEST(ThumbnailNames, ThumbnailNamesFollowTheSourceEnding)
     EXPECT_EQ(thumbnailnames::name("/photo.jpg", 3), QStringLiteral("/photo_[T3].jpg"));
 }
 
-// Writes that fail part way: the image is no result, nothing cut off is
-// kept, and the failure names the file and the reason.
+// Writes that fail part way: the image is listed, marked not written,
+// nothing cut off is kept, and the failure names the file and the reason.
 // Repairs the source with every write past limit bytes refused, as on a
 // full disk.
 void repairWithin(const QString& source, const QString& work, int64_t limit)
@@ -670,13 +673,15 @@ void repairWithin(const QString& source, const QString& work, int64_t limit)
     (void)repairSource(source, work);
 }
 
-// The photo is no result, no file of it is left anywhere, and the one
-// failure names it with a full disk as the reason.
+// The photo's main image is listed not written, no file of it is left
+// anywhere, and the one failure names it with a full disk as the reason.
 void expectReportedAndNothingKept(const QString& name, const QString& work)
 {
     const GlobalState& g = globalState;
-    EXPECT_TRUE(g.resultNames.isEmpty()) << g.resultNames.join(", ").toStdString();
-    EXPECT_EQ(g.resultHead, nullptr);
+    EXPECT_EQ(g.resultNames, QStringList({"/" + name}));
+    ASSERT_NE(g.resultHead, nullptr);
+    EXPECT_EQ(g.resultHead->status, StatusNotWritten);
+    EXPECT_EQ(g.resultHead->next, nullptr);
     ASSERT_EQ(g.writeFailures.size(), 1);
     EXPECT_EQ(g.writeFailures[0].fileName, name);
     EXPECT_EQ(platform::failureReason(g.writeFailures[0].io.error), platform::failureReason(ENOSPC));

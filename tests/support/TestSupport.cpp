@@ -162,6 +162,15 @@ QByteArray encodeProgressiveJpeg(int width, int height)
     return out;
 }
 
+QByteArray undecodableJpeg()
+{
+    QByteArray image = encodeProgressiveJpeg(64, 48);
+    const qsizetype frame = image.indexOf("\xFF\xC2");
+    if (frame >= 0)
+        image.replace(frame + 5, 4, QByteArray("\x2E\xE0\x2E\xE0", 4));
+    return image;
+}
+
 QByteArray appSegment(int code, const QList<QByteArray>& thumbnails)
 {
     QByteArray payload = code == 0xE1 ? QByteArray("Exif\0\0MM\0*\0\0\0\x08", 14) : QByteArray("FPXR\0\0\0\0", 8);

@@ -75,6 +75,9 @@ bool scanFile(const QString& path, ScanCall scan);
 QByteArray encodeJpeg(int width, int height, int quality = 90);
 // The same picture written as a progressive JPEG.
 QByteArray encodeProgressiveJpeg(int width, int height);
+// A small progressive image whose frame claims 12000 x 12000: it scans and
+// rebuilds, but nothing rebuilt from it decodes.
+QByteArray undecodableJpeg();
 
 // An APP segment carrying the given thumbnails, as cameras write them: a
 // header, some tag bytes, then each thumbnail whole.

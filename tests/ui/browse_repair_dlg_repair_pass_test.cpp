@@ -339,6 +339,53 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
 }
 
+// Photos the user added from the work folder itself (as an earlier pass or a
+// file manager left them there), one under a main image's name and one under
+// a thumbnail's: the clearing of the folder at the pass's start and when the
+// user goes back, and the pass's outputs, leave both as they were; the
+// images meant for their names are named with why, and the rest is repaired.
+TEST_F(RepairPass, APhotoAddedFromTheWorkFolderIsNeverClearedOrWrittenOver)
+{
+    const QString day = folder("Day 1");
+    const QString work = workfolder::path("Day 1_Repaired");
+    ASSERT_FALSE(work.isEmpty());
+    const QString thumbnails = work + "Thumbnail Repaired/";
+    ASSERT_TRUE(QDir().mkpath(thumbnails));
+    const QByteArray inside = encodeJpeg(64, 48);
+    const QByteArray underThumbnailName = encodeJpeg(48, 64);
+    const QStringList paths = {file("Day 1/photo.jpg", withSegments(encodeJpeg(320, 240), {appSegment(0xE1, {encodeJpeg(32, 24, 80)})})),
+                               work + "inside.jpg", thumbnails + "photo_[T1].jpg"};
+    ASSERT_EQ(paths.first(), day + "photo.jpg");
+    ASSERT_TRUE(testsupport::writeFile(paths.at(1), inside));
+    ASSERT_TRUE(testsupport::writeFile(paths.at(2), underThumbnailName));
+
+    BrowseRepairDlg w;
+    w.show();
+    start(w, paths);
+    finishPass(w);
+    ASSERT_EQ(globalState.workFolder, work);
+    EXPECT_EQ(testsupport::readFile(paths.at(1)), inside);
+    EXPECT_EQ(testsupport::readFile(paths.at(2)), underThumbnailName);
+    EXPECT_TRUE(QFileInfo::exists(work + "photo.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(work + "photo_[T1].jpg"));
+
+    MyTreeWidget* list = T::repairList(w);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Not repaired"));
+    const QString holdsASource = "the name holds one of the photos being repaired, which is left as it was";
+    EXPECT_EQ(shown.last(), "These images were not repaired, so no repaired file was kept for them:\nphoto_[T1].jpg: "
+                                + holdsASource + "\ninside.jpg: " + holdsASource);
+
+    // Back to the file list, whose wipe of the work folder takes only the
+    // pass's outputs.
+    T::form(w).BackBtn->click();
+    EXPECT_EQ(testsupport::readFile(paths.at(1)), inside);
+    EXPECT_EQ(testsupport::readFile(paths.at(2)), underThumbnailName);
+    EXPECT_FALSE(QFileInfo::exists(work + "photo.jpg"));
+    QDir(work).removeRecursively();
+}
+
 // The file dialog holds names as text: a name that is not valid in the
 // system's encoding (Latin-1 bytes) reaches the window with U+FFFD in place
 // of its bytes. The photo is named with the true reason, and no other file
