@@ -76,8 +76,7 @@ namespace {
 // A chunked body whose connection closes between two chunks, before the
 // final zero-length chunk, is cut, whatever the chunks' size and however the
 // close meets the client's reading: each case runs many times, and each run
-// sends its request once. (Qt's network access manager took the small one
-// whole now and then, at times after sending its request again.)
+// sends its request once: a request sent again could be answered whole.
 TEST_F(HttpClientTest, AChunkedBodyWithoutItsFinalChunkIsAlwaysCut)
 {
     struct Case {
@@ -110,7 +109,7 @@ TEST_F(HttpClientTest, AChunkedBodyWithoutItsFinalChunkIsAlwaysCut)
                 EXPECT_EQ(body.data(), chunked.body);
             }
         }
-        // A request sent again might be answered whole: none ever is.
+        // None is sent again, even a while after its close.
         QTest::qWait(1000);
         EXPECT_EQ(server.requested().size(), requestsBefore + c.runs) << c.what;
     }
