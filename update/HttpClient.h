@@ -37,7 +37,8 @@ public:
 
     // Starts a GET of url and returns its identifier; the body is written
     // into device as it arrives, at most limit bytes of it. A request still
-    // running is aborted first. Redirections are not followed: they reach the
+    // running is dropped first: its connection is closed, and it does not
+    // finish. Redirections are not followed: they reach the
     // header slot as they are. Each request has a connection of its own,
     // closed as soon as the request ends, whether whole, capped or failed:
     // nothing is read from it after that, and nothing is ever sent again.
@@ -60,8 +61,8 @@ signals:
     // Bytes of the body stored so far, after each write, and the total the
     // reply states (0 when it states none).
     void dataReadProgress(qint64 done, qint64 total);
-    // Every request finishes exactly once; error: it failed, was refused or
-    // was aborted.
+    // Every request finishes once (but one dropped by the next get());
+    // error: it failed, was refused or was aborted.
     void requestFinished(int id, bool error);
 
 private:

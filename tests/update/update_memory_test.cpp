@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <memory>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HALVORA_UNDER_ASAN 1
@@ -61,6 +63,19 @@ protected:
         settings.set("Version", "4.5.0.0");
     }
 
+    // The start-up check as the program makes it, run until its request has
+    // finished; the highest resident size meanwhile.
+    qint64 peakOfCheck(QCheckUpdate*& checker, HttpClient*& client)
+    {
+        checker = new QCheckUpdate(&window);
+        client = checker->findChild<HttpClient*>();
+        auto finished = std::make_shared<bool>(false);
+        QObject::connect(client, &HttpClient::requestFinished, client, [finished] { *finished = true; });
+        const qint64 peak = devsupport::peakResidentWhile([finished] { return *finished; }, 60000);
+        EXPECT_TRUE(*finished);
+        return peak;
+    }
+
     // The download dialog as the Update button makes it, run until its
     // progress text says how it ended; the highest resident size meanwhile.
     qint64 peakOfDownload(QDownloadApp*& dialog)
@@ -90,12 +105,9 @@ protected:
 
 TEST_F(UpdateMemoryTest, AnEndlessVersionTextAtStartUpIsCappedInBoundedMemory)
 {
-    auto* checker = new QCheckUpdate(&window);
-    auto* client = checker->findChild<HttpClient*>();
-    bool finished = false;
-    QObject::connect(client, &HttpClient::requestFinished, client, [&finished] { finished = true; });
-    const qint64 peak = devsupport::peakResidentWhile([&finished] { return finished; }, 60000);
-    ASSERT_TRUE(finished);
+    QCheckUpdate* checker = nullptr;
+    HttpClient* client = nullptr;
+    const qint64 peak = peakOfCheck(checker, client);
     EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
     // Nothing more is read once the text is capped: what was sent stays near the cap.
     EXPECT_LT(server.bodyBytesSent(), 64LL << 20);
@@ -134,12 +146,9 @@ TEST_F(UpdateMemoryTest, AnEndlessHeaderAtStartUpFailsQuietlyInBoundedMemory)
         SCOPED_TRACE(int(what));
         devsupport::EndlessReplyServer endless(what);
         settings.set("UpdateLink", endless.base());
-        auto* checker = new QCheckUpdate(&window);
-        auto* client = checker->findChild<HttpClient*>();
-        bool finished = false;
-        QObject::connect(client, &HttpClient::requestFinished, client, [&finished] { finished = true; });
-        const qint64 peak = devsupport::peakResidentWhile([&finished] { return finished; }, 60000);
-        ASSERT_TRUE(finished);
+        QCheckUpdate* checker = nullptr;
+        HttpClient* client = nullptr;
+        const qint64 peak = peakOfCheck(checker, client);
         EXPECT_EQ(client->reason(), kHeaderTooLarge);
         EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
         expectClosedByClient(endless);
