@@ -12,6 +12,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace {
 
 // What the connection may hold before it is read, and the most taken from
@@ -139,7 +141,13 @@ void HttpClient::closeConnection()
     socket = nullptr;
     closing->disconnect(this);
     closing->abort();
-    closing->deleteLater();
+    // The header and progress slots run inside the socket's own signal, and
+    // a nested event loop there may carry out deferred deletions: a socket
+    // closed meanwhile is handed over for deletion once that signal is left.
+    if (insideSocketSignal)
+        closedInsideSignal = closing;
+    else
+        closing->deleteLater();
 }
 
 void HttpClient::connectionFailed()
@@ -155,6 +163,22 @@ void HttpClient::connectionFailed()
 }
 
 void HttpClient::readReply()
+{
+    if (insideSocketSignal) {
+        takeReply();
+        return;
+    }
+    const QPointer<HttpClient> alive(this);
+    insideSocketSignal = true;
+    takeReply();
+    if (!alive)
+        return;
+    insideSocketSignal = false;
+    if (closedInsideSignal)
+        std::exchange(closedInsideSignal, nullptr)->deleteLater();
+}
+
+void HttpClient::takeReply()
 {
     while (socket && !ended && !inHeaderSlot && socket->bytesAvailable() > 0) {
         const QByteArray piece = socket->read(kReadBufferSize);
@@ -190,6 +214,11 @@ bool HttpClient::reportHeader()
 {
     const int status = reader.statusCode();
     const int id = lastId;
+    // No refused reply can pass for a download, whatever its caller does:
+    // it fails before it is reported, its connection closed while the slot
+    // (a message box, perhaps) runs.
+    if (!accepts(status))
+        end(Failure::Refused, QString::number(status) + QLatin1Char(' ') + QString::fromLatin1(reader.reasonPhrase()));
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();
@@ -202,17 +231,12 @@ bool HttpClient::reportHeader()
         return false;
     if (finishPending) {
         finishPending = false;
-        finish(id);
+        QMetaObject::invokeMethod(this, [this, id] { finish(id); }, Qt::QueuedConnection);
         return false;
     }
     if (ended)
         return false;
     idleTimer.start();
-    // No refused reply can pass for a download, whatever its caller does.
-    if (!accepts(status)) {
-        end(Failure::Refused, QString::number(status) + QLatin1Char(' ') + QString::fromLatin1(reader.reasonPhrase()));
-        return false;
-    }
     // A stated length past the limit fails before any of the body is stored.
     if (overLimit == OverLimit::Fail && reader.statedLength() > limit) {
         end(Failure::TooLarge);

@@ -56,7 +56,8 @@ public:
     QString reason() const { return otherReason; }
 
 signals:
-    // The reply's status line, once per request.
+    // The reply's status line, once per request. A status accepts() refuses
+    // has already failed the request (Refused) and closed its connection.
     void responseHeaderReceived(int statusCode, const QString& reasonPhrase);
     // Bytes of the body stored so far, after each write, and the total the
     // reply states (0 when it states none).
@@ -66,8 +67,10 @@ signals:
     void requestFinished(int id, bool error);
 
 private:
-    // Takes what the connection holds through the reply reader.
+    // Takes what the connection holds through the reply reader, from the
+    // socket's signals.
     void readReply();
+    void takeReply();
     void connectionClosed();
     void connectionFailed();
     // The header is in: reported, and the body's fate decided. False when
@@ -84,6 +87,7 @@ private:
     void closeConnection();
 
     QPointer<QTcpSocket> socket;
+    QPointer<QTcpSocket> closedInsideSignal;
     HttpReplyReader reader;
     QPointer<QIODevice> device;
     QTimer idleTimer;
@@ -103,4 +107,6 @@ private:
     // connection is not read and the finish waits until it has returned.
     bool inHeaderSlot = false;
     bool finishPending = false;
+    // The socket's signal is being handled: it is not deleted meanwhile.
+    bool insideSocketSignal = false;
 };

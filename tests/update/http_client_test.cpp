@@ -150,7 +150,8 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
 
 // A reply whose status the client refuses fails the request by itself,
 // with or without a body, chunked or not, even when no caller aborts it:
-// nothing of it is stored.
+// nothing of it is stored, and its connection is closed before the header
+// slot (which may hold a message box open) runs.
 TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
 {
     Reply noContent{204, "No Content", QByteArray(), false, -1};
@@ -163,8 +164,18 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
         body.buffer().clear();
         body.seek(0);
         server.answer(name, reply);
-        EXPECT_TRUE(fetchFails(name));
-        EXPECT_EQ(failure, HttpClient::Failure::Refused);
+        HttpClient client(nullptr);
+        int socketsInSlot = -1;
+        QObject::connect(&client, &HttpClient::responseHeaderReceived, &client, [this, &socketsInSlot] {
+            socketsInSlot = devsupport::socketsConnectedTo(quint16(QUrl(server.base()).port()));
+        });
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(server.base() + name), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_TRUE(finished.first().at(1).toBool());
+        EXPECT_EQ(client.failure(), HttpClient::Failure::Refused);
+        EXPECT_EQ(client.reason(), QString::number(reply.status) + ' ' + QString::fromLatin1(reply.reason));
+        EXPECT_EQ(socketsInSlot, 0);
         EXPECT_TRUE(body.data().isEmpty());
     }
 }
