@@ -1,77 +1,91 @@
 // A one-request-at-a-time HTTP(S) client for the update dialogs.
+//
+// It speaks HTTP/1.1 over a socket of its own rather than through Qt's
+// network access manager, whose thread reads a reply's header a byte at a
+// time into memory without bound, cannot be stopped while a server keeps
+// the header coming, and sends a request again after some unexpected closes.
 #include "update/HttpClient.h"
 
 #include "update/UpdateHooks.h"
 
 #include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <utility>
 
 namespace {
 
-// What the reply may hold in memory before it stops reading from the
-// network: the body goes on to the device in pieces of at most this size,
-// so memory stays small whatever a server sends, endless or fast, chunked
-// or not. The price: when a chunked body's connection closes between chunks
-// while Qt holds part of it back, Qt at times never ends the reply. Such a
-// body then fails at the idle limit instead of at once as cut; it is never
-// taken for a whole one.
+// What the connection may hold before it is read, and the most taken from
+// it at once: the reply goes on to the reader and the device in pieces of at
+// most this size, so memory stays small whatever a server sends.
 constexpr qint64 kReadBufferSize = 256 * 1024;
+
+QByteArray requestFor(const QUrl& url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray host = url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1();
+    // The body as it is stored: the limits count what lands on disk, and a
+    // small compressed reply cannot unpack into far more than they allow.
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host
+        + "\r\nAccept-Encoding: identity\r\nConnection: close\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
+}
 
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent)
-    , manager(new QNetworkAccessManager(this))
 {
     idleTimer.setSingleShot(true);
-    connect(&idleTimer, &QTimer::timeout, this, [this] { stop(Failure::TimedOut); });
+    connect(&idleTimer, &QTimer::timeout, this, [this] { end(Failure::TimedOut); });
+    headerTimer.setSingleShot(true);
+    connect(&headerTimer, &QTimer::timeout, this, [this] {
+        end(Failure::BadReply,
+            tr("the server's reply header took more than %1 seconds")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::replyHeaderTimeLimit()).count()));
+    });
 }
 
 int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
 {
-    if (reply) {
-        QNetworkReply* old = reply;
-        old->disconnect(this);
-        old->abort();
-        old->deleteLater();
-    }
+    closeConnection();
+    reader = HttpReplyReader();
     device = target;
     limit = maxBytes;
     overLimit = whenOver;
     written = 0;
     failed = Failure::None;
     otherReason.clear();
-    headerReported = false;
-    bodyWanted = false;
-    aborted = false;
-    writeFailed = false;
-    keptStart = false;
+    running = true;
+    ended = false;
     finishPending = false;
     const int id = ++lastId;
-
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // The body as it is stored: the limits count what lands on disk, and a
-    // small compressed reply cannot unpack into far more than they allow.
-    request.setRawHeader("Accept-Encoding", "identity");
-    reply = manager->get(request);
-    // Limited from the first byte: set any later, Qt has already queued up
-    // as much of a fast body as the network carried meanwhile.
-    reply->setReadBufferSize(kReadBufferSize);
-    // Every sign of life from the server puts off the idle limit.
+    headerTimer.stop();
+    headerTimer.setInterval(updatehooks::replyHeaderTimeLimit());
     idleTimer.setInterval(updatehooks::downloadIdleLimit());
     idleTimer.start();
-    const auto alive = [this] {
-        if (!aborted)
-            idleTimer.start();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, alive);
-    connect(reply, &QNetworkReply::readyRead, this, alive);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::readHeader);
-    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::writeBody);
-    connect(reply, &QNetworkReply::finished, this, &HttpClient::finish);
+
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        end(Failure::Other, tr("Protocol \"%1\" is unknown").arg(url.scheme()));
+        return id;
+    }
+    socket = scheme == "https" ? new QSslSocket(this) : new QTcpSocket(this);
+    socket->setReadBufferSize(kReadBufferSize);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpClient::readReply);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readReply);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HttpClient::connectionFailed);
+    const quint16 port = quint16(url.port(scheme == "https" ? 443 : 80));
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        tls->connectToHostEncrypted(url.host(QUrl::FullyEncoded), port);
+    else
+        socket->connectToHost(url.host(QUrl::FullyEncoded), port);
+    // Held by the socket until the connection (and its handshake) is made.
+    socket->write(requestFor(url));
     return id;
 }
 
@@ -82,67 +96,162 @@ bool HttpClient::accepts(int statusCode)
 
 bool HttpClient::isRunning() const
 {
-    return !reply.isNull();
+    return running;
 }
 
 void HttpClient::abort()
 {
-    // The request counts as failed from here on. The reply itself is ended
-    // from the event loop: ended inside its own header signal, a reply with
-    // an error status would report its error twice.
-    aborted = true;
-    if (failed == Failure::None)
-        failed = Failure::Aborted;
-    idleTimer.stop();
-    if (reply)
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    end(Failure::Aborted);
 }
 
-void HttpClient::stop(Failure why)
+void HttpClient::end(Failure why, const QString& reason)
 {
-    if (!reply || aborted)
+    if (!running || ended)
         return;
+    ended = true;
     failed = why;
-    abort();
+    otherReason = reason;
+    idleTimer.stop();
+    headerTimer.stop();
+    closeConnection();
+    // Finished from the event loop: never inside a caller's own call, nor
+    // inside the header slot that may have ended it.
+    const int id = lastId;
+    QMetaObject::invokeMethod(this, [this, id] { finish(id); }, Qt::QueuedConnection);
 }
 
-void HttpClient::readHeader()
+void HttpClient::finish(int id)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (headerReported || !status.isValid())
+    if (id != lastId || !running)
         return;
-    headerReported = true;
-    bodyWanted = accepts(status.toInt());
+    if (inHeaderSlot) {
+        finishPending = true;
+        return;
+    }
+    running = false;
+    device = nullptr;
+    emit requestFinished(id, failed != Failure::None);
+}
+
+void HttpClient::closeConnection()
+{
+    if (!socket)
+        return;
+    QTcpSocket* closing = socket;
+    socket = nullptr;
+    closing->disconnect(this);
+    closing->abort();
+    // The header and progress slots run inside the socket's own signal, and
+    // a nested event loop there may carry out deferred deletions: a socket
+    // closed meanwhile is handed over for deletion once that signal is left.
+    if (insideSocketSignal)
+        closedInsideSignal = closing;
+    else
+        closing->deleteLater();
+}
+
+void HttpClient::connectionFailed()
+{
+    if (!socket)
+        return;
+    // A close is the reader's to judge: some bodies end with it.
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        readReply();
+        return;
+    }
+    end(Failure::Other, socket->errorString());
+}
+
+void HttpClient::readReply()
+{
+    if (insideSocketSignal) {
+        takeReply();
+        return;
+    }
+    const QPointer<HttpClient> alive(this);
+    insideSocketSignal = true;
+    takeReply();
+    if (!alive)
+        return;
+    insideSocketSignal = false;
+    if (closedInsideSignal)
+        std::exchange(closedInsideSignal, nullptr)->deleteLater();
+}
+
+void HttpClient::takeReply()
+{
+    while (socket && !ended && !inHeaderSlot && socket->bytesAvailable() > 0) {
+        const QByteArray piece = socket->read(kReadBufferSize);
+        if (piece.isEmpty())
+            break;
+        // Every byte is a sign of life, the header's too; a header that
+        // never ends is bounded by its size and by its own time limit.
+        idleTimer.start();
+        if (!reader.headerComplete() && !headerTimer.isActive())
+            headerTimer.start();
+        const bool headerBefore = reader.headerComplete();
+        QByteArray body;
+        reader.take(piece, body);
+        if (!headerBefore && reader.headerComplete()) {
+            headerTimer.stop();
+            if (!reportHeader())
+                return;
+        }
+        writeBody(body);
+        if (reader.stage() == HttpReplyReader::Stage::Complete || reader.stage() == HttpReplyReader::Stage::Broken) {
+            replyEnded();
+            return;
+        }
+    }
+    // Everything before the close has been read: the reply ends here.
+    if (socket && !ended && !inHeaderSlot && socket->state() == QAbstractSocket::UnconnectedState) {
+        reader.connectionClosed();
+        replyEnded();
+    }
+}
+
+bool HttpClient::reportHeader()
+{
+    const int status = reader.statusCode();
+    const int id = lastId;
+    // No refused reply can pass for a download, whatever its caller does:
+    // it fails before it is reported, its connection closed while the slot
+    // (a message box, perhaps) runs.
+    if (!accepts(status))
+        end(Failure::Refused, QString::number(status) + QLatin1Char(' ') + QString::fromLatin1(reader.reasonPhrase()));
     const QPointer<HttpClient> alive(this);
     // A message box the slot may hold open is no silence of the server.
     idleTimer.stop();
     inHeaderSlot = true;
-    emit responseHeaderReceived(status.toInt(),
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    emit responseHeaderReceived(status, QString::fromLatin1(reader.reasonPhrase()));
     if (!alive)
-        return;
+        return false;
     inHeaderSlot = false;
-    if (!aborted)
-        idleTimer.start();
-    // A stated length past the limit fails before any of the body is read.
-    const QVariant length = reply ? reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-    if (overLimit == OverLimit::Fail && length.isValid() && length.toLongLong() > limit)
-        stop(Failure::TooLarge);
-    if (finishPending)
-        finish();
+    if (id != lastId)
+        return false;
+    if (finishPending) {
+        finishPending = false;
+        QMetaObject::invokeMethod(this, [this, id] { finish(id); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (ended)
+        return false;
+    idleTimer.start();
+    // A stated length past the limit fails before any of the body is stored.
+    if (overLimit == OverLimit::Fail && reader.statedLength() > limit) {
+        end(Failure::TooLarge);
+        return false;
+    }
+    return true;
 }
 
-void HttpClient::writeBody()
+void HttpClient::writeBody(const QByteArray& chunk)
 {
-    // A refused reply's body (an error page, perhaps endless), and what
-    // comes after a body was capped, refused or failed, is never stored nor
-    // read: it waits in the reply's small buffer until the request is ended.
-    if (!reply || !reply->isOpen() || !bodyWanted || aborted || writeFailed || keptStart || !device)
+    if (chunk.isEmpty() || ended || !device)
         return;
-    const QByteArray chunk = reply->readAll();
     const qint64 room = limit - written;
     if (chunk.size() > room && overLimit == OverLimit::Fail) {
-        stop(Failure::TooLarge);
+        end(Failure::TooLarge);
         return;
     }
     const qint64 size = qMin(qint64(chunk.size()), room);
@@ -157,55 +266,41 @@ void HttpClient::writeBody()
     }
     if (stored != size) {
         // A body that cannot be stored whole is a failed download.
-        writeFailed = true;
-        failed = Failure::Other;
-        otherReason = device->errorString();
-        reply->abort();
+        end(Failure::Other, device->errorString());
         return;
     }
     written += size;
-    // The progress is what is stored: Qt's own progress signal drops the
-    // reports that come close together, and the last one may lag far behind.
-    if (size > 0) {
-        const QVariant stated = reply->header(QNetworkRequest::ContentLengthHeader);
-        emit dataReadProgress(written, stated.isValid() ? stated.toLongLong() : 0);
-    }
+    // The progress is what is stored, after each write.
+    if (size > 0)
+        emit dataReadProgress(written, qMax(reader.statedLength(), qint64(0)));
     if (size < chunk.size()) {
-        // The rest is never read: what counts is in the first limit bytes.
-        keptStart = true;
-        idleTimer.stop();
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        // The rest is never read: what counts is in the first limit bytes,
+        // and the request counts as complete.
+        end(Failure::None);
     }
 }
 
-void HttpClient::finish()
+void HttpClient::replyEnded()
 {
-    if (!reply)
+    if (ended)
         return;
-    if (inHeaderSlot) {
-        finishPending = true;
+    if (reader.stage() == HttpReplyReader::Stage::Complete) {
+        // A body that stops short of its stated length was cut, even where
+        // its chunks end in order.
+        const qint64 stated = reader.statedLength();
+        end(stated >= 0 && written < stated ? Failure::Cut : Failure::None);
         return;
     }
-    idleTimer.stop();
-    writeBody();
-    QNetworkReply* done = reply;
-    // A body that stops short of its stated length was cut, even where the
-    // network layer reports the closed connection as a normal end.
-    const QVariant stated = done->header(QNetworkRequest::ContentLengthHeader);
-    const bool cutShort = !keptStart && device && stated.isValid() && written < stated.toLongLong();
-    reply = nullptr;
-    device = nullptr;
-    done->disconnect(this);
-    done->deleteLater();
-    const bool networkFailed = !keptStart && done->error() != QNetworkReply::NoError;
-    const bool error = aborted || writeFailed || cutShort || networkFailed;
-    if (error && failed == Failure::None) {
-        if (cutShort || done->error() == QNetworkReply::RemoteHostClosedError) {
-            failed = Failure::Cut;
-        } else {
-            failed = Failure::Other;
-            otherReason = done->errorString();
-        }
+    switch (reader.fault()) {
+    case HttpReplyReader::Fault::HeaderTooLarge:
+        end(Failure::BadReply, tr("the server's reply header is too large"));
+        return;
+    case HttpReplyReader::Fault::NotHttp:
+        end(Failure::BadReply, tr("the server's reply is not valid HTTP"));
+        return;
+    case HttpReplyReader::Fault::Cut:
+    case HttpReplyReader::Fault::None:
+        end(Failure::Cut);
+        return;
     }
-    emit requestFinished(lastId, error);
 }

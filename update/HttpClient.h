@@ -3,14 +3,15 @@
 // dialogs' slots expect it (header, progress, finish with an error flag).
 #pragma once
 
+#include "update/HttpReplyReader.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 
 class HttpClient : public QObject {
     Q_OBJECT
@@ -26,7 +27,9 @@ public:
         TooLarge,  // the body (or the length its reply stated) passed the limit
         TimedOut,  // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
         Aborted,   // abort() ended it
+        Refused,   // the reply's status is one accepts() refuses: reason() gives it
         Cut,       // the connection closed before the whole reply had come
+        BadReply,  // the reply's header passed its bounds, or the reply breaks HTTP's rules: reason() says how
         Other,     // the network, or the device, refused it: reason() says why
     };
 
@@ -34,55 +37,76 @@ public:
 
     // Starts a GET of url and returns its identifier; the body is written
     // into device as it arrives, at most limit bytes of it. A request still
-    // running is aborted first. Redirections are not followed: they reach the
-    // header slot as they are.
+    // running is dropped first: its connection is closed, and it does not
+    // finish. Redirections are not followed: they reach the
+    // header slot as they are. Each request has a connection of its own,
+    // closed as soon as the request ends, whether whole, capped or failed:
+    // nothing is read from it after that, and nothing is ever sent again.
     int get(const QUrl& url, QIODevice* device, qint64 limit, OverLimit overLimit);
-    // Ends the running request; it then finishes with its error flag set.
+    // Ends the running request and closes its connection at once; it then
+    // finishes, from the event loop, with its error flag set.
     void abort();
     bool isRunning() const;
     // The one rule for which replies count: only their body is stored, and
     // every other status is a refusal the dialogs report.
     static bool accepts(int statusCode);
     Failure failure() const { return failed; }
-    // The network's or the device's own words for a failure of kind Other.
+    // The network's or the device's own words for a failure of kind Other,
+    // the refused status, or how a reply broke the rules.
     QString reason() const { return otherReason; }
 
 signals:
-    // The reply's status line, once per request.
+    // The reply's status line, once per request. A status accepts() refuses
+    // has already failed the request (Refused) and closed its connection.
     void responseHeaderReceived(int statusCode, const QString& reasonPhrase);
     // Bytes of the body stored so far, after each write, and the total the
     // reply states (0 when it states none).
     void dataReadProgress(qint64 done, qint64 total);
-    // Every request finishes exactly once; error: it failed or was aborted.
+    // Every request finishes once (but one dropped by the next get());
+    // error: it failed, was refused or was aborted.
     void requestFinished(int id, bool error);
 
 private:
-    void readHeader();
-    void writeBody();
-    void finish();
-    // Ends the request from the event loop, for the given reason.
-    void stop(Failure why);
+    // Takes what the connection holds through the reply reader, from the
+    // socket's signals.
+    void readReply();
+    void takeReply();
+    void connectionClosed();
+    void connectionFailed();
+    // The header is in: reported, and the body's fate decided. False when
+    // the request ended meanwhile.
+    bool reportHeader();
+    // Stores body bytes in the device, as far as the limit allows.
+    void writeBody(const QByteArray& body);
+    // The reply reader has come to the reply's end, whole or broken.
+    void replyEnded();
+    // Ends the request for the given reason, once: closes the connection and
+    // finishes from the event loop.
+    void end(Failure why, const QString& reason = QString());
+    void finish(int id);
+    void closeConnection();
 
-    QNetworkAccessManager* manager;
-    QPointer<QNetworkReply> reply;
+    QPointer<QTcpSocket> socket;
+    QPointer<QTcpSocket> closedInsideSignal;
+    HttpReplyReader reader;
     QPointer<QIODevice> device;
     QTimer idleTimer;
+    // The header must be whole this soon after its first byte.
+    QTimer headerTimer;
     int lastId = 0;
     qint64 limit = 0;
     qint64 written = 0;
     OverLimit overLimit = OverLimit::Fail;
     Failure failed = Failure::None;
     QString otherReason;
-    bool headerReported = false;
-    // The reply's status is accepted: only then is its body stored.
-    bool bodyWanted = false;
-    bool aborted = false;
-    bool writeFailed = false;
-    // The first limit bytes are in: the rest is not read, and the request
-    // counts as complete.
-    bool keptStart = false;
-    // A finish that arrives while the header slot still runs (it may open a
-    // modal message box) waits until that slot has returned.
+    // A request has started and has not finished.
+    bool running = false;
+    // Its end is decided: nothing more is read, its finish is on its way.
+    bool ended = false;
+    // While the header slot runs (it may open a modal message box), the
+    // connection is not read and the finish waits until it has returned.
     bool inHeaderSlot = false;
     bool finishPending = false;
+    // The socket's signal is being handled: it is not deleted meanwhile.
+    bool insideSocketSignal = false;
 };

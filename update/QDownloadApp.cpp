@@ -219,7 +219,7 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
             return;
         }
         // A refused reply, or a close by the user, already says why.
-        if (webClient->failure() == HttpClient::Failure::Aborted) {
+        if (webClient->failure() == HttpClient::Failure::Refused || webClient->failure() == HttpClient::Failure::Aborted) {
             blankProgressTexts();
             return;
         }
@@ -253,13 +253,6 @@ void QDownloadApp::startSignatureDownload()
     }
     signatureClient = new HttpClient(this);
     connect(signatureClient, &HttpClient::requestFinished, this, &QDownloadApp::signatureDownloadFinished);
-    // A refused signature request is simply a missing signature; one longer
-    // than a signature is a wrong one.
-    connect(signatureClient, &HttpClient::responseHeaderReceived, signatureClient,
-        [client = signatureClient](int statusCode) {
-            if (!HttpClient::accepts(statusCode))
-                client->abort();
-        });
     // On the server the signature stands beside the installer, named as it is on disk.
     const QUrl signatureAddress
         = updatefiles::updateAddress(platform::installerSignaturePath(updatefiles::installerName()));
@@ -282,8 +275,10 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
         verdict = platform::verifyInstaller(localFilePath);
     } else if (signatureClient->failure() == HttpClient::Failure::TooLarge) {
         verdict.check = platform::InstallerCheck::Invalid;
-    } else if (signatureClient->failure() != HttpClient::Failure::Aborted) {
-        // Only a refused request means the server has none.
+    } else if (signatureClient->failure() != HttpClient::Failure::Refused
+        && signatureClient->failure() != HttpClient::Failure::Aborted) {
+        // A refused request (or a closed dialog) is a missing signature,
+        // one longer than a signature a wrong one; any other failure is told.
         refuseInstaller(tr("Not started: the signature could not be downloaded (%1)").arg(brokenOff(*signatureClient)));
         return;
     }

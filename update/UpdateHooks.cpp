@@ -13,6 +13,10 @@ platform::Seam<std::chrono::milliseconds()> downloadIdleLimit([] {
     return std::chrono::milliseconds(std::chrono::seconds(60));
 });
 
+platform::Seam<std::chrono::milliseconds()> replyHeaderTimeLimit([] {
+    return std::chrono::milliseconds(std::chrono::seconds(10));
+});
+
 platform::Seam<qint64()> installerLimit([] { return updatefiles::kInstallerLimit; });
 
 platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds([](const QElapsedTimer& timer) {

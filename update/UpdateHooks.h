@@ -19,6 +19,9 @@ extern platform::Seam<void()> quitApplication;
 // How long a request may receive nothing before it fails; really 60 s.
 extern platform::Seam<std::chrono::milliseconds()> downloadIdleLimit;
 
+// How soon after its first byte a reply's header must be whole; really 10 s.
+extern platform::Seam<std::chrono::milliseconds()> replyHeaderTimeLimit;
+
 // The most of an installer that is taken; really updatefiles::kInstallerLimit.
 extern platform::Seam<qint64()> installerLimit;
 

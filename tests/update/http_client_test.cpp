@@ -1,10 +1,14 @@
 // The update's HTTP client against a local server: when a request counts as
-// stalled, and when a body counts as whole.
+// stalled, when a body counts as whole, which replies it refuses, and that a
+// failed request lets go of its connection at once.
 #include "tests/update/UpdateTestSupport.h"
+#include "devsupport/ConnectedSockets.h"
+#include "devsupport/EndlessReplyServer.h"
 #include "update/HttpClient.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <chrono>
 
@@ -70,47 +74,52 @@ TEST_F(HttpClientTest, ABodyShorterThanItsStatedLengthFailsEvenOnANormalEnd)
 namespace {
 
 // A chunked body whose connection closes between two chunks, before the
-// final zero-length chunk: whether Qt notices depends on how much of the
-// body it holds back when the close comes, so each case runs many times.
-// Held to its small read buffer, Qt at times never ends such a reply: it
-// then fails at the idle limit. It is never taken for a whole body.
-TEST_F(HttpClientTest, AChunkedBodyWithoutItsFinalChunkIsNeverWhole)
+// final zero-length chunk, is cut, whatever the chunks' size and however the
+// close meets the client's reading: each case runs many times, and each run
+// sends its request once: a request sent again could be answered whole.
+TEST_F(HttpClientTest, AChunkedBodyWithoutItsFinalChunkIsAlwaysCut)
 {
-    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(5); });
-    Reply chunked;
-    chunked.body = QByteArray(16 * 64 * 1024, 'c');
-    chunked.chunkSize = 64 * 1024;
     struct Case {
         const char* what;
+        qsizetype bodySize;
+        int chunkSize;
         bool finalChunk;
-        QList<HttpClient::Failure> failures;
+        int runs;
     };
     const Case cases[] = {
-        {"without its final chunk", false, {HttpClient::Failure::Cut, HttpClient::Failure::TimedOut}},
-        {"with its final chunk", true, {HttpClient::Failure::None}},
+        {"large chunks, without the final chunk", 16 * 64 * 1024, 64 * 1024, false, 40},
+        {"a short text in 7-byte chunks, without the final chunk", 30000, 7, false, 60},
+        {"large chunks, whole", 16 * 64 * 1024, 64 * 1024, true, 10},
+        {"a short text in 7-byte chunks, whole", 30000, 7, true, 10},
     };
     for (const Case& c : cases) {
+        Reply chunked;
+        chunked.body = QByteArray(c.bodySize, 'c');
+        chunked.chunkSize = c.chunkSize;
         chunked.finalChunk = c.finalChunk;
         server.answer("chunked", chunked);
-        for (int run = 0; run < 40; ++run) {
+        const qsizetype requestsBefore = server.requested().size();
+        for (int run = 0; run < c.runs; ++run) {
             SCOPED_TRACE(testing::Message() << c.what << ", run " << run);
             body.buffer().clear();
             body.seek(0);
             EXPECT_EQ(fetchFails("chunked"), !c.finalChunk);
-            EXPECT_TRUE(c.failures.contains(failure)) << int(failure);
+            EXPECT_EQ(failure, c.finalChunk ? HttpClient::Failure::None : HttpClient::Failure::Cut) << int(failure);
             if (c.finalChunk) {
                 EXPECT_EQ(body.data(), chunked.body);
             }
         }
+        // None is sent again, even a while after its close.
+        QTest::qWait(1000);
+        EXPECT_EQ(server.requested().size(), requestsBefore + c.runs) << c.what;
     }
 }
 
 // The same while the header slot holds a message box open: the server sends
-// the whole body and closes while the reply's buffer is full and nothing of
-// it is taken.
+// the whole body and closes while the connection's buffer is full and
+// nothing of it is taken. The cut is told as soon as the rest is read.
 TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
 {
-    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(1); });
     Reply chunked;
     chunked.body = QByteArray(8 * 64 * 1024, 'c');
     chunked.chunkSize = 64 * 1024;
@@ -130,14 +139,73 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
             QSignalSpy finished(&client, &HttpClient::requestFinished);
             client.get(QUrl(server.base() + "chunked"), &body, 1 << 20, HttpClient::OverLimit::Fail);
             ASSERT_TRUE(finished.wait(20000));
+            EXPECT_EQ(client.failure(), finalChunk ? HttpClient::Failure::None : HttpClient::Failure::Cut);
+            EXPECT_EQ(finished.first().at(1).toBool(), !finalChunk);
             if (finalChunk) {
-                EXPECT_EQ(client.failure(), HttpClient::Failure::None);
                 EXPECT_EQ(body.data(), chunked.body);
-            } else {
-                EXPECT_NE(client.failure(), HttpClient::Failure::None);
-                EXPECT_TRUE(finished.first().at(1).toBool());
             }
         }
+    }
+}
+
+// A reply whose status the client refuses fails the request by itself,
+// with or without a body, chunked or not, even when no caller aborts it:
+// nothing of it is stored, and its connection is closed before the header
+// slot (which may hold a message box open) runs.
+TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
+{
+    Reply noContent{204, "No Content", QByteArray(), false, -1};
+    Reply moved{301, "Moved Permanently", "elsewhere", true, -1};
+    Reply partial{206, "Partial Content", QByteArray(5000, 'p'), true, -1};
+    partial.chunkSize = 1000;
+    const std::pair<const char*, Reply> cases[] = {{"204", noContent}, {"301", moved}, {"206", partial}};
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        body.buffer().clear();
+        body.seek(0);
+        server.answer(name, reply);
+        HttpClient client(nullptr);
+        int socketsInSlot = -1;
+        QObject::connect(&client, &HttpClient::responseHeaderReceived, &client, [this, &socketsInSlot] {
+            socketsInSlot = devsupport::socketsConnectedTo(quint16(QUrl(server.base()).port()));
+        });
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(server.base() + name), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_TRUE(finished.first().at(1).toBool());
+        EXPECT_EQ(client.failure(), HttpClient::Failure::Refused);
+        EXPECT_EQ(client.reason(), QString::number(reply.status) + ' ' + QString::fromLatin1(reply.reason));
+        EXPECT_EQ(socketsInSlot, 0);
+        EXPECT_TRUE(body.data().isEmpty());
+    }
+}
+
+// A header that never ends fails at its size bound or its time limit,
+// whichever it meets, and the client lets go of the connection at once: the
+// server sees the close, and the process holds no socket of it.
+TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
+{
+    const platform::StandIn headerLimit(updatehooks::replyHeaderTimeLimit, [] { return std::chrono::seconds(2); });
+    using Endless = devsupport::EndlessReplyServer::Endless;
+    const std::pair<Endless, QString> cases[] = {
+        {Endless::HeaderLine, "the server's reply header is too large"},
+        {Endless::HeaderLines, "the server's reply header is too large"},
+        {Endless::SlowHeader, "the server's reply header took more than 2 seconds"},
+    };
+    for (const auto& [what, told] : cases) {
+        SCOPED_TRACE(told.toStdString() + " " + std::to_string(int(what)));
+        devsupport::EndlessReplyServer endless(what);
+        ASSERT_TRUE(endless.listening());
+        HttpClient client(nullptr);
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(endless.base() + "header"), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_TRUE(finished.first().at(1).toBool());
+        EXPECT_EQ(client.failure(), HttpClient::Failure::BadReply);
+        EXPECT_EQ(client.reason(), told);
+        EXPECT_EQ(devsupport::socketsConnectedTo(endless.port()), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&endless] { return endless.closedByClient() == 1; }, 30000));
+        EXPECT_LT(endless.headerBytesSent(), qint64(64) << 20);
     }
 }
 

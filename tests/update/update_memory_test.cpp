@@ -1,9 +1,10 @@
 // What a server that never stops sending can make the update take: an
-// endless chunked body, sent as fast as loopback carries it, keeps the
-// program's resident memory within a fixed bound for the start-up check,
-// the signature and the installer.
+// endless chunked body or an endless reply header, sent as fast as loopback
+// carries it, keeps the program's resident memory within a fixed bound for
+// the start-up check, the signature and the installer.
 #include "tests/update/UpdateTestSupport.h"
-#include "devsupport/ChunkedBodyServer.h"
+#include "devsupport/ConnectedSockets.h"
+#include "devsupport/EndlessReplyServer.h"
 #include "devsupport/ResidentMemory.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
@@ -11,7 +12,10 @@
 #include "update/QShowUpdate.h"
 #include "update/UpdateFiles.h"
 
+#include <QTest>
 #include <QTextDocumentFragment>
+
+#include <memory>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -42,6 +46,19 @@ const ::testing::Environment* const environment = ::testing::AddGlobalTestEnviro
 // What the program may take above its idle size, whatever a server sends.
 constexpr qint64 kMemoryBound = 64LL << 20;
 
+using Endless = devsupport::EndlessReplyServer::Endless;
+// Header lines that never end, and a header that never ends its line.
+constexpr Endless kEndlessHeaders[] = {Endless::HeaderLine, Endless::HeaderLines};
+const QString kHeaderTooLarge = QStringLiteral("the server's reply header is too large");
+
+// The client let go of the server's connection: the server saw the close,
+// and this process holds no socket of it.
+void expectClosedByClient(const devsupport::EndlessReplyServer& endless)
+{
+    EXPECT_EQ(devsupport::socketsConnectedTo(endless.port()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&endless] { return endless.closedByClient() == 1; }, 30000));
+}
+
 class UpdateMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +69,19 @@ protected:
         g_updateTextPath = updatefiles::localPath(updatefiles::versionTextName());
         settings.set("UpdateLink", server.base());
         settings.set("Version", "4.5.0.0");
+    }
+
+    // The start-up check as the program makes it, run until its request has
+    // finished; the highest resident size meanwhile.
+    qint64 peakOfCheck(QCheckUpdate*& checker, HttpClient*& client)
+    {
+        checker = new QCheckUpdate(&window);
+        client = checker->findChild<HttpClient*>();
+        auto finished = std::make_shared<bool>(false);
+        QObject::connect(client, &HttpClient::requestFinished, client, [finished] { *finished = true; });
+        const qint64 peak = devsupport::peakResidentWhile([finished] { return *finished; }, 60000);
+        EXPECT_TRUE(*finished);
+        return peak;
     }
 
     // The download dialog as the Update button makes it, run until its
@@ -72,7 +102,7 @@ protected:
         return devsupport::peakResidentWhile(ended, 60000);
     }
 
-    devsupport::ChunkedBodyServer server;
+    devsupport::EndlessReplyServer server;
     ProductSettingsFile settings;
     MessageBoxAnswerer answerer;
     QWidget window;
@@ -83,12 +113,9 @@ protected:
 
 TEST_F(UpdateMemoryTest, AnEndlessVersionTextAtStartUpIsCappedInBoundedMemory)
 {
-    auto* checker = new QCheckUpdate(&window);
-    auto* client = checker->findChild<HttpClient*>();
-    bool finished = false;
-    QObject::connect(client, &HttpClient::requestFinished, client, [&finished] { finished = true; });
-    const qint64 peak = devsupport::peakResidentWhile([&finished] { return finished; }, 60000);
-    ASSERT_TRUE(finished);
+    QCheckUpdate* checker = nullptr;
+    HttpClient* client = nullptr;
+    const qint64 peak = peakOfCheck(checker, client);
     EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
     // Nothing more is read once the text is capped: what was sent stays near the cap.
     EXPECT_LT(server.bodyBytesSent(), 64LL << 20);
@@ -119,6 +146,43 @@ TEST_F(UpdateMemoryTest, AnEndlessInstallerIsRefusedAtItsCapInBoundedMemory)
     EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: the installer is larger than 256 MB");
     EXPECT_FALSE(QFile::exists(g_updateExePath));
     EXPECT_EQ(quitCalls, 0);
+}
+
+TEST_F(UpdateMemoryTest, AnEndlessHeaderAtStartUpFailsQuietlyInBoundedMemory)
+{
+    for (const Endless what : kEndlessHeaders) {
+        SCOPED_TRACE(int(what));
+        devsupport::EndlessReplyServer endless(what);
+        settings.set("UpdateLink", endless.base());
+        QCheckUpdate* checker = nullptr;
+        HttpClient* client = nullptr;
+        const qint64 peak = peakOfCheck(checker, client);
+        EXPECT_EQ(client->reason(), kHeaderTooLarge);
+        EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
+        expectClosedByClient(endless);
+        EXPECT_EQ(checker->findChild<QShowUpdate*>(), nullptr);
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        delete checker;
+    }
+}
+
+TEST_F(UpdateMemoryTest, AnEndlessHeaderFailsTheDownloadInBoundedMemory)
+{
+    const QTemporaryDir keys;
+    settings.set("UpdatePublicKey", QString::fromLatin1(SigningKey::make(keys.path(), "signer").publicKeyPem));
+    for (const Endless what : kEndlessHeaders) {
+        SCOPED_TRACE(int(what));
+        devsupport::EndlessReplyServer endless(what);
+        settings.set("UpdateLink", endless.base());
+        QDownloadApp* dialog = nullptr;
+        const qint64 peak = peakOfDownload(dialog);
+        EXPECT_LT(peak - idle, kMemoryBound) << "peak " << (peak >> 20) << " MiB, idle " << (idle >> 20) << " MiB";
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text(), "Failed: " + kHeaderTooLarge);
+        expectClosedByClient(endless);
+        EXPECT_FALSE(QFile::exists(g_updateExePath));
+        EXPECT_EQ(quitCalls, 0);
+        delete dialog->parent();
+    }
 }
 
 } // namespace

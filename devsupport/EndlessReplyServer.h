@@ -1,8 +1,10 @@
 // A local HTTP server on a thread of its own that answers every request with
-// a 200 reply whose body is chunked, sent as fast as the client takes it:
-// endless, or a given size. It keeps pace with the network, not with the
-// client's event loop, as a real server does. A file given a fixed body is
-// answered with that body and its length instead.
+// a 200 reply that never ends, or is very large: its chunked body (endless,
+// or a given size), or its header (one endless line, endless lines, or one
+// line a byte at a time), sent as fast as the client takes it. It keeps pace
+// with the network, not with the client's event loop, as a real server does,
+// and tells when the client closed a connection it was still sending on. A
+// file given a fixed body is answered with that body and its length instead.
 #pragma once
 
 #include <QByteArray>
@@ -23,14 +25,22 @@
 
 namespace devsupport {
 
-class ChunkedBodyServer {
+class EndlessReplyServer {
 public:
     static constexpr qint64 kEndless = -1;
     static constexpr int kChunkSize = 64 * 1024;
+    // What goes on and on.
+    enum class Endless {
+        ChunkedBody, // the body, in chunks of kChunkSize
+        HeaderLine,  // "X-Big: aaa..." without its line's end
+        HeaderLines, // "X-Hn: v" lines, the header's end never coming
+        SlowHeader,  // one header line, a byte every 50 ms
+    };
 
-    // bodySize: the body's bytes before the final chunk, or kEndless.
-    explicit ChunkedBodyServer(qint64 bodySize = kEndless)
-        : bodySize(bodySize)
+    // bodySize: a chunked body's bytes before the final chunk, or kEndless.
+    explicit EndlessReplyServer(Endless what = Endless::ChunkedBody, qint64 bodySize = kEndless)
+        : what(what)
+        , bodySize(bodySize)
     {
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
@@ -43,7 +53,7 @@ public:
         listeningPort = ntohs(address.sin_port);
         worker = std::thread([this] { serve(); });
     }
-    ~ChunkedBodyServer()
+    ~EndlessReplyServer()
     {
         stopping = true;
         if (worker.joinable())
@@ -51,8 +61,8 @@ public:
         if (listener >= 0)
             ::close(listener);
     }
-    ChunkedBodyServer(const ChunkedBodyServer&) = delete;
-    ChunkedBodyServer& operator=(const ChunkedBodyServer&) = delete;
+    EndlessReplyServer(const EndlessReplyServer&) = delete;
+    EndlessReplyServer& operator=(const EndlessReplyServer&) = delete;
 
     // The file named fileName is answered with body, stating its length.
     void answerWith(const QByteArray& fileName, const QByteArray& body)
@@ -61,10 +71,15 @@ public:
         fixed[fileName] = body;
     }
     bool listening() const { return listeningPort != 0; }
+    quint16 port() const { return listeningPort; }
     // The address of a file on this server, for any name.
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(listeningPort); }
     // Body bytes handed to the network so far, over all requests.
     qint64 bodyBytesSent() const { return sent; }
+    // Header bytes handed to the network so far, over all requests.
+    qint64 headerBytesSent() const { return headerSent; }
+    // Connections the client closed while this server still had to send.
+    int closedByClient() const { return clientClosed; }
 
 private:
     // Waits up to a tenth of a second for fd to be ready; false once the
@@ -98,8 +113,11 @@ private:
             const ssize_t n = ::send(client, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+                    ++clientClosed;
                 return false;
+            }
             data += n;
             size -= size_t(n);
         }
@@ -127,6 +145,10 @@ private:
                 return;
             }
         }
+        if (what != Endless::ChunkedBody) {
+            sendEndlessHeader(client);
+            return;
+        }
         const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
         if (!sendAll(client, head.constData(), size_t(head.size())))
             return;
@@ -140,11 +162,39 @@ private:
         (void)sendAll(client, end, std::strlen(end));
     }
 
+    void sendEndlessHeader(int client)
+    {
+        const QByteArray start = what == Endless::HeaderLines ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 200 OK\r\nX-Big: ";
+        if (!sendAll(client, start.constData(), size_t(start.size())))
+            return;
+        QByteArray piece;
+        if (what == Endless::HeaderLine) {
+            piece = QByteArray(kChunkSize, 'a');
+        } else if (what == Endless::SlowHeader) {
+            piece = "a";
+        } else {
+            while (piece.size() < kChunkSize)
+                piece += "X-H" + QByteArray::number(piece.size()) + ": v\r\n";
+        }
+        while (!stopping && sendAll(client, piece.constData(), size_t(piece.size()))) {
+            headerSent += piece.size();
+            // The client sends nothing more: what it makes readable is its close.
+            pollfd closing {client, POLLIN, 0};
+            if (what == Endless::SlowHeader && ::poll(&closing, 1, 50) > 0) {
+                ++clientClosed;
+                break;
+            }
+        }
+    }
+
+    const Endless what;
     const qint64 bodySize;
     int listener = -1;
     quint16 listeningPort = 0;
     std::atomic<bool> stopping {false};
     std::atomic<qint64> sent {0};
+    std::atomic<qint64> headerSent {0};
+    std::atomic<int> clientClosed {0};
     std::mutex fixedLock;
     QMap<QByteArray, QByteArray> fixed;
     std::thread worker;

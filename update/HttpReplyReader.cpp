@@ -1,0 +1,216 @@
+// Reads an HTTP/1.1 reply from the bytes of its connection.
+#include "update/HttpReplyReader.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// A chunk's size line may carry extensions; none is of any use here, and a
+// line longer than this is no real server's.
+constexpr qsizetype kChunkSizeLineLimit = 1024;
+// More hexadecimal digits than this would pass what a qint64 holds.
+constexpr qsizetype kChunkSizeDigits = 15;
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+bool allDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && (current == Stage::Header || current == Stage::Body)) {
+        if (current == Stage::Header) {
+            if (!collectLine(bytes, at, kHeaderLimit - headerBytes, Fault::HeaderTooLarge))
+                continue;
+            headerBytes += pending.size();
+            headerLine(withoutLineEnd(std::exchange(pending, QByteArray())));
+            continue;
+        }
+        const bool bodyBytes = framing == Framing::Length || framing == Framing::UntilClose
+            || (framing == Framing::Chunked && chunkPart == ChunkPart::Data);
+        if (bodyBytes) {
+            qsizetype count = bytes.size() - at;
+            if (framing != Framing::UntilClose)
+                count = qsizetype(qMin(qint64(count), bodyLeft));
+            body.append(bytes.sliced(at, count));
+            at += count;
+            bodyLeft -= count;
+            if (framing == Framing::Length && bodyLeft == 0)
+                current = Stage::Complete;
+            else if (framing == Framing::Chunked && bodyLeft == 0)
+                chunkPart = ChunkPart::DataEnd;
+            continue;
+        }
+        const qsizetype room = chunkPart == ChunkPart::Size ? kChunkSizeLineLimit
+            : chunkPart == ChunkPart::DataEnd               ? 2
+                                                            : kHeaderLimit - trailerBytes;
+        if (!collectLine(bytes, at, room, chunkPart == ChunkPart::Trailer ? Fault::HeaderTooLarge : Fault::NotHttp))
+            continue;
+        trailerBytes += chunkPart == ChunkPart::Trailer ? pending.size() : 0;
+        chunkLine(withoutLineEnd(std::exchange(pending, QByteArray())));
+    }
+}
+
+void HttpReplyReader::connectionClosed()
+{
+    if (current == Stage::Body && framing == Framing::UntilClose)
+        current = Stage::Complete;
+    else if (current == Stage::Header || current == Stage::Body)
+        fail(Fault::Cut);
+}
+
+bool HttpReplyReader::collectLine(QByteArrayView bytes, qsizetype& at, qsizetype room, Fault whenTooLong)
+{
+    const char* start = bytes.data() + at;
+    const qsizetype left = bytes.size() - at;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', size_t(left)));
+    const qsizetype count = newline ? qsizetype(newline - start) + 1 : left;
+    if (pending.size() + count > room) {
+        fail(whenTooLong);
+        return false;
+    }
+    pending.append(start, count);
+    at += count;
+    return newline != nullptr;
+}
+
+void HttpReplyReader::headerLine(QByteArrayView line)
+{
+    if (!statusLineSeen) {
+        // An empty line before the status line is passed over, as HTTP allows.
+        if (line.isEmpty())
+            return;
+        // "HTTP/1.x 200 Reason"
+        const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") && line[8] == ' '
+            && allDigits(line.sliced(9, 3)) && (line.size() == 12 || line[12] == ' ');
+        if (!shaped) {
+            fail(Fault::NotHttp);
+            return;
+        }
+        status = line.sliced(9, 3).toInt();
+        reason = line.size() > 13 ? line.sliced(13).toByteArray() : QByteArray();
+        statusLineSeen = true;
+        return;
+    }
+    if (line.isEmpty()) {
+        endHeader();
+        return;
+    }
+    // A folded line continues a field this reader has no use for.
+    if (line.startsWith(' ') || line.startsWith('\t'))
+        return;
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) {
+        fail(Fault::NotHttp);
+        return;
+    }
+    const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+    const QByteArrayView value = line.sliced(colon + 1).trimmed();
+    if (name == "content-length") {
+        // Two lengths that differ leave the body's end unknown.
+        const bool valid = allDigits(value) && value.size() <= 18;
+        const qint64 length = valid ? value.toLongLong() : -1;
+        if (!valid || (contentLength >= 0 && contentLength != length)) {
+            fail(Fault::NotHttp);
+            return;
+        }
+        contentLength = length;
+    } else if (name == "transfer-encoding") {
+        if (!transferEncoding.isEmpty())
+            transferEncoding += ',';
+        transferEncoding += value.toByteArray();
+    }
+}
+
+void HttpReplyReader::endHeader()
+{
+    // An interim reply (100 Continue and the like): the real one follows.
+    if (status >= 100 && status < 200 && status != 101) {
+        statusLineSeen = false;
+        contentLength = -1;
+        transferEncoding.clear();
+        return;
+    }
+    headerEnded = true;
+    current = Stage::Body;
+    if (status == 101 || status == 204 || status == 304) {
+        current = Stage::Complete;
+        return;
+    }
+    if (!transferEncoding.isEmpty()) {
+        // Only chunks are read: a compressed transfer was never asked for.
+        if (transferEncoding.trimmed().toLower() != "chunked") {
+            fail(Fault::NotHttp);
+            return;
+        }
+        framing = Framing::Chunked;
+        chunkPart = ChunkPart::Size;
+        return;
+    }
+    if (contentLength >= 0) {
+        framing = Framing::Length;
+        bodyLeft = contentLength;
+        if (bodyLeft == 0)
+            current = Stage::Complete;
+        return;
+    }
+    framing = Framing::UntilClose;
+}
+
+void HttpReplyReader::chunkLine(QByteArrayView line)
+{
+    switch (chunkPart) {
+    case ChunkPart::Size: {
+        const qsizetype extensions = line.indexOf(';');
+        const QByteArrayView digits = (extensions >= 0 ? line.first(extensions) : line).trimmed();
+        bool valid = !digits.isEmpty() && digits.size() <= kChunkSizeDigits;
+        const qint64 size = valid ? digits.toLongLong(&valid, 16) : -1;
+        if (!valid || size < 0) {
+            fail(Fault::NotHttp);
+            return;
+        }
+        bodyLeft = size;
+        chunkPart = size == 0 ? ChunkPart::Trailer : ChunkPart::Data;
+        return;
+    }
+    case ChunkPart::DataEnd:
+        if (!line.isEmpty()) {
+            fail(Fault::NotHttp);
+            return;
+        }
+        chunkPart = ChunkPart::Size;
+        return;
+    case ChunkPart::Trailer:
+        if (line.isEmpty())
+            current = Stage::Complete;
+        return;
+    case ChunkPart::Data:
+        return;
+    }
+}
+
+void HttpReplyReader::fail(Fault why)
+{
+    current = Stage::Broken;
+    broken = why;
+    pending.clear();
+}
