@@ -24,7 +24,7 @@ protected:
         HttpClient client(nullptr);
         QSignalSpy finished(&client, &HttpClient::requestFinished);
         client.get(QUrl(server.base() + fileName), &body, 1 << 20, HttpClient::OverLimit::Fail);
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(finished.wait(testsupport::kStateWaitMs));
         failure = client.failure();
         return finished.isEmpty() || finished.first().at(1).toBool();
     }
@@ -129,7 +129,7 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
             });
             QSignalSpy finished(&client, &HttpClient::requestFinished);
             client.get(QUrl(server.base() + "chunked"), &body, 1 << 20, HttpClient::OverLimit::Fail);
-            ASSERT_TRUE(finished.wait(20000));
+            ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
             if (finalChunk) {
                 EXPECT_EQ(client.failure(), HttpClient::Failure::None);
                 EXPECT_EQ(body.data(), chunked.body);

@@ -115,7 +115,7 @@ protected:
     {
         QDownloadApp* dialog = startDownload();
         QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
-        EXPECT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(finished.wait(testsupport::kStateWaitMs));
         return dialog;
     }
 
@@ -160,7 +160,7 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
 
     g_reportNoUpdate = true;
     QCheckUpdate* checker = new QCheckUpdate(&window);
-    ASSERT_TRUE(QTest::qWaitFor([checker] { return checker->findChild<QShowUpdate*>() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([checker] { return checker->findChild<QShowUpdate*>() != nullptr; }, testsupport::kStateWaitMs));
     QShowUpdate* found = checker->findChild<QShowUpdate*>();
     found->UpdateButton->click();
     EXPECT_FALSE(found->isVisible());
@@ -169,12 +169,12 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->InfoLabel->text(), "Please wait process will take few seconds or minutes ");
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     EXPECT_EQ(quitCalls, 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(QFileInfo(g_updateExePath).isExecutable());
     EXPECT_TRUE(g_updateExePath.contains(' '));   // a scratch path with blanks starts all the same
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     EXPECT_FALSE(QFile::exists(g_updateTextPath));
     EXPECT_TRUE(answerer.texts.isEmpty());
     QFile::remove(g_updateExePath);
@@ -197,8 +197,8 @@ TEST_F(InstallerDownloadTest, NothingIsWrittenThroughALinkInTheUpdateFolder)
         QFile::remove(marker);
         const int quitsBefore = quitCalls;
         startDownload();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, testsupport::kStateWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
         EXPECT_FALSE(QFileInfo(g_updateExePath).isSymLink());
         EXPECT_EQ(testsupport::readFile(g_updateExePath), installer);
         EXPECT_FALSE(QFileInfo(platform::installerSignaturePath(g_updateExePath)).isSymLink());
@@ -253,7 +253,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
         QDownloadApp* dialog = download();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
         EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(c.reason)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(QFile::exists(g_updateExePath));
@@ -291,10 +291,10 @@ TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReaso
         sig.pauseAfter = 10;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         QDownloadApp* dialog = startDownload();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, testsupport::kStateWaitMs));
         ASSERT_TRUE(c.meanwhile());
         server.resume();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
         EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), c.text);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_EQ(quitCalls, 0);
@@ -353,7 +353,7 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     const QByteArray windowsProgram = "MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0');
     serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
     EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (Exec format error)");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(g_updateExePath));
@@ -565,11 +565,11 @@ TEST_F(InstallerDownloadTest, TheProgressBarOnlyMovesForward)
     QObject::connect(dialog->ExeDownLoadProgressBar, &QProgressBar::valueChanged, &values,
         [&values](int value) { values.seen.append(value); });
     QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
     ASSERT_GE(values.seen.size(), 10);
     EXPECT_TRUE(std::is_sorted(values.seen.begin(), values.seen.end())) << ::testing::PrintToString(values.seen);
     EXPECT_GE(values.seen.first(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -580,11 +580,11 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
     unsized.statesLength = false;
     serveInstaller(unsized);
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 0);
     EXPECT_TRUE(dialog->TimeElapsedLabel->text().endsWith("MB of  0.00 MB copied) "))
         << dialog->TimeElapsedLabel->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -626,8 +626,8 @@ TEST_F(InstallerDownloadTest, AnInstallerWithoutLengthIsHeldToTheCap)
     unsized.body = atCap;
     serveInstaller(unsized);
     startDownload();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -664,10 +664,10 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
         if (c.duringSignature) {
             ASSERT_TRUE(QTest::qWaitFor([this] {
                 return server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig");
-            }, 10000));
+            }, testsupport::kStateWaitMs));
             QTest::qWait(100);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([this] { return server.bodyBytesSent > (4 << 20); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return server.bodyBytesSent > (4 << 20); }, testsupport::kStateWaitMs));
         }
         if (c.byEscape)
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -677,7 +677,7 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
         const QList<HttpClient*> clients = dialog->findChildren<HttpClient*>();
         ASSERT_TRUE(QTest::qWaitFor([&clients] {
             return std::none_of(clients.begin(), clients.end(), [](HttpClient* client) { return client->isRunning(); });
-        }, 10000));
+        }, testsupport::kStateWaitMs));
         QTest::qWait(200);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -712,10 +712,11 @@ TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
 
 // The bar and the elapsed text follow the bytes stored, also when the
 // server stalls right after a quick run of pieces (whose reports Qt's own
-// progress signal would mostly leave out).
+// progress signal would mostly leave out). The stall lasts until Escape:
+// an idle limit ending it first would blank the text a busy machine had
+// not yet been seen to show.
 TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
 {
-    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(2); });
     Reply stalling;
     stalling.body = installer + QByteArray(3 * 1048576 - installer.size(), '#');
     stalling.cutAfter = 5 * 1048576 / 2;
@@ -727,7 +728,7 @@ TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
         QDownloadApp* dialog = startDownload();
         ASSERT_TRUE(QTest::qWaitFor([dialog] {
             return dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)");
-        }, 1500)) << dialog->TimeElapsedLabel->text().toStdString();
+        }, testsupport::kStateWaitMs)) << dialog->TimeElapsedLabel->text().toStdString();
         EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 3 * 1048576);
         EXPECT_EQ(dialog->ExeDownLoadProgressBar->value(), 5 * 1048576 / 2);
         QTest::keyClick(dialog, Qt::Key_Escape);
