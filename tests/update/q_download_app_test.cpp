@@ -23,6 +23,7 @@
 #include <climits>
 #include <functional>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -361,6 +362,65 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     EXPECT_FALSE(g_installerStarted);
     QTest::qWait(200);
     EXPECT_EQ(quitCalls, 0);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+// Another process puts something else under the installer's name right
+// after it verified: nothing is made executable or started, the program runs
+// on, and the dialog says why.
+TEST_F(InstallerDownloadTest, AnInstallerReplacedAfterItVerifiedIsNeverStarted)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    const QTemporaryDir outside;
+    const QString otherRan = work.path() + "/another program ran";
+    // Programs ready to run: a start of either would leave its mark.
+    const QByteArray otherProgram = "#!/bin/sh\ntouch '" + otherRan.toUtf8() + "'\n";
+    const QString outsideProgram = outside.path() + "/a program outside";
+    const auto plantProgram = [&](const QString& path) {
+        return testsupport::writeFile(path, otherProgram)
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    ASSERT_TRUE(plantProgram(outsideProgram));
+    const struct {
+        const char* what;
+        std::function<bool()> replace;
+    } cases[] = {
+        {"another file", [&] {
+             const QString other = g_updateExePath + ".other";
+             return plantProgram(other)
+                 && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(g_updateExePath).constData()) == 0;
+         }},
+        {"a link to a program outside", [&] {
+             return QFile::remove(g_updateExePath) && QFile::link(outsideProgram, g_updateExePath);
+         }},
+        {"nothing", [&] { return QFile::remove(g_updateExePath); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool replaced = false;
+        const platform::StandIn afterTheCheck(updatehooks::verifyInstaller, [&](const QString& path) {
+            const platform::InstallerVerdict verdict = platform::verifyInstaller(path);
+            EXPECT_EQ(verdict.check, platform::InstallerCheck::Verified);
+            replaced = c.replace();
+            return verdict;
+        });
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started") || quitCalls > 0;
+        }, testsupport::kStateWaitMs));
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer was replaced after it was verified");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(g_installerStarted);
+        EXPECT_FALSE(QFileInfo::exists(g_updateExePath) || QFileInfo(g_updateExePath).isSymLink());
+        EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
+        EXPECT_EQ(testsupport::readFile(outsideProgram), otherProgram);
+        QTest::qWait(300);
+        EXPECT_EQ(quitCalls, 0);
+        EXPECT_FALSE(QFile::exists(otherRan));
+        EXPECT_FALSE(QFile::exists(marker));
+        offer->deleteLater();
+    }
     EXPECT_TRUE(answerer.texts.isEmpty());
 }
 
