@@ -3,6 +3,7 @@
 #include "platform/DesktopOpen.h"
 
 #include "platform/PathBytes.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +13,8 @@
 #include <cerrno>
 #include <memory>
 #include <utility>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -60,23 +58,22 @@ void watchOpener(pid_t pid, OpenDone done)
     timer->start();
 }
 
-// posix_spawnp looks for the opener on PATH by its bytes, and fails when
-// there is none.
+// The opener is looked for on PATH by its bytes; none there is no program.
+// It starts as a child of this program, in its session, and is reaped by
+// watchOpener().
 void spawnOpener(const QUrl& url, OpenDone done)
 {
     if (QCoreApplication::instance() == nullptr) {
         done(OpenOutcome::NoProgram);
         return;
     }
-    char opener[] = "xdg-open";
-    QByteArray argument = url.toEncoded();
-    char* argv[] = {opener, argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
+    const SpawnedProgram opener
+        = spawnProgram("xdg-open", {url.toEncoded()}, ProgramLookup::OnSearchPath, ChildStart::Inheriting);
+    if (!opener.started.succeeded()) {
         done(OpenOutcome::NoProgram);
         return;
     }
-    watchOpener(pid, std::move(done));
+    watchOpener(opener.pid, std::move(done));
 }
 
 // The file URL of path, made from its bytes: a name that is not valid UTF-8

@@ -272,7 +272,7 @@ void QDownloadApp::signatureDownloadFinished(int, bool error)
 
     platform::InstallerVerdict verdict {platform::InstallerCheck::NoSignature, platform::IoOutcome::ok()};
     if (!error) {
-        verdict = platform::verifyInstaller(localFilePath);
+        verdict = updatehooks::verifyInstaller(localFilePath);
     } else if (signatureClient->failure() == HttpClient::Failure::TooLarge) {
         verdict.check = platform::InstallerCheck::Invalid;
     } else if (signatureClient->failure() != HttpClient::Failure::Refused
@@ -317,7 +317,9 @@ void QDownloadApp::refuseInstaller(const QString& reason)
 void QDownloadApp::startInstaller(const platform::FileIdentity& verified)
 {
     // Executable only now that it has verified, and only the file that did:
-    // nothing is changed or started through a link put under its name.
+    // its mode is changed through a descriptor that never follows a link,
+    // and a name that no longer holds that file (a link, another file,
+    // nothing) is refused.
     const platform::InstallerPreparation prepared = platform::makeInstallerExecutable(localFilePath, verified);
     if (prepared.outcome == platform::InstallerPrepared::Replaced) {
         refuseInstaller(tr("Not started: the installer was replaced after it was verified"));
@@ -328,9 +330,13 @@ void QDownloadApp::startInstaller(const platform::FileIdentity& verified)
                             .arg(platform::failureReason(prepared.io.error)));
         return;
     }
-    // The path is the program itself, whole, with no shell in between. A
-    // verified installer this system cannot run (a Windows program here)
-    // must not end the program as if it had started.
+    // Then it is started by its path, with no shell in between: the name is
+    // looked up once more, so whatever stands under it at that moment, a
+    // link followed, is what runs. Only a process that may write in the
+    // Update folder, inside this user's private folder, could change it
+    // between the check and the start. A verified installer this system
+    // cannot run (a Windows program here) must not end the program as if it
+    // had started.
     if (const platform::IoOutcome started = platform::startDetached(localFilePath); !started.succeeded()) {
         refuseInstaller(tr("Not started: the installer could not be run (%1)").arg(platform::failureReason(started.error)));
         return;

@@ -1,8 +1,10 @@
-// What the update does to the process, the clock it reads and the installer
-// size it takes, replaceable by tests so that a test program neither quits
-// nor waits for real seconds nor sends a gibibyte.
+// What the update does to the process, the clock it reads, the installer
+// size it takes and the installer's check, replaceable by tests so that a
+// test program neither quits nor waits for real seconds nor sends a gibibyte,
+// and can act as another process would right after the check.
 #pragma once
 
+#include "platform/InstallerSignature.h"
 #include "platform/Seam.h"
 
 #include <QElapsedTimer>
@@ -28,5 +30,9 @@ extern platform::Seam<qint64()> installerLimit;
 // Milliseconds a download timer has run; really its own elapsed time, 0
 // while it has not been started.
 extern platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds;
+
+// Checks the downloaded installer at a path against its signature; really
+// platform::verifyInstaller.
+extern platform::Seam<platform::InstallerVerdict(const QString&)> verifyInstaller;
 
 } // namespace updatehooks

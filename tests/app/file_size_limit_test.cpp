@@ -41,14 +41,14 @@ TEST(ProgramUnderFileSizeLimit, AWritePastTheLimitLeavesTheProgramRunning)
     // Started as from a login shell: SIGXFSZ at its default, which kills.
     program.setChildProcessModifier([] { testsupport::startChildAsFromALoginShell(kLimit); });
     program.start(HALVORA_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(testsupport::kStateWaitMs));
 
     // The wipe is over once the dead copy's folder is gone.
     const bool wiped = QTest::qWaitFor(
         [&] { return !QFileInfo::exists(deadCopy) || program.state() == QProcess::NotRunning; }, 60000);
     const bool running = program.state() == QProcess::Running;
     program.kill();
-    program.waitForFinished(10000);
+    program.waitForFinished(testsupport::kStateWaitMs);
     ASSERT_TRUE(wiped) << "the dead copy's folder was never wiped";
     EXPECT_TRUE(running) << "the program ended: exit status " << program.exitStatus() << ", code "
                          << program.exitCode();

@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace {
 
@@ -96,6 +98,12 @@ protected:
             program.kill();
             program.waitForFinished(-1);
         }
+        // QDir cannot remove a name that is not valid UTF-8, such as the
+        // program's temporary folder of one test: the work folder is removed
+        // by its bytes, with the installer left in it.
+        std::error_code failed;
+        std::filesystem::remove_all(QFile::encodeName(work.path()).toStdString(), failed);
+        EXPECT_FALSE(failed) << failed.message();
     }
 
     QString temporary() const { return work.path() + "/tmp"; }

@@ -41,7 +41,7 @@ TEST_F(FilesInUse, AFileAnotherProcessHoldsOpenIsInUse)
     EXPECT_FALSE(platform::folderInUse(QFile::encodeName(tree.path())));
     QProcess holder;
     holder.start("sh", {"-c", "exec 3<\"$0\"; echo held; exec sleep 30", file});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(testsupport::kStateWaitMs));
     EXPECT_TRUE(platform::folderInUse(QFile::encodeName(tree.path())));
     holder.kill();
     holder.waitForFinished();

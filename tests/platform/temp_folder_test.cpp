@@ -176,15 +176,15 @@ TEST(TempFolder, ADeadCopysFolderStaysWhileAProgramStartedFromItRuns)
 
         QProcess running;
         running.start(file, c.arguments);
-        ASSERT_TRUE(running.waitForStarted(10000));
+        ASSERT_TRUE(running.waitForStarted(testsupport::kStateWaitMs));
         if (!c.script.isEmpty()) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, testsupport::kStateWaitMs));
         }
         EXPECT_TRUE(anotherCopyRan());
         EXPECT_TRUE(QFileInfo::exists(file));
 
         running.kill();
-        running.waitForFinished(10000);
+        running.waitForFinished(testsupport::kStateWaitMs);
         EXPECT_TRUE(anotherCopyRan());
         EXPECT_FALSE(QFileInfo::exists(dead));
     }

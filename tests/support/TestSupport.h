@@ -19,6 +19,12 @@
 
 namespace testsupport {
 
+// How long a test waits for a state that is to come: generous, as CI runs on
+// busy machines. QTest::qWaitFor and QSignalSpy::wait return as soon as the
+// state holds; only a check that something does not happen waits a short,
+// fixed time.
+constexpr int kStateWaitMs = 60000;
+
 // Assembles JPEG-like byte strings for fixtures: markers, segments with their
 // length fields, raw bytes.
 class Bytes {

@@ -3,6 +3,7 @@
 
 #include "platform/DesktopOpen.h"
 #include "tests/support/DesktopStandIn.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/DialogAnswer.h"
 #include "ui/SavingFinishDlg.h"
 #include "ui/WindowMessages.h"
@@ -78,7 +79,7 @@ TEST_F(SavingFinish, FollowsThePointerWhileTheLeftButtonIsHeld)
     SavingFinishDlg dialog(nullptr, QStringLiteral("/somewhere"));
     dialog.move(100, 100);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, testsupport::kStateWaitMs));
     const QPoint start = dialog.pos();
 
     QTest::mousePress(dialog.label_2, Qt::LeftButton, {}, QPoint(10, 10));

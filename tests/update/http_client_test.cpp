@@ -28,7 +28,7 @@ protected:
         HttpClient client(nullptr);
         QSignalSpy finished(&client, &HttpClient::requestFinished);
         client.get(QUrl(server.base() + fileName), &body, 1 << 20, HttpClient::OverLimit::Fail);
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(finished.wait(testsupport::kStateWaitMs));
         failure = client.failure();
         return finished.isEmpty() || finished.first().at(1).toBool();
     }
@@ -138,7 +138,7 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
             });
             QSignalSpy finished(&client, &HttpClient::requestFinished);
             client.get(QUrl(server.base() + "chunked"), &body, 1 << 20, HttpClient::OverLimit::Fail);
-            ASSERT_TRUE(finished.wait(20000));
+            ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
             EXPECT_EQ(client.failure(), finalChunk ? HttpClient::Failure::None : HttpClient::Failure::Cut);
             EXPECT_EQ(finished.first().at(1).toBool(), !finalChunk);
             if (finalChunk) {
@@ -171,7 +171,7 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
         });
         QSignalSpy finished(&client, &HttpClient::requestFinished);
         client.get(QUrl(server.base() + name), &body, 1 << 20, HttpClient::OverLimit::Fail);
-        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
         EXPECT_TRUE(finished.first().at(1).toBool());
         EXPECT_EQ(client.failure(), HttpClient::Failure::Refused);
         EXPECT_EQ(client.reason(), QString::number(reply.status) + ' ' + QString::fromLatin1(reply.reason));
@@ -199,7 +199,7 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
         HttpClient client(nullptr);
         QSignalSpy finished(&client, &HttpClient::requestFinished);
         client.get(QUrl(endless.base() + "header"), &body, 1 << 20, HttpClient::OverLimit::Fail);
-        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
         EXPECT_TRUE(finished.first().at(1).toBool());
         EXPECT_EQ(client.failure(), HttpClient::Failure::BadReply);
         EXPECT_EQ(client.reason(), told);

@@ -50,7 +50,7 @@ protected:
         g_reportNoUpdate = manual;
         checker = new QCheckUpdate(&window);
         QSignalSpy finished(checker->findChild<HttpClient*>(), &HttpClient::requestFinished);
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
     }
     QShowUpdate* offer() const { return checker->findChild<QShowUpdate*>(); }
 
@@ -330,15 +330,15 @@ TEST_F(UpdateCheckTest, AReplyLandingDuringARepairPassIsStillOffered)
     server.answer("CorvaneZentrikRepairforJPEG.txt", reply);
     g_reportNoUpdate = false;
     checker = new QCheckUpdate(&window);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
-    QTest::qWait(100);
+    QSignalSpy received(checker->findChild<HttpClient*>(), &HttpClient::dataReadProgress);
+    ASSERT_TRUE(received.wait(testsupport::kStateWaitMs));
     QTemporaryDir work;
     testsupport::resetRunState();
     (void)repairSource(testsupport::fixturePath("exif-js__DSCN0614_small.jpg"), work.path() + "/");
     EXPECT_FALSE(globalState.resultNames.isEmpty());
     testsupport::resetRunState();
     server.resume();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return offer() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return offer() != nullptr; }, testsupport::kStateWaitMs));
     EXPECT_EQ(g_newVersionText, "4.5.0.1");
     EXPECT_TRUE(QFile::exists(g_updateTextPath));
 }

@@ -23,6 +23,7 @@
 #include <climits>
 #include <functional>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -115,7 +116,7 @@ protected:
     {
         QDownloadApp* dialog = startDownload();
         QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
-        EXPECT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(finished.wait(testsupport::kStateWaitMs));
         return dialog;
     }
 
@@ -160,7 +161,7 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
 
     g_reportNoUpdate = true;
     QCheckUpdate* checker = new QCheckUpdate(&window);
-    ASSERT_TRUE(QTest::qWaitFor([checker] { return checker->findChild<QShowUpdate*>() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([checker] { return checker->findChild<QShowUpdate*>() != nullptr; }, testsupport::kStateWaitMs));
     QShowUpdate* found = checker->findChild<QShowUpdate*>();
     found->UpdateButton->click();
     EXPECT_FALSE(found->isVisible());
@@ -169,12 +170,12 @@ TEST_F(InstallerDownloadTest, AFoundUpdateIsDownloadedVerifiedStartedAndTheProgr
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->InfoLabel->text(), "Please wait process will take few seconds or minutes ");
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     EXPECT_EQ(quitCalls, 1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(QFileInfo(g_updateExePath).isExecutable());
     EXPECT_TRUE(g_updateExePath.contains(' '));   // a scratch path with blanks starts all the same
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     EXPECT_FALSE(QFile::exists(g_updateTextPath));
     EXPECT_TRUE(answerer.texts.isEmpty());
     QFile::remove(g_updateExePath);
@@ -197,8 +198,8 @@ TEST_F(InstallerDownloadTest, NothingIsWrittenThroughALinkInTheUpdateFolder)
         QFile::remove(marker);
         const int quitsBefore = quitCalls;
         startDownload();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quitCalls > quitsBefore; }, testsupport::kStateWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
         EXPECT_FALSE(QFileInfo(g_updateExePath).isSymLink());
         EXPECT_EQ(testsupport::readFile(g_updateExePath), installer);
         EXPECT_FALSE(QFileInfo(platform::installerSignaturePath(g_updateExePath)).isSymLink());
@@ -253,7 +254,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
         QDownloadApp* dialog = download();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
         EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(c.reason)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(QFile::exists(g_updateExePath));
@@ -291,10 +292,10 @@ TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReaso
         sig.pauseAfter = 10;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         QDownloadApp* dialog = startDownload();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPaused(); }, testsupport::kStateWaitMs));
         ASSERT_TRUE(c.meanwhile());
         server.resume();
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
         EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), c.text);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_EQ(quitCalls, 0);
@@ -353,7 +354,7 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     const QByteArray windowsProgram = "MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff" + QByteArray(4000, '\0');
     serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
     EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (Exec format error)");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(g_updateExePath));
@@ -361,6 +362,65 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     EXPECT_FALSE(g_installerStarted);
     QTest::qWait(200);
     EXPECT_EQ(quitCalls, 0);
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
+// Another process puts something else under the installer's name right
+// after it verified: nothing is made executable or started, the program runs
+// on, and the dialog says why.
+TEST_F(InstallerDownloadTest, AnInstallerReplacedAfterItVerifiedIsNeverStarted)
+{
+    serveInstaller(installer, signer->sign(work.path(), installer));
+    const QTemporaryDir outside;
+    const QString otherRan = work.path() + "/another program ran";
+    // Programs ready to run: a start of either would leave its mark.
+    const QByteArray otherProgram = "#!/bin/sh\ntouch '" + otherRan.toUtf8() + "'\n";
+    const QString outsideProgram = outside.path() + "/a program outside";
+    const auto plantProgram = [&](const QString& path) {
+        return testsupport::writeFile(path, otherProgram)
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    ASSERT_TRUE(plantProgram(outsideProgram));
+    const struct {
+        const char* what;
+        std::function<bool()> replace;
+    } cases[] = {
+        {"another file", [&] {
+             const QString other = g_updateExePath + ".other";
+             return plantProgram(other)
+                 && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(g_updateExePath).constData()) == 0;
+         }},
+        {"a link to a program outside", [&] {
+             return QFile::remove(g_updateExePath) && QFile::link(outsideProgram, g_updateExePath);
+         }},
+        {"nothing", [&] { return QFile::remove(g_updateExePath); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool replaced = false;
+        const platform::StandIn afterTheCheck(updatehooks::verifyInstaller, [&](const QString& path) {
+            const platform::InstallerVerdict verdict = platform::verifyInstaller(path);
+            EXPECT_EQ(verdict.check, platform::InstallerCheck::Verified);
+            replaced = c.replace();
+            return verdict;
+        });
+        QDownloadApp* dialog = startDownload();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started") || quitCalls > 0;
+        }, testsupport::kStateWaitMs));
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer was replaced after it was verified");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(g_installerStarted);
+        EXPECT_FALSE(QFileInfo::exists(g_updateExePath) || QFileInfo(g_updateExePath).isSymLink());
+        EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
+        EXPECT_EQ(testsupport::readFile(outsideProgram), otherProgram);
+        QTest::qWait(300);
+        EXPECT_EQ(quitCalls, 0);
+        EXPECT_FALSE(QFile::exists(otherRan));
+        EXPECT_FALSE(QFile::exists(marker));
+        offer->deleteLater();
+    }
     EXPECT_TRUE(answerer.texts.isEmpty());
 }
 
@@ -565,11 +625,11 @@ TEST_F(InstallerDownloadTest, TheProgressBarOnlyMovesForward)
     QObject::connect(dialog->ExeDownLoadProgressBar, &QProgressBar::valueChanged, &values,
         [&values](int value) { values.seen.append(value); });
     QSignalSpy finished(dialog->findChild<HttpClient*>(), &HttpClient::requestFinished);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
     ASSERT_GE(values.seen.size(), 10);
     EXPECT_TRUE(std::is_sorted(values.seen.begin(), values.seen.end())) << ::testing::PrintToString(values.seen);
     EXPECT_GE(values.seen.first(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -580,11 +640,11 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
     unsized.statesLength = false;
     serveInstaller(unsized);
     QDownloadApp* dialog = download();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
     EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 0);
     EXPECT_TRUE(dialog->TimeElapsedLabel->text().endsWith("MB of  0.00 MB copied) "))
         << dialog->TimeElapsedLabel->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -626,8 +686,8 @@ TEST_F(InstallerDownloadTest, AnInstallerWithoutLengthIsHeldToTheCap)
     unsized.body = atCap;
     serveInstaller(unsized);
     startDownload();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(marker); }, testsupport::kStateWaitMs));
     QFile::remove(g_updateExePath);
 }
 
@@ -664,10 +724,10 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
         if (c.duringSignature) {
             ASSERT_TRUE(QTest::qWaitFor([this] {
                 return server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig");
-            }, 10000));
+            }, testsupport::kStateWaitMs));
             QTest::qWait(100);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([this] { return server.bodyBytesSent > (4 << 20); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return server.bodyBytesSent > (4 << 20); }, testsupport::kStateWaitMs));
         }
         if (c.byEscape)
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -677,7 +737,7 @@ TEST_F(InstallerDownloadTest, ClosingTheDialogCancelsTheDownloadAndKeepsNothing)
         const QList<HttpClient*> clients = dialog->findChildren<HttpClient*>();
         ASSERT_TRUE(QTest::qWaitFor([&clients] {
             return std::none_of(clients.begin(), clients.end(), [](HttpClient* client) { return client->isRunning(); });
-        }, 10000));
+        }, testsupport::kStateWaitMs));
         QTest::qWait(200);
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -712,10 +772,11 @@ TEST_F(InstallerDownloadTest, AStalledServerFailsTheDownloadWithAText)
 
 // The bar and the elapsed text follow the bytes stored, also when the
 // server stalls right after a quick run of pieces (whose reports Qt's own
-// progress signal would mostly leave out).
+// progress signal would mostly leave out). The stall lasts until Escape:
+// an idle limit ending it first would blank the text a busy machine had
+// not yet been seen to show.
 TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
 {
-    const platform::StandIn idleLimit(updatehooks::downloadIdleLimit, [] { return std::chrono::seconds(2); });
     Reply stalling;
     stalling.body = installer + QByteArray(3 * 1048576 - installer.size(), '#');
     stalling.cutAfter = 5 * 1048576 / 2;
@@ -727,7 +788,7 @@ TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
         QDownloadApp* dialog = startDownload();
         ASSERT_TRUE(QTest::qWaitFor([dialog] {
             return dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)");
-        }, 1500)) << dialog->TimeElapsedLabel->text().toStdString();
+        }, testsupport::kStateWaitMs)) << dialog->TimeElapsedLabel->text().toStdString();
         EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 3 * 1048576);
         EXPECT_EQ(dialog->ExeDownLoadProgressBar->value(), 5 * 1048576 / 2);
         QTest::keyClick(dialog, Qt::Key_Escape);
