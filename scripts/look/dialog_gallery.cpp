@@ -198,8 +198,8 @@ void repairAndSave(BrowseRepairDlg& window)
     // with its message, and the one naming the photos it could not repair
     // opens over it.
     expected = {{"QMessageBox", QStringLiteral("stop-question"), pressStandard(QMessageBox::No)},
-        {"QMessageBox", QStringLiteral("pass-not-repaired"), pressStandard(QMessageBox::Ok)},
-        {"QMessageBox", QStringLiteral("end-of-pass"), pressStandard(QMessageBox::Ok)}};
+        {"QMessageBox", QStringLiteral("thumbnails-note"), pressStandard(QMessageBox::Ok)},
+        {"QMessageBox", QStringLiteral("pass-not-repaired"), pressStandard(QMessageBox::Ok)}};
     child<QPushButton>(window, "StartRepairFilesBtnN")->click();
     auto* bar = child<QProgressBar>(window, "progressBar");
     pauseUntil([bar] { return bar->value() >= 1; });
@@ -334,8 +334,8 @@ void repairAndSave(BrowseRepairDlg& window)
         return globalState.stopRequested != 0;
     });
     expected = {{"QMessageBox", QStringLiteral("stop-question-yes"), pressStandard(QMessageBox::Yes)},
-        {"QMessageBox", QStringLiteral("stopped-not-repaired"), pressStandard(QMessageBox::Ok)},
-        {"QMessageBox", QString(), pressStandard(QMessageBox::Ok)}};
+        {"QMessageBox", QString(), pressStandard(QMessageBox::Ok)},
+        {"QMessageBox", QStringLiteral("stopped-not-repaired"), pressStandard(QMessageBox::Ok)}};
     child<QPushButton>(window, "StartRepairFilesBtnN")->click();
     pauseUntil([reached] { return reached->load(); });
     child<QPushButton>(window, "StopRepairProcessBtn")->click();
@@ -343,6 +343,22 @@ void repairAndSave(BrowseRepairDlg& window)
     stoprequest::seen.replace({});
     pause(500);
     shot(QStringLiteral("repair-page-after-stop"));
+
+    // A save of what the stopped pass kept into a folder that fills up (a
+    // small file system the caller mounted): the message names each image
+    // not saved and the finished window counts only those saved.
+    const QString full = qEnvironmentVariable("HALVORA_LOOK_FULL_FOLDER");
+    if (!full.isEmpty()) {
+        filechooser::existingFolder.replace([full](auto&&...) { return full; });
+        expected = {{"QMessageBox", QStringLiteral("save-full-failures"), pressStandard(QMessageBox::Ok)},
+            {"SavingFinishDlg", QStringLiteral("save-full-finished"), press(QStringLiteral("OkButton"))}};
+        checkAll(window);
+        uncheckUnrepaired(list);
+        child<QPushButton>(window, "SaveRepairBtn")->click();
+        pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+        pause(300);
+        shot(QStringLiteral("repair-page-after-full-save"));
+    }
 
     // Help whose pages are not installed: the message names the page.
     const QString installed = globalState.appDirPath;

@@ -12,6 +12,8 @@
 # installer's size (default 12 MiB), HALVORA_LOOK_BLOCK_DELAY the server's
 # pause after each 32 KiB (default 0.02 s), and HALVORA_LOOK_LATE_SHOT a
 # number of seconds into the download at which the dialog is grabbed again.
+# HALVORA_LOOK_FULL_FOLDER names a folder on a small file system (mount a
+# tmpfs of a few MB there): the pass step then saves into it after the stop.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD_DIR:-build}
