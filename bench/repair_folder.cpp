@@ -55,13 +55,13 @@ platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
         // Hidden files are left out, as a file manager leaves them out.
         if (decoded.startsWith(QLatin1Char('.')) || !jpegsuffixes::isJpegSuffix(QFileInfo(decoded).suffix()))
             continue;
+        // Gone since it was listed, or a link that leads nowhere: no photo.
+        // One that cannot be looked at for another reason (a loop of links,
+        // no permission) may still be a photo: its repair names why it
+        // cannot be read, and the folder's other photos are repaired.
         struct stat status {};
-        if (stat((path + '/' + name).constData(), &status) != 0) {
-            // Gone since it was listed, or a link that leads nowhere: no photo.
-            if (errno == ENOENT)
-                continue;
-            return platform::IoOutcome::failedNow();
-        }
+        if (stat((path + '/' + name).constData(), &status) != 0 && errno == ENOENT)
+            continue;
         files.append(decoded);
     }
     files.sort();

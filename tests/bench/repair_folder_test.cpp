@@ -157,15 +157,23 @@ TEST_F(RepairFolderTool, EntriesWithAPhotosNameThatAreNoFileAreNamed)
     close(listener); // its name stays
     ASSERT_TRUE(QDir().mkpath(sources + "/folder.jpeg"));
     ASSERT_TRUE(QFile::link("/dev/zero", sources + "/zero.JPEG"));
+    // A loop of links cannot even be looked at: it is named on its own, and
+    // the folder's photos are repaired all the same. A link that leads
+    // nowhere is no photo.
+    ASSERT_TRUE(QFile::link("loop.jpg", sources + "/loop.jpg"));
+    ASSERT_TRUE(QFile::link("missing.jpg", sources + "/nowhere.jpg"));
 
     const ToolRun r = run("true");
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     QStringList told = r.err.split('\n', Qt::SkipEmptyParts);
     told.sort();
-    EXPECT_EQ(told, QStringList({"folder.jpeg: cannot be read: not a file", "pipe.jpg: cannot be read: not a file",
-                                 "socket.JPG: cannot be read: not a file", "zero.JPEG: cannot be read: not a file"}))
+    EXPECT_EQ(told, QStringList({"folder.jpeg: cannot be read: not a file",
+                                 "loop.jpg: cannot be read: Too many levels of symbolic links",
+                                 "pipe.jpg: cannot be read: not a file", "socket.JPG: cannot be read: not a file",
+                                 "zero.JPEG: cannot be read: not a file"}))
         << r.err.toStdString();
-    EXPECT_EQ(r.out.count("[not repaired]"), 4) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("[not repaired]"), 5) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("nowhere.jpg")) << r.out.toStdString();
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
 }
 
