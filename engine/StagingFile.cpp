@@ -90,6 +90,8 @@ platform::IoOutcome clearStale(int folderFd, const QByteArray& name)
         cleared = platform::IoOutcome::failedNow();
     else if (!S_ISREG(st.st_mode))
         cleared = removeNonFile(folderFd, name);
+    else if (st.st_nlink > 1)
+        ; // a staging file only ever has its one name: another name holds this file, which is no writer's, and stays
     else if (flock(fd, LOCK_EX | LOCK_NB) == 0)
         cleared = removeIfStill(folderFd, name, fd); // nobody holds it: its writer is gone
     else if (errno != EWOULDBLOCK)

@@ -125,6 +125,23 @@ TEST(StagingFile, ClearingRemovesOnlyTheFileItLocked)
                                              "3: the clearing told a failure, 4: nothing raced it";
 }
 
+// A file that another name holds too (a photo hard-linked under a staging
+// name) is no writer's leftover: the clearing leaves that name as it is, so
+// the photo keeps every name it had.
+TEST(StagingFile, ClearingLeavesAFileThatAnotherNameHolds)
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString photo = elsewhere.path() + "/photo.jpg";
+    ASSERT_TRUE(writeFile(photo, "the user's photo"));
+    const QString staged = folder.path() + "/~staging-linked.part";
+    ASSERT_EQ(::link(QFile::encodeName(photo).constData(), QFile::encodeName(staged).constData()), 0);
+
+    EXPECT_TRUE(staging::removeStale(folder.path()).isEmpty());
+    EXPECT_EQ(readFile(staged), "the user's photo");
+    EXPECT_EQ(readFile(photo), "the user's photo");
+}
+
 // A file system that refuses the no-replace rename (EINVAL, as some network
 // file systems answer) gets the plain one, which still goes through the
 // folder the staging file was made in: not through the working folder, and
