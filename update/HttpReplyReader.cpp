@@ -1,6 +1,8 @@
 // Reads an HTTP/1.1 reply from the bytes of its connection.
 #include "update/HttpReplyReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -21,15 +23,12 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
     return line;
 }
 
-bool allDigits(QByteArrayView text)
+// Digits of the base (10 or 16) and nothing else: no sign, prefix or
+// blank, which Qt's number parsing would take.
+bool allDigits(QByteArrayView text, int base = 10)
 {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    const auto isDigit = [base](char c) { return base == 16 ? std::isxdigit(uchar(c)) != 0 : c >= '0' && c <= '9'; };
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
 } // namespace
@@ -158,7 +157,8 @@ void HttpReplyReader::endHeader()
     }
     if (!transferEncoding.isEmpty()) {
         // Only chunks are read: a compressed transfer was never asked for.
-        if (transferEncoding.trimmed().toLower() != "chunked") {
+        // Chunks beside a stated length leave the body's end in doubt.
+        if (transferEncoding.trimmed().toLower() != "chunked" || contentLength >= 0) {
             fail(Fault::NotHttp);
             return;
         }
@@ -182,7 +182,7 @@ void HttpReplyReader::chunkLine(QByteArrayView line)
     case ChunkPart::Size: {
         const qsizetype extensions = line.indexOf(';');
         const QByteArrayView digits = (extensions >= 0 ? line.first(extensions) : line).trimmed();
-        bool valid = !digits.isEmpty() && digits.size() <= kChunkSizeDigits;
+        bool valid = allDigits(digits, 16) && digits.size() <= kChunkSizeDigits;
         const qint64 size = valid ? digits.toLongLong(&valid, 16) : -1;
         if (!valid || size < 0) {
             fail(Fault::NotHttp);

@@ -56,17 +56,17 @@ TEST_F(HttpClientTest, SteadySlowDataIsNeverCutByTheStallLimit)
     EXPECT_EQ(body.data(), slow.body);
 }
 
-// A reply that states its length and then ends early in a way the network
-// layer takes for a normal end: its chunked body (which decides where a body
-// ends) is shorter than its stated length.
-TEST_F(HttpClientTest, ABodyShorterThanItsStatedLengthFailsEvenOnANormalEnd)
+// A reply that states its length and also sends chunks, whose final chunk
+// comes long before that length: where its body ends is in doubt, and it
+// fails as a reply that breaks HTTP's rules, never taken whole.
+TEST_F(HttpClientTest, ABodyFramedBothByChunksAndByALengthFails)
 {
     Reply cut;
     cut.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
               "64\r\n" + QByteArray(100, 'i') + "\r\n0\r\n\r\n";
     server.answer("cut", cut);
     EXPECT_TRUE(fetchFails("cut"));
-    EXPECT_EQ(failure, HttpClient::Failure::Cut);
+    EXPECT_EQ(failure, HttpClient::Failure::BadReply);
 }
 
 } // namespace

@@ -60,6 +60,13 @@ TEST(HttpReplyReaderTest, RepliesEndWhereTheirFramingSays)
             Fault::NotHttp, ""},
         {"a chunk size that is no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, Stage::Broken,
             Fault::NotHttp, ""},
+        {"a chunk size with a prefix", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n0\r\n\r\n",
+            false, Stage::Broken, Fault::NotHttp, ""},
+        {"a chunk size with a sign", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+5\r\nhello\r\n0\r\n\r\n",
+            false, Stage::Broken, Fault::NotHttp, ""},
+        {"chunks beside a stated length",
+            "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", false,
+            Stage::Broken, Fault::NotHttp, ""},
         {"a chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n", false,
             Stage::Broken, Fault::NotHttp, "he"},
     };
