@@ -71,7 +71,6 @@ private:
     // socket's signals.
     void readReply();
     void takeReply();
-    void connectionClosed();
     void connectionFailed();
     // The header is in: reported, and the body's fate decided. False when
     // the request ended meanwhile.
