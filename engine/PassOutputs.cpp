@@ -58,10 +58,7 @@ void forgetAll()
 void noteSources(const QStringList& paths)
 {
     // One that cannot be looked at now is not there to be written over.
-    for (const QString& path : paths) {
-        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
-            sourceFiles().insert(*file);
-    }
+    sourceFiles().unite(platform::fileIdentities(paths));
 }
 
 bool holdsSource(const QString& path)
