@@ -5,6 +5,7 @@
 #include "engine/ConflictNames.h"
 #include "platform/FailureReason.h"
 #include "platform/FileIdentity.h"
+#include "platform/FolderEntry.h"
 #include "platform/PathBytes.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,10 +58,7 @@ void forgetAll()
 void noteSources(const QStringList& paths)
 {
     // One that cannot be looked at now is not there to be written over.
-    for (const QString& path : paths) {
-        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
-            sourceFiles().insert(*file);
-    }
+    sourceFiles().unite(platform::fileIdentities(paths));
 }
 
 bool holdsSource(const QString& path)
@@ -108,25 +105,17 @@ platform::IoOutcome removeEarlier(const QString& path, platform::FinalLink folde
 {
     if (path.isEmpty() || written(path))
         return platform::IoOutcome::ok();
-    const QByteArray entry = platform::pathBytes(QDir::cleanPath(path));
-    const qsizetype cut = entry.lastIndexOf('/');
-    const QByteArray folder = cut < 0 ? QByteArray(".") : cut == 0 ? QByteArray("/") : entry.left(cut);
-    const QByteArray name = entry.mid(cut + 1);
-    const int noFollow = folderLink == platform::FinalLink::NotFollowed ? O_NOFOLLOW : 0;
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
-    if (folderFd < 0)
-        return errno == ENOENT ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
-    platform::IoOutcome removed = platform::IoOutcome::ok();
+    const platform::FolderEntry entry(platform::pathBytes(QDir::cleanPath(path)), folderLink);
+    if (!entry.opened.succeeded())
+        return entry.opened.error == ENOENT ? platform::IoOutcome::ok() : entry.opened;
     // The file the name leads to, a link followed: a link to a source is
     // one of the user's own names for it, and stays too.
     struct stat status {};
-    if (fstatat(folderFd, name.constData(), &status, 0) == 0 && isSource({status.st_dev, status.st_ino}))
-        removed = platform::IoOutcome::failed(platform::kHoldsASource);
-    // unlinkat takes a link itself away, never its target; a folder stays.
-    else if (::unlinkat(folderFd, name.constData(), 0) != 0 && errno != ENOENT && errno != EISDIR)
-        removed = platform::IoOutcome::failedNow();
-    ::close(folderFd);
-    return removed;
+    if (fstatat(entry.folder.get(), entry.name.constData(), &status, 0) == 0 && isSource({status.st_dev, status.st_ino}))
+        return platform::IoOutcome::failed(platform::kHoldsASource);
+    // Only the entry goes; a folder under the name stands, as no image.
+    const platform::IoOutcome removed = entry.remove();
+    return removed.error == EISDIR ? platform::IoOutcome::ok() : removed;
 }
 
 } // namespace passoutputs

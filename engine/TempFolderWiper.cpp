@@ -44,11 +44,8 @@ bool isWiped(const QByteArray& name, const QByteArray& path)
 } // namespace
 
 TempFolderWiper::TempFolderWiper(const QStringList& spared)
+    : spared_(platform::fileIdentities(spared))
 {
-    for (const QString& path : spared) {
-        if (const std::optional<platform::FileIdentity> file = platform::fileIdentity(path))
-            spared_.insert(*file);
-    }
 }
 
 void TempFolderWiper::wipeTempFolder(const QString& path)

@@ -16,4 +16,14 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     return FileIdentity {status.st_dev, status.st_ino};
 }
 
+QSet<FileIdentity> fileIdentities(const QStringList& paths)
+{
+    QSet<FileIdentity> files;
+    for (const QString& path : paths) {
+        if (const std::optional<FileIdentity> file = fileIdentity(path))
+            files.insert(*file);
+    }
+    return files;
+}
+
 } // namespace platform

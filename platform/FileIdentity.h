@@ -4,7 +4,9 @@
 // reaches the file (through a link, "//" or "/./", another hard link).
 
 #include <QHashFunctions>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,5 +29,9 @@ inline size_t qHash(const FileIdentity& file, size_t seed = 0)
 // The file at path, links followed (one stat); none when it cannot be looked
 // at (gone, a folder on the way that refuses permission).
 std::optional<FileIdentity> fileIdentity(const QString& path);
+
+// The files at paths, each as fileIdentity finds it; one that cannot be
+// looked at is left out.
+QSet<FileIdentity> fileIdentities(const QStringList& paths);
 
 } // namespace platform

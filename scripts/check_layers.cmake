@@ -172,7 +172,7 @@ foreach(folder platform state tables engine update ui app tests bench devsupport
   list(APPEND globs ${ROOT}/${folder}/*)
 endforeach()
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${globs})
-list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx|c\\+\\+|h|hh|hpp|hxx|h\\+\\+|inc|inl|ipp|tpp|tcc)$")
+list(FILTER sources INCLUDE REGEX "${c_source_name}")
 list(FILTER sources EXCLUDE REGEX "^tests/fixtures/")
 
 # The files still to read: the sources found, then each project file one of

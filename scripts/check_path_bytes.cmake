@@ -62,15 +62,15 @@ set(allowed
   "ui/BrowseRepairDlgFileList.cpp|isDir|info\\.(size|lastModified|birthTime)\\(|a name the file dialog gave, which holds names only as text"
   "ui/ImageProbe.cpp|QImageReader reader\\(file\\.get\\(\\)\\)|a reader of the file the probe opened by its bytes")
 
+include(${CMAKE_CURRENT_LIST_DIR}/source_check_text.cmake)
+
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/platform/* ${ROOT}/state/* ${ROOT}/tables/* ${ROOT}/engine/*
   ${ROOT}/update/* ${ROOT}/ui/* ${ROOT}/app/*)
-list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx|c\\+\\+|h|hh|hpp|hxx|h\\+\\+|inc|inl|ipp|tpp|tcc)$")
+list(FILTER sources INCLUDE REGEX "${c_source_name}")
 if(EXISTS ${ROOT}/bench/repair_folder.cpp)
   list(APPEND sources bench/repair_folder.cpp)
 endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/source_check_text.cmake)
 
 # The code of line: string and character literals stay as they are, comments
 # go ("//" inside a literal, as in "file://", starts none), and a block

@@ -1,6 +1,11 @@
 # What the source checks (check_layers.cmake, check_path_bytes.cmake) share:
-# the characters that would split or join a CMake list stand aside while a
-# source's text is a list, and come back when the faults are shown.
+# which files they read, and the characters that would split or join a CMake
+# list, which stand aside while a source's text is a list and come back when
+# the faults are shown.
+
+# A file name ending as a C or C++ source or header does.
+set(c_source_name "\\.(c|cc|cpp|cxx|c\\+\\+|h|hh|hpp|hxx|h\\+\\+|inc|inl|ipp|tpp|tcc)$")
+
 string(ASCII 1 semicolon)
 string(ASCII 2 open_bracket)
 string(ASCII 3 close_bracket)

@@ -60,9 +60,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     written = 0;
     failed = Failure::None;
     otherReason.clear();
-    running = true;
-    ended = false;
-    finishPending = false;
+    request = Request::Running;
     const int id = ++lastId;
     headerTimer.stop();
     headerTimer.setInterval(updatehooks::replyHeaderTimeLimit());
@@ -96,7 +94,7 @@ bool HttpClient::accepts(int statusCode)
 
 bool HttpClient::isRunning() const
 {
-    return running;
+    return request != Request::None;
 }
 
 void HttpClient::abort()
@@ -106,9 +104,9 @@ void HttpClient::abort()
 
 void HttpClient::end(Failure why, const QString& reason)
 {
-    if (!running || ended)
+    if (request != Request::Running)
         return;
-    ended = true;
+    request = Request::Ending;
     failed = why;
     otherReason = reason;
     idleTimer.stop();
@@ -122,13 +120,11 @@ void HttpClient::end(Failure why, const QString& reason)
 
 void HttpClient::finish(int id)
 {
-    if (id != lastId || !running)
+    // Put off while the header slot runs: it is asked for again once the
+    // slot has returned (reportHeader).
+    if (id != lastId || request != Request::Ending || inHeaderSlot)
         return;
-    if (inHeaderSlot) {
-        finishPending = true;
-        return;
-    }
-    running = false;
+    request = Request::None;
     device = nullptr;
     emit requestFinished(id, failed != Failure::None);
 }
@@ -180,7 +176,7 @@ void HttpClient::readReply()
 
 void HttpClient::takeReply()
 {
-    while (socket && !ended && !inHeaderSlot && socket->bytesAvailable() > 0) {
+    while (socket && request == Request::Running && !inHeaderSlot && socket->bytesAvailable() > 0) {
         const QByteArray piece = socket->read(kReadBufferSize);
         if (piece.isEmpty())
             break;
@@ -204,7 +200,7 @@ void HttpClient::takeReply()
         }
     }
     // Everything before the close has been read: the reply ends here.
-    if (socket && !ended && !inHeaderSlot && socket->state() == QAbstractSocket::UnconnectedState) {
+    if (socket && request == Request::Running && !inHeaderSlot && socket->state() == QAbstractSocket::UnconnectedState) {
         reader.connectionClosed();
         replyEnded();
     }
@@ -229,13 +225,13 @@ bool HttpClient::reportHeader()
     inHeaderSlot = false;
     if (id != lastId)
         return false;
-    if (finishPending) {
-        finishPending = false;
+    // Ended before or during the slot: its finish may have been put off, so
+    // it is asked for again; the one of the two that comes second finds the
+    // request finished and does nothing.
+    if (request != Request::Running) {
         QMetaObject::invokeMethod(this, [this, id] { finish(id); }, Qt::QueuedConnection);
         return false;
     }
-    if (ended)
-        return false;
     idleTimer.start();
     // A stated length past the limit fails before any of the body is stored.
     if (overLimit == OverLimit::Fail && reader.statedLength() > limit) {
@@ -247,7 +243,7 @@ bool HttpClient::reportHeader()
 
 void HttpClient::writeBody(const QByteArray& chunk)
 {
-    if (chunk.isEmpty() || ended || !device)
+    if (chunk.isEmpty() || request != Request::Running || !device)
         return;
     const qint64 room = limit - written;
     if (chunk.size() > room && overLimit == OverLimit::Fail) {
@@ -282,7 +278,7 @@ void HttpClient::writeBody(const QByteArray& chunk)
 
 void HttpClient::replyEnded()
 {
-    if (ended)
+    if (request != Request::Running)
         return;
     if (reader.stage() == HttpReplyReader::Stage::Complete) {
         // A body that stops short of its stated length was cut, even where

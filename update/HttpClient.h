@@ -71,7 +71,6 @@ private:
     // socket's signals.
     void readReply();
     void takeReply();
-    void connectionClosed();
     void connectionFailed();
     // The header is in: reported, and the body's fate decided. False when
     // the request ended meanwhile.
@@ -99,14 +98,16 @@ private:
     OverLimit overLimit = OverLimit::Fail;
     Failure failed = Failure::None;
     QString otherReason;
-    // A request has started and has not finished.
-    bool running = false;
-    // Its end is decided: nothing more is read, its finish is on its way.
-    bool ended = false;
+    // Where the last request stands.
+    enum class Request {
+        None,    // none has started, or the last one has finished
+        Running, // its reply is being read
+        Ending,  // its end is decided: nothing more is read, its finish is on its way
+    };
+    Request request = Request::None;
     // While the header slot runs (it may open a modal message box), the
     // connection is not read and the finish waits until it has returned.
     bool inHeaderSlot = false;
-    bool finishPending = false;
     // The socket's signal is being handled: it is not deleted meanwhile.
     bool insideSocketSignal = false;
 };

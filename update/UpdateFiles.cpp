@@ -1,7 +1,7 @@
 // Names and places of the files the update fetches.
 #include "update/UpdateFiles.h"
 
-#include "platform/FileDescriptor.h"
+#include "platform/FolderEntry.h"
 #include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
 
@@ -17,31 +17,10 @@ namespace {
 
 // A download's folder and its name in it. The folder is opened without
 // following a link put in its place, which would lead a removal or a new
-// file into another folder; it is then refused ("Not a directory", or "Too
-// many levels of symbolic links").
-struct DownloadPlace {
-    explicit DownloadPlace(const QString& path)
-        : bytes(platform::pathBytes(path))
-        , slash(bytes.lastIndexOf('/'))
-        , folder(::open(slash < 0 ? "." : slash == 0 ? "/" : bytes.left(slash).constData(),
-              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
-        , name(bytes.mid(slash + 1))
-    {
-    }
-    const QByteArray bytes;
-    const qsizetype slash;
-    platform::FileDescriptor folder;
-    QByteArray name;
-};
-
-// unlinkat takes a link itself away, never its target; a folder stays.
-platform::IoOutcome freeDownloadName(const DownloadPlace& place)
+// file into another folder; it is then refused.
+platform::FolderEntry downloadPlace(const QString& path)
 {
-    if (!place.folder.isOpen())
-        return platform::IoOutcome::failedNow();
-    if (::unlinkat(place.folder.get(), place.name.constData(), 0) == 0 || errno == ENOENT)
-        return platform::IoOutcome::ok();
-    return platform::IoOutcome::failedNow();
+    return {platform::pathBytes(path), platform::FinalLink::NotFollowed};
 }
 
 } // namespace
@@ -80,14 +59,14 @@ QString localPathFor(const QUrl& address, const platform::UpdateFolder& folder)
 
 void removeDownload(const QString& path)
 {
-    const DownloadPlace place(path);
-    (void)freeDownloadName(place);
+    const platform::FolderEntry place = downloadPlace(path);
+    (void)place.remove();
 }
 
 platform::IoOutcome openDownload(QFile& file)
 {
-    const DownloadPlace place(file.fileName());
-    const platform::IoOutcome freed = freeDownloadName(place);
+    const platform::FolderEntry place = downloadPlace(file.fileName());
+    const platform::IoOutcome freed = place.remove();
     if (!freed.succeeded())
         return freed;
     const int fd = ::openat(place.folder.get(), place.name.constData(),

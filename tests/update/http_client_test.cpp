@@ -1,6 +1,7 @@
 // The update's HTTP client against a local server: when a request counts as
 // stalled, when a body counts as whole, which replies it refuses, and that a
 // failed request lets go of its connection at once.
+#include "tests/update/ClosedByClient.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "devsupport/ConnectedSockets.h"
 #include "devsupport/EndlessReplyServer.h"
@@ -203,8 +204,7 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
         EXPECT_TRUE(finished.first().at(1).toBool());
         EXPECT_EQ(client.failure(), HttpClient::Failure::BadReply);
         EXPECT_EQ(client.reason(), told);
-        EXPECT_EQ(devsupport::socketsConnectedTo(endless.port()), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&endless] { return endless.closedByClient() == 1; }, 30000));
+        expectClosedByClient(endless);
         EXPECT_LT(endless.headerBytesSent(), qint64(64) << 20);
     }
 }

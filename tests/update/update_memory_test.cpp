@@ -2,8 +2,8 @@
 // endless chunked body or an endless reply header, sent as fast as loopback
 // carries it, keeps the program's resident memory within a fixed bound for
 // the start-up check, the signature and the installer.
+#include "tests/update/ClosedByClient.h"
 #include "tests/update/UpdateTestSupport.h"
-#include "devsupport/ConnectedSockets.h"
 #include "devsupport/EndlessReplyServer.h"
 #include "devsupport/ResidentMemory.h"
 #include "update/HttpClient.h"
@@ -50,14 +50,6 @@ using Endless = devsupport::EndlessReplyServer::Endless;
 // Header lines that never end, and a header that never ends its line.
 constexpr Endless kEndlessHeaders[] = {Endless::HeaderLine, Endless::HeaderLines};
 const QString kHeaderTooLarge = QStringLiteral("the server's reply header is too large");
-
-// The client let go of the server's connection: the server saw the close,
-// and this process holds no socket of it.
-void expectClosedByClient(const devsupport::EndlessReplyServer& endless)
-{
-    EXPECT_EQ(devsupport::socketsConnectedTo(endless.port()), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&endless] { return endless.closedByClient() == 1; }, 30000));
-}
 
 class UpdateMemoryTest : public ::testing::Test {
 protected:

@@ -1,0 +1,40 @@
+// A name in its folder, the folder opened once.
+
+#include "platform/FolderEntry.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int openFolderOf(const QByteArray& path, FinalLink folderLink)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int noFollow = folderLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0;
+    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+}
+
+} // namespace
+
+FolderEntry::FolderEntry(const QByteArray& path, FinalLink folderLink)
+    : folder(openFolderOf(path, folderLink))
+    , opened(folder.isOpen() ? IoOutcome::ok() : IoOutcome::failedNow())
+    , name(path.mid(path.lastIndexOf('/') + 1))
+{
+}
+
+IoOutcome FolderEntry::remove() const
+{
+    if (!opened.succeeded())
+        return opened;
+    if (::unlinkat(folder.get(), name.constData(), 0) == 0 || errno == ENOENT)
+        return IoOutcome::ok();
+    return IoOutcome::failedNow();
+}
+
+} // namespace platform
