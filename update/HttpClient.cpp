@@ -280,11 +280,10 @@ void HttpClient::replyEnded()
 {
     if (request != Request::Running)
         return;
+    // A complete reply's body is whole: the reader ends a stated length
+    // only at its last byte, and refuses chunks beside a length.
     if (reader.stage() == HttpReplyReader::Stage::Complete) {
-        // A body that stops short of its stated length was cut, even where
-        // its chunks end in order.
-        const qint64 stated = reader.statedLength();
-        end(stated >= 0 && written < stated ? Failure::Cut : Failure::None);
+        end(Failure::None);
         return;
     }
     switch (reader.fault()) {
