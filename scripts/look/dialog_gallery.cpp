@@ -149,6 +149,16 @@ void uncheckUnrepaired(QTreeWidget* list)
             (*it)->setCheckState(0, Qt::Unchecked);
 }
 
+// Saves every repaired image, answering the dialogs planned in expected,
+// and waits until the last of them has closed.
+void saveRepaired(QWidget& window, QTreeWidget* list)
+{
+    checkAll(window);
+    uncheckUnrepaired(list);
+    child<QPushButton>(window, "SaveRepairBtn")->click();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+}
+
 void clickRow(QTreeWidget* list, QTreeWidgetItem* row)
 {
     list->scrollToItem(row);
@@ -262,10 +272,7 @@ void repairAndSave(BrowseRepairDlg& window)
     expected = {{"FolderExist", QStringLiteral("folder-exists"), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QStringLiteral("file-exists"), press(QStringLiteral("OverwriteAllBtn"))},
         {"SavingFinishDlg", QStringLiteral("saving-finished"), press(QStringLiteral("OkButton"))}};
-    checkAll(window);
-    uncheckUnrepaired(list);
-    child<QPushButton>(window, "SaveRepairBtn")->click();
-    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    saveRepaired(window, list);
     pause(300);
     // After a save the save button is disabled, and looks it.
     shot(QStringLiteral("repair-page-after-save"));
@@ -275,10 +282,7 @@ void repairAndSave(BrowseRepairDlg& window)
     expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QString(), press(QStringLiteral("SkipAllBtn"))},
         {"SavingFinishDlg", QStringLiteral("nothing-saved"), press(QStringLiteral("OkButton"))}};
-    checkAll(window);
-    uncheckUnrepaired(list);
-    child<QPushButton>(window, "SaveRepairBtn")->click();
-    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    saveRepaired(window, list);
     expected = {{"FolderExist", QString(), press(QStringLiteral("CancelBtn"))},
         {"QMessageBox", QStringLiteral("saving-cancelled"), pressStandard(QMessageBox::Ok)}};
     checkAll(window);
@@ -310,10 +314,7 @@ void repairAndSave(BrowseRepairDlg& window)
     expected = {{"FolderExist", QString(), press(QStringLiteral("OverwriteBtn"))},
         {"AlreadyExistFileDlg", QStringLiteral("file-exists-link"), press(QStringLiteral("RenameAllBtn"))},
         {"SavingFinishDlg", QStringLiteral("saving-finished-renamed"), press(QStringLiteral("OkButton"))}};
-    checkAll(window);
-    uncheckUnrepaired(list);
-    child<QPushButton>(window, "SaveRepairBtn")->click();
-    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+    saveRepaired(window, list);
     pause(300);
 
     // A second pass, stopped while it works on a large photo: that photo
@@ -352,10 +353,7 @@ void repairAndSave(BrowseRepairDlg& window)
         filechooser::existingFolder.replace([full](auto&&...) { return full; });
         expected = {{"QMessageBox", QStringLiteral("save-full-failures"), pressStandard(QMessageBox::Ok)},
             {"SavingFinishDlg", QStringLiteral("save-full-finished"), press(QStringLiteral("OkButton"))}};
-        checkAll(window);
-        uncheckUnrepaired(list);
-        child<QPushButton>(window, "SaveRepairBtn")->click();
-        pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
+        saveRepaired(window, list);
         pause(300);
         shot(QStringLiteral("repair-page-after-full-save"));
     }
