@@ -1,9 +1,9 @@
 // Finds the help pages and the licence beside the program or in its installed data folder.
 #include "app/DocumentFolder.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/PathBytes.h"
 
-#include <QDir>
 
 #include <sys/stat.h>
 
@@ -26,7 +26,7 @@ QString documentFolder(const QString& programFolder, const QString& installedFro
     };
     if (holdsDocuments(programFolder))
         return programFolder;
-    const QString installed = QDir::cleanPath(programFolder + QLatin1Char('/') + installedFromProgram);
+    const QString installed = platform::absolutePath(programFolder + QLatin1Char('/') + installedFromProgram);
     return holdsDocuments(installed) ? installed : programFolder;
 }
 

@@ -39,11 +39,25 @@
 
 namespace {
 
+// The folders of one run, each spelled as the system reaches it from the
+// argument, so that the listing, the reads, the writes and the checks below
+// all meet the same folder. Each ends in "/".
+struct RunFolders {
+    QString sources;
+    QString work;
+    QString thumbnails;
+};
+
+RunFolders foldersOf(const QString& sourcesArgument, const QString& workArgument)
+{
+    const QString work = platform::absolutePath(workArgument) + QStringLiteral("/");
+    return {platform::absolutePath(sourcesArgument) + QStringLiteral("/"), work, thumbnailnames::folder(work)};
+}
+
 // The entries of folder with a JPEG's name, by name: each is a source, and
-// one that is no file (a folder, a named pipe, a socket, a link to a device)
-// is refused by its repair with the reason, never passed over. Failed when
-// the folder cannot be listed, or an entry cannot be looked at: a photo may
-// be behind it.
+// one that is no file (a folder, a named pipe, a socket, a link to a device
+// or to nowhere) is refused by its repair with the reason, never passed
+// over. Failed when the folder cannot be listed.
 platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
 {
     const QByteArray path = platform::pathBytes(folder);
@@ -55,17 +69,66 @@ platform::IoOutcome listPhotos(const QString& folder, QStringList& files)
         // Hidden files are left out, as a file manager leaves them out.
         if (decoded.startsWith(QLatin1Char('.')) || !jpegsuffixes::isJpegSuffix(QFileInfo(decoded).suffix()))
             continue;
-        // Gone since it was listed, or a link that leads nowhere: no photo.
-        // One that cannot be looked at for another reason (a loop of links,
-        // no permission) may still be a photo: its repair names why it
-        // cannot be read, and the folder's other photos are repaired.
+        // Only an entry gone since it was listed is no photo. One that
+        // cannot be looked at (a loop of links, a link that leads nowhere,
+        // no permission) may be the user's photo all the same: its repair
+        // names why it cannot be read, and the folder's other photos are
+        // repaired.
         struct stat status {};
-        if (stat((path + '/' + name).constData(), &status) != 0 && errno == ENOENT)
+        if (lstat((path + name).constData(), &status) != 0 && errno == ENOENT)
             continue;
         files.append(decoded);
     }
     files.sort();
     return platform::IoOutcome::ok();
+}
+
+// Outputs written among the photos would take their names: a work folder
+// that is the folder of the photos, or whose thumbnail folder is, whatever
+// path reaches it, is named. Nothing may be made or cleared before this.
+std::optional<QString> workFolderAmongThePhotos(const RunFolders& folders)
+{
+    const std::optional<platform::FileIdentity> sourceFolder = platform::fileIdentity(folders.sources);
+    for (const QString& folder : {folders.work, folders.thumbnails}) {
+        if (sourceFolder && platform::fileIdentity(folder) == sourceFolder)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+// Makes the work folder and its thumbnail folder. The work folder is the one
+// given, a link to one included; its thumbnail folder is the tool's own,
+// never a link planted there.
+bool makeWorkFolders(const RunFolders& folders)
+{
+    for (const auto& [folder, finalLink] : {std::pair(folders.work, platform::FinalLink::Followed),
+                                            std::pair(folders.thumbnails, platform::FinalLink::NotFollowed)}) {
+        if (const platform::IoOutcome made = staging::makeFolder(folder, finalLink); !made.succeeded()) {
+            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
+                         qPrintable(platform::failureReason(made.error)));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what killed runs left half written; the staging files of runs
+// still writing here stay, and so does every photo of this run (they are
+// noted first). Whether each was cleared: one that cannot be is named.
+bool clearStaleStagingFiles(const RunFolders& folders)
+{
+    bool allCleared = true;
+    for (const QString& folder : {folders.work, folders.thumbnails}) {
+        for (const staging::Uncleared& left : staging::removeStale(folder)) {
+            std::fprintf(stderr,
+                         left.of == staging::Uncleared::Of::File ? "repair_folder: cannot clear the staging file %s: %s\n"
+                                                                 : "repair_folder: cannot clear the staging files in %s: %s\n",
+                         platform::pathBytes(left.path).constData(),
+                         qPrintable(platform::failureReason(left.io.error)));
+            allCleared = false;
+        }
+    }
+    return allCleared;
 }
 
 // The result names of a source as listed: each one that has no file of
@@ -81,6 +144,50 @@ QString listedResults(const SourceOutcome& outcome)
     return listed.join(QStringLiteral(" | "));
 }
 
+// What repairing every photo came to.
+struct RepairsDone {
+    bool anyFailed = false;
+    // The first write of the listing to stdout that failed, and why.
+    platform::IoOutcome listingWritten;
+};
+
+// Repairs the photo name, lists it on stdout and names each failure on
+// stderr.
+void repairAndList(const QString& name, const RunFolders& folders, RepairsDone& done)
+{
+    const devsupport::RepairOutcome outcome = devsupport::repairOne(folders.sources + name, folders.work);
+    const QList<SourceFailure> failures = outcome.failures(name, ListedWithoutFile::Named);
+    const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
+    if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,
+                    platform::pathBytes(listedResults(outcome)).constData(), outcome.invalid ? "  [invalid]" : "",
+                    outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
+            < 0
+        && done.listingWritten.succeeded())
+        done.listingWritten = platform::IoOutcome::failedNow();
+    for (const SourceFailure& failure : failures) {
+        if (failure.of == SourceFailure::Of::Write)
+            std::fprintf(stderr, "%s: %s not written: %s\n", platform::pathBytes(name).constData(),
+                         platform::pathBytes(failure.name).constData(), qPrintable(failure.reason));
+        else
+            std::fprintf(stderr, "%s: %s\n", platform::pathBytes(name).constData(), qPrintable(failure.reason));
+    }
+    done.anyFailed = done.anyFailed || !failures.isEmpty();
+}
+
+// Puts each folder the run made or renamed into on the disk; whether all
+// of them are. One that is not is named.
+bool flushFolders(staging::RenamedFolders& renamed)
+{
+    bool allFlushed = true;
+    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
+        std::fprintf(stderr, "repair_folder: cannot put the folder %s on the disk: %s\n",
+                     platform::pathBytes(folder.folder).constData(),
+                     qPrintable(platform::failureReason(folder.io.error)));
+        allFlushed = false;
+    }
+    return allFlushed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,12 +195,7 @@ int main(int argc, char** argv)
     // A write past a file size limit fails and is named like a full disk's.
     platform::failWritesPastFileSizeLimit();
     QCoreApplication app(argc, argv);
-    // The folders' names as given, bytes kept (app.arguments() would lose
-    // those that are not valid UTF-8).
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args.append(platform::pathText(argv[i]));
-    if (args.size() != 3) {
+    if (argc != 3) {
         std::fprintf(stderr, "usage: repair_folder <folder with JPEGs> <work folder>\n");
         return 2;
     }
@@ -103,101 +205,48 @@ int main(int argc, char** argv)
                      qPrintable(platform::failureReason(platform::temporaryFolderMade().error)));
         return 1;
     }
+    // The folders' names as given, bytes kept (app.arguments() would lose
+    // those that are not valid UTF-8).
+    const RunFolders folders = foldersOf(platform::pathText(argv[1]), platform::pathText(argv[2]));
     // A folder that is not there or cannot be listed is refused, not taken
     // for one without photos.
     QStringList files;
-    if (const platform::IoOutcome listed = listPhotos(args[1], files); !listed.succeeded()) {
-        std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", platform::pathBytes(args[1]).constData(),
+    if (const platform::IoOutcome listed = listPhotos(folders.sources, files); !listed.succeeded()) {
+        std::fprintf(stderr, "repair_folder: cannot read the folder %s: %s\n", argv[1],
                      qPrintable(platform::failureReason(listed.error)));
         return 1;
     }
-    const QString sources = platform::absolutePath(args[1]) + QStringLiteral("/");
-    const QString work = platform::absolutePath(args[2]) + QStringLiteral("/");
-    const QString thumbnails = thumbnailnames::folder(work);
-    // Outputs written among the photos would take their names: a work folder
-    // that is the folder of the photos, or whose thumbnail folder is,
-    // whatever path reaches it, is refused before anything is made or
-    // cleared.
-    const std::optional<platform::FileIdentity> sourceFolder = platform::fileIdentity(sources);
-    for (const QString& folder : {work, thumbnails}) {
-        if (sourceFolder && platform::fileIdentity(folder) == sourceFolder) {
-            std::fprintf(stderr,
-                         "repair_folder: cannot write into %s: it is the folder of the photos, whose names "
-                         "the outputs would take; give a work folder of its own\n",
-                         platform::pathBytes(folder).constData());
-            return 1;
-        }
+    if (const std::optional<QString> refused = workFolderAmongThePhotos(folders)) {
+        std::fprintf(stderr,
+                     "repair_folder: cannot write into %s: it is the folder of the photos, whose names "
+                     "the outputs would take; give a work folder of its own\n",
+                     platform::pathBytes(*refused).constData());
+        return 1;
     }
     // Each folder the run makes, and each that takes outputs, is put on the
     // disk once, at the end (after its last rename), so that the run's
     // folders and names survive a power cut.
     staging::RenamedFolders renamed;
-    // The work folder is the one given, a link to one included; its
-    // thumbnail folder is the tool's own, never a link planted there.
-    for (const auto& [folder, finalLink] : {std::pair(work, platform::FinalLink::Followed),
-                                            std::pair(thumbnails, platform::FinalLink::NotFollowed)}) {
-        if (const platform::IoOutcome made = staging::makeFolder(folder, finalLink); !made.succeeded()) {
-            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
-                         qPrintable(platform::failureReason(made.error)));
-            return 1;
-        }
-    }
-    // A run that was killed may have left a partly written output behind;
-    // the staging files of runs still writing here stay. One that cannot be
-    // cleared is named, and fails the run.
-    bool anyFailed = false;
-    for (const QString& folder : {work, thumbnails}) {
-        for (const staging::Uncleared& left : staging::removeStale(folder)) {
-            std::fprintf(stderr,
-                         left.of == staging::Uncleared::Of::File ? "repair_folder: cannot clear the staging file %s: %s\n"
-                                                                 : "repair_folder: cannot clear the staging files in %s: %s\n",
-                         platform::pathBytes(left.path).constData(),
-                         qPrintable(platform::failureReason(left.io.error)));
-            anyFailed = true;
-        }
-    }
-
-    runstate::reset(runstate::Pass::Running);
+    if (!makeWorkFolders(folders))
+        return 1;
     // No output and no clearing ever touches a photo of the run.
+    runstate::reset(runstate::Pass::Running);
     QStringList sourcePaths;
     for (const QString& name : files)
-        sourcePaths.append(sources + name);
+        sourcePaths.append(folders.sources + name);
     passoutputs::noteSources(sourcePaths);
-    // The first write of the listing to stdout that failed, and why.
-    platform::IoOutcome listingWritten;
-    for (const QString& name : files) {
-        const devsupport::RepairOutcome outcome = devsupport::repairOne(sources + name, work);
-        const QList<SourceFailure> failures = outcome.failures(name, ListedWithoutFile::Named);
-        const bool notRepaired = !failures.isEmpty() && failures.constFirst().of == SourceFailure::Of::Source;
-        if (std::printf("%-50s %9.2f ms  %s%s%s%s\n", platform::pathBytes(name).constData(), outcome.milliseconds,
-                        platform::pathBytes(listedResults(outcome)).constData(), outcome.invalid ? "  [invalid]" : "",
-                        outcome.writeFailures.isEmpty() ? "" : "  [not written]", notRepaired ? "  [not repaired]" : "")
-                < 0
-            && listingWritten.succeeded())
-            listingWritten = platform::IoOutcome::failedNow();
-        for (const SourceFailure& failure : failures) {
-            if (failure.of == SourceFailure::Of::Write)
-                std::fprintf(stderr, "%s: %s not written: %s\n", platform::pathBytes(name).constData(),
-                             platform::pathBytes(failure.name).constData(),
-                             qPrintable(failure.reason));
-            else
-                std::fprintf(stderr, "%s: %s\n", platform::pathBytes(name).constData(), qPrintable(failure.reason));
-        }
-        anyFailed = anyFailed || !failures.isEmpty();
-    }
-    for (const staging::RenamedFolders::Unflushed& folder : renamed.flush()) {
-        std::fprintf(stderr, "repair_folder: cannot put the folder %s on the disk: %s\n",
-                     platform::pathBytes(folder.folder).constData(),
-                     qPrintable(platform::failureReason(folder.io.error)));
-        anyFailed = true;
-    }
+    RepairsDone done;
+    done.anyFailed = !clearStaleStagingFiles(folders);
+    for (const QString& name : files)
+        repairAndList(name, folders, done);
+    done.anyFailed = !flushFolders(renamed) || done.anyFailed;
     // A listing that did not reach its reader is a failed run too.
-    if (std::fflush(stdout) != 0 && listingWritten.succeeded())
-        listingWritten = platform::IoOutcome::failedNow();
-    if (!listingWritten.succeeded()) {
+    if (std::fflush(stdout) != 0 && done.listingWritten.succeeded())
+        done.listingWritten = platform::IoOutcome::failedNow();
+    if (!done.listingWritten.succeeded()) {
         std::fprintf(stderr, "repair_folder: cannot write the listing: %s\n",
-                     qPrintable(platform::failureReason(listingWritten.error)));
+                     qPrintable(platform::failureReason(done.listingWritten.error)));
         return 1;
     }
-    return anyFailed ? 1 : 0;
+    return done.anyFailed ? 1 : 0;
 }

@@ -3,12 +3,12 @@
 #include "engine/PassOutputs.h"
 
 #include "engine/ConflictNames.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FailureReason.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderEntry.h"
 #include "platform/PathBytes.h"
 
-#include <QDir>
 #include <QSet>
 
 #include <cerrno>
@@ -41,12 +41,12 @@ QSet<platform::FileIdentity>& sourceFiles()
     return files;
 }
 
+} // namespace
+
 bool isSource(const platform::FileIdentity& file)
 {
     return sourceFiles().contains(file);
 }
-
-} // namespace
 
 void forgetAll()
 {
@@ -77,7 +77,7 @@ Claimed nameFor(const QString& path, const QString& displayName)
     const QString folder = path.left(cut);
     const QString name = path.mid(cut);
     Claimed output{path, displayName};
-    for (int n = 1; claimed.contains(QDir::cleanPath(output.path)); ++n) {
+    for (int n = 1; claimed.contains(platform::tidyPath(output.path)); ++n) {
         const QString copy = conflictnames::copyName(n, name);
         output = {folder + copy, QLatin1Char('/') + copy};
     }
@@ -87,25 +87,25 @@ Claimed nameFor(const QString& path, const QString& displayName)
 Claimed claim(const QString& path, const QString& displayName)
 {
     const Claimed output = nameFor(path, displayName);
-    claimedPaths().insert(QDir::cleanPath(output.path));
+    claimedPaths().insert(platform::tidyPath(output.path));
     return output;
 }
 
 bool written(const QString& path)
 {
-    return writtenPaths().contains(QDir::cleanPath(path));
+    return writtenPaths().contains(platform::tidyPath(path));
 }
 
 void noteWritten(const QString& path)
 {
-    writtenPaths().insert(QDir::cleanPath(path));
+    writtenPaths().insert(platform::tidyPath(path));
 }
 
 platform::IoOutcome removeEarlier(const QString& path, platform::FinalLink folderLink)
 {
     if (path.isEmpty() || written(path))
         return platform::IoOutcome::ok();
-    const platform::FolderEntry entry(platform::pathBytes(QDir::cleanPath(path)), folderLink);
+    const platform::FolderEntry entry(platform::pathBytes(path), folderLink);
     if (!entry.opened.succeeded())
         return entry.opened.error == ENOENT ? platform::IoOutcome::ok() : entry.opened;
     // The file the name leads to, a link followed: a link to a source is

@@ -6,6 +6,7 @@
 // the later one then takes the program's name for a taken name.
 
 #include "platform/IoOutcome.h"
+#include "platform/FileIdentity.h"
 #include "platform/FolderWalk.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ void noteSources(const QStringList& paths);
 
 // Whether the file at path, links followed, is a source of the pass.
 bool holdsSource(const QString& path);
+// Whether file is a source of the pass.
+bool isSource(const platform::FileIdentity& file);
 
 // The name an output of this pass is written and listed under.
 struct Claimed {

@@ -16,6 +16,7 @@
 #include "engine/StagingFile.h"
 #include "engine/StopRequest.h"
 #include "engine/StreamSize.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FailureReason.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
@@ -195,7 +196,7 @@ platform::FinalLink folderLinkOf(const QString& path)
 {
     const QString folder = QFileInfo(path).path();
     const bool inThumbnailFolder =
-        QDir::cleanPath(folder) == QDir::cleanPath(thumbnailnames::folder(globalState.workFolder));
+        platform::tidyPath(folder) == platform::tidyPath(thumbnailnames::folder(globalState.workFolder));
     return inThumbnailFolder ? platform::FinalLink::NotFollowed : platform::FinalLink::Followed;
 }
 

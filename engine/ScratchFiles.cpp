@@ -4,6 +4,7 @@
 #include "engine/ScratchFiles.h"
 
 #include "engine/TempFolderWiper.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FileDescriptor.h"
 #include "platform/MakeFolder.h"
 #include "platform/PathBytes.h"
@@ -169,7 +170,7 @@ std::unordered_map<FILE*, View*> views;
 
 QString key(const QString& path)
 {
-    return QDir::cleanPath(path);
+    return platform::tidyPath(path);
 }
 
 ssize_t viewRead(void* cookie, char* buffer, size_t size)

@@ -5,6 +5,8 @@
 
 #include "engine/StagingFile.h"
 
+#include "engine/PassOutputs.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FolderWalk.h"
 #include "platform/PathBytes.h"
 
@@ -92,6 +94,8 @@ platform::IoOutcome clearStale(int folderFd, const QByteArray& name)
         cleared = removeNonFile(folderFd, name);
     else if (st.st_nlink > 1)
         ; // a staging file only ever has its one name: another name holds this file, which is no writer's, and stays
+    else if (passoutputs::isSource({st.st_dev, st.st_ino}))
+        ; // a photo of the run, reached through a link under another name: never a leftover
     else if (flock(fd, LOCK_EX | LOCK_NB) == 0)
         cleared = removeIfStill(folderFd, name, fd); // nobody holds it: its writer is gone
     else if (errno != EWOULDBLOCK)
@@ -160,7 +164,7 @@ RenamedFolders::Folder& RenamedFolders::entryFor(int folderFd, const QString& fo
     struct stat st {};
     const platform::IoOutcome looked =
         folderFd >= 0 && fstat(folderFd, &st) == 0 ? platform::IoOutcome::ok() : platform::IoOutcome::failedNow();
-    const QString path = QDir::cleanPath(folder);
+    const QString path = platform::tidyPath(folder);
     for (Folder& noted : folders_) {
         if (noted.device == st.st_dev && noted.inode == st.st_ino && (looked.succeeded() || noted.path == path))
             return noted;
@@ -186,7 +190,7 @@ void RenamedFolders::note(int folderFd, const QString& folder)
 
 void RenamedFolders::noteMade(const QString& folder)
 {
-    const QString made = QDir::cleanPath(folder);
+    const QString made = platform::tidyPath(folder);
     const qsizetype cut = made.lastIndexOf(QLatin1Char('/'));
     const QString parent = cut < 0 ? QStringLiteral(".") : cut == 0 ? QStringLiteral("/") : made.left(cut);
     const int parentFd = openFolder(parent);

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopOpen.h"
 
+#include "platform/AbsolutePath.h"
 #include "platform/PathBytes.h"
 #include "platform/ProgramStart.h"
 
@@ -94,7 +95,7 @@ Seam<void(const QUrl&, OpenDone)> openUrl(&spawnOpener);
 void openLocalPath(const QString& path, OpenDone done)
 {
     // The save pass's paths carry doubled separators; the URL gets a clean one.
-    openUrl(localFileUrl(QDir::cleanPath(path)), std::move(done));
+    openUrl(localFileUrl(tidyPath(path)), std::move(done));
 }
 
 void openExistingLocalPath(const QString& path, OpenDone done)
@@ -109,7 +110,7 @@ void openExistingLocalPath(const QString& path, OpenDone done)
 
 QString pathForMessage(const QString& path)
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(path));
+    return QDir::toNativeSeparators(tidyPath(path));
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
 #include "state/GlobalState.h"
+#include "platform/AbsolutePath.h"
 #include "platform/FailureReason.h"
 #include "platform/PathBytes.h"
 #include "ui/BrowseRepairDlg.h"
@@ -30,12 +31,16 @@ void BrowseRepairDlg::SaveImage()
     GlobalState& g = globalState;
     // The chooser starts in the user's home folder: there is no "/root" a
     // user could save to on this system.
-    g.chosenFolder = filechooser::existingFolder(this, tr("Select Folder"), QDir::homePath());
-    const QString picked = g.chosenFolder;
-    if (picked.isEmpty())
+    const QString picked = filechooser::existingFolder(this, tr("Select Folder"), QDir::homePath());
+    if (picked.isEmpty()) {
+        g.chosenFolder = picked;
         return;
+    }
+    // Spelled as the system reaches it: a ".." after a link is never
+    // tidied away as text.
+    g.chosenFolder = platform::absolutePath(picked);
 
-    g.saveRootFolder = picked;
+    g.saveRootFolder = g.chosenFolder;
     runstate::beforeSave();
 
     prepareDestinationFolder();
@@ -167,7 +172,7 @@ int BrowseRepairDlg::copyRepairedFiles(QString sourceFolder)
         switch (outcome.status) {
         case savecopy::Status::Saved:
             ++g.savedCount;
-            savedInto.append({name, QDir::cleanPath(QFileInfo(copiedTo).path())});
+            savedInto.append({name, platform::tidyPath(QFileInfo(copiedTo).path())});
             break;
         case savecopy::Status::Kept:
             lstRowsNotSaved << failurelist::line(name, tr("left as it was: a file of this name is already in the folder"));

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -111,14 +112,13 @@ protected:
 
 // The tool takes the names the window's file list takes, no more: the four
 // JPEG suffixes as written, not a mixed-case one, not hidden ones, and a
-// link to a photo too (a link that leads nowhere is no photo).
+// link to a photo too.
 TEST_F(RepairFolderTool, TakesTheSameJpegSuffixesAsTheFileList)
 {
     const QByteArray photo = readFile(sources + "/photo.jpg");
     for (const char* name : {"upper.JPG", "long.jpeg", "longupper.JPEG", "mixed.Jpg", "mixed.Jpeg", "other.png",
                              ".hidden.jpg"})
         ASSERT_TRUE(writeFile(sources + "/" + name, photo));
-    ASSERT_TRUE(QFile::link(sources + "/gone.jpg", sources + "/dangling.jpg"));
     ASSERT_TRUE(QFile::link(sources + "/photo.jpg", sources + "/linked.jpg"));
     const ToolRun r = run("true");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -157,9 +157,9 @@ TEST_F(RepairFolderTool, EntriesWithAPhotosNameThatAreNoFileAreNamed)
     close(listener); // its name stays
     ASSERT_TRUE(QDir().mkpath(sources + "/folder.jpeg"));
     ASSERT_TRUE(QFile::link("/dev/zero", sources + "/zero.JPEG"));
-    // A loop of links cannot even be looked at: it is named on its own, and
-    // the folder's photos are repaired all the same. A link that leads
-    // nowhere is no photo.
+    // A loop of links cannot even be looked at, and a link that leads
+    // nowhere may be a photo on a card not yet mounted: each is named on its
+    // own, and the folder's photos are repaired all the same.
     ASSERT_TRUE(QFile::link("loop.jpg", sources + "/loop.jpg"));
     ASSERT_TRUE(QFile::link("missing.jpg", sources + "/nowhere.jpg"));
 
@@ -169,11 +169,11 @@ TEST_F(RepairFolderTool, EntriesWithAPhotosNameThatAreNoFileAreNamed)
     told.sort();
     EXPECT_EQ(told, QStringList({"folder.jpeg: cannot be read: not a file",
                                  "loop.jpg: cannot be read: Too many levels of symbolic links",
+                                 "nowhere.jpg: cannot be read: No such file or directory",
                                  "pipe.jpg: cannot be read: not a file", "socket.JPG: cannot be read: not a file",
                                  "zero.JPEG: cannot be read: not a file"}))
         << r.err.toStdString();
-    EXPECT_EQ(r.out.count("[not repaired]"), 5) << r.out.toStdString();
-    EXPECT_FALSE(r.out.contains("nowhere.jpg")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count("[not repaired]"), 6) << r.out.toStdString();
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
 }
 
@@ -537,6 +537,73 @@ TEST_F(RepairFolderTool, AWorkFolderThatIsTheFolderOfThePhotosIsRefused)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(contentsBelow(base.path()), before);
     }
+}
+
+// A folder argument names the folder the system reaches from it: with L a
+// link to x/sub, "D/L/.." is x, never D, however it is spelled (relative,
+// absolute, from inside D). Every use of it (the listing, the reads, the
+// writes, the refusal of a work folder that is the photos' folder) meets
+// that one folder: the right photos are repaired into the right folder, and
+// no photo anywhere changes.
+TEST_F(RepairFolderTool, AFolderReachedThroughALinkAndDotDotIsTheOneTheSystemReaches)
+{
+    const QTemporaryDir baseDir;
+    const QString base = baseDir.path();
+    ASSERT_TRUE(QDir().mkpath(base + "/x/sub") && QDir().mkpath(base + "/D"));
+    ASSERT_TRUE(writeFile(base + "/x/ta.jpg", testsupport::encodeJpeg(120, 80)));
+    ASSERT_TRUE(writeFile(base + "/x/tb.jpg", testsupport::encodeJpeg(90, 60)));
+    ASSERT_TRUE(writeFile(base + "/D/ta.jpg", testsupport::encodeJpeg(80, 60)));
+    ASSERT_TRUE(QFile::link(base + "/x/sub", base + "/D/L"));
+    const QMap<QString, QByteArray> photos = contentsBelow(base);
+    const QString refusal = ": it is the folder of the photos, whose names the outputs would take; give a work "
+                            "folder of its own\n";
+    const struct {
+        const char* what;
+        QString workingDirectory;
+        QString sources;
+        QString work;
+        QString refused; // the folder the refusal names, or none
+        QString writtenInto; // where x's photos are repaired into
+    } cases[] = {
+        {"sources through the link and ..", base, "D/L/..", "x", base + "/x/", ""},
+        {"work through the link and ..", base, "x", "D/L/..", base + "/x/", ""},
+        {"absolute sources", "", base + "/D/L/..", base + "/out1", "", base + "/out1"},
+        {"relative, from inside D", base + "/D", "L/..", "../out2", "", base + "/out2"},
+        {"work below .. through the link", base, "D/L/..", "D/L/../out3", "", base + "/x/out3"},
+        {".. through the link twice", base + "/D", "L/../../x", "L/../../out4", "", base + "/out4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workingDirectory = c.workingDirectory;
+        sources = c.sources;
+        work = c.work;
+        const ToolRun r = run("true");
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err.toStdString(), ("repair_folder: cannot write into " + c.refused + refusal).toStdString());
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(QImage(c.writtenInto + "/ta.jpg").size(), QSize(120, 80));
+            EXPECT_EQ(QImage(c.writtenInto + "/tb.jpg").size(), QSize(90, 60));
+            EXPECT_EQ(filesBelow(c.writtenInto).size(), 2);
+            EXPECT_TRUE(QDir(c.writtenInto).removeRecursively());
+        }
+        EXPECT_EQ(contentsBelow(base), photos);
+    }
+}
+
+// A photo whose name is a link to a file under a staging name in the work
+// folder is the user's photo, not a leftover of a killed run: the clearing
+// at the start leaves it, and it is repaired.
+TEST_F(RepairFolderTool, APhotoLinkedToAStagingNameIsNeverCleared)
+{
+    const QByteArray photo = testsupport::encodeJpeg(100, 70);
+    ASSERT_TRUE(writeFile(work + "/~staging-photo.part", photo));
+    ASSERT_TRUE(QFile::link(work + "/~staging-photo.part", sources + "/x.jpg"));
+    const ToolRun r = run("true");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(work + "/~staging-photo.part"), photo);
+    EXPECT_EQ(QImage(work + "/x.jpg").size(), QSize(100, 70));
 }
 
 TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterStay)
