@@ -284,6 +284,42 @@ void keepAtExit(const QString& path)
     keptAtExit = {st.st_dev, st.st_ino, true};
 }
 
+PrivateFolders::PrivateFolders()
+{
+    for (const QByteArray& folder : privateFolders()) {
+        struct stat st {};
+        if (stat(folder.constData(), &st) == 0)
+            folders_.insert({st.st_dev, st.st_ino});
+    }
+}
+
+bool PrivateFolders::hold(const QString& path) const
+{
+    if (folders_.isEmpty())
+        return false;
+    const QByteArray bytes = pathBytes(path);
+    std::unique_ptr<char, decltype(&free)> reached(realpath(bytes.constData(), nullptr), &free);
+    if (!reached) {
+        const qsizetype cut = bytes.lastIndexOf('/');
+        if (cut <= 0)
+            return false;
+        reached.reset(realpath(bytes.left(cut).constData(), nullptr));
+        if (!reached)
+            return false;
+    }
+    // The resolved path holds no link: each folder on its way is one the
+    // file stands in. They are compared by identity, so a second mount of
+    // the temporary folder is seen too.
+    const QByteArray resolved(reached.get());
+    for (qsizetype cut = resolved.indexOf('/', 1); cut > 0; cut = resolved.indexOf('/', cut + 1)) {
+        struct stat st {};
+        if (stat(resolved.left(cut).constData(), &st) == 0 && folders_.contains({st.st_dev, st.st_ino}))
+            return true;
+    }
+    struct stat st {};
+    return stat(resolved.constData(), &st) == 0 && S_ISDIR(st.st_mode) && folders_.contains({st.st_dev, st.st_ino});
+}
+
 QString systemTempFolder()
 {
     return copyFolder().folder();

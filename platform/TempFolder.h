@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/IoOutcome.h"
 
+#include <QSet>
 #include <QString>
 
 namespace platform {
@@ -48,6 +50,22 @@ struct [[nodiscard]] UpdateFolder {
     IoOutcome made;
 };
 UpdateFolder updateFolder();
+
+// The user's private folders as they stand now: this copy's folder, and
+// those of every other copy of the user's, running or dead, whose files a
+// pass, a copy's end or a later start wipes. A photo inside one is never
+// safe there.
+class PrivateFolders {
+public:
+    PrivateFolders();
+    // Whether the file at path, links and ".." followed as the system
+    // follows them, stands inside one of them (one that cannot be looked at
+    // is judged by its folder).
+    bool hold(const QString& path) const;
+
+private:
+    QSet<FileIdentity> folders_;
+};
 
 // Leaves the regular file at path, in this copy's folder, in place when the
 // folder is wiped at exit: the update's installer, started just before the

@@ -13,6 +13,7 @@
 
 #include "engine/QRepairThread.h"
 #include "engine/RepairPassHost.h"
+#include "platform/TempFolder.h"
 #include "ui/ListedFiles.h"
 #include "ui/MyTreeWidget.h"
 #include "ui_BrowseRepairDlg.h"
@@ -46,6 +47,7 @@ public:
 
     // File list helpers.
     bool isFileAlreadyAdded(const ListedFiles::Entry& entry);
+    bool isInScratchFolder(const QString& path, const platform::PrivateFolders& scratch);
     QString formatSizeKb(qint64 bytes);
 
 signals:

@@ -3,6 +3,8 @@
 
 #include "state/GlobalState.h"
 #include "engine/JpegSuffixes.h"
+#include "platform/AbsolutePath.h"
+#include "platform/TempFolder.h"
 #include "ui/BrowseRepairDlg.h"
 #include "ui/FileChooser.h"
 #include "ui/ListColumns.h"
@@ -75,6 +77,7 @@ void BrowseRepairDlg::AddFilesProcess()
     const QFont normal = listlook::font(QFont::Normal);
     QElapsedTimer sincePaint;
     sincePaint.start();
+    const platform::PrivateFolders scratch;
     for (int i = 0; i < lstSelectedFiles.size(); ++i) {
         if (i == 0 || sincePaint.hasExpired(50)) {
             QCoreApplication::processEvents();
@@ -82,13 +85,15 @@ void BrowseRepairDlg::AddFilesProcess()
         }
         if (i >= lstSelectedFiles.size())
             break;
-        const QString path = lstSelectedFiles.at(i);
+        // Spelled as the system reaches it: a ".." after a link is never
+        // tidied away as text.
+        const QString path = platform::absolutePath(lstSelectedFiles.at(i));
         const QFileInfo info(path);
         // The name alone first: a name that is no photo's costs no look at the disk.
         if (!jpegsuffixes::hasJpegSuffix(info.fileName(), jpegsuffixes::LeadingDot::StartsSuffix))
             continue;
         const ListedFiles::Entry entry = ListedFiles::entryFor(path);
-        if (isFileAlreadyAdded(entry) || info.isDir())
+        if (isFileAlreadyAdded(entry) || info.isDir() || isInScratchFolder(path, scratch))
             continue;
 
         // Filled before it joins the list, so the list hears of it once.
@@ -146,6 +151,19 @@ bool BrowseRepairDlg::isFileAlreadyAdded(const ListedFiles::Entry& entry)
     if (!listedFiles.contains(entry))
         return false;
     windowmessages::inform(QFileInfo(entry.path).fileName() + QStringLiteral("\n") + tr("File name already added to list."));
+    return true;
+}
+
+// The program's scratch folders are wiped as passes start, on Back, on
+// closing and when a copy ends: a photo kept there would be lost, so it is
+// refused with why, before anything can touch it.
+bool BrowseRepairDlg::isInScratchFolder(const QString& path, const platform::PrivateFolders& scratch)
+{
+    if (!scratch.hold(path))
+        return false;
+    windowmessages::inform(QFileInfo(path).fileName() + QStringLiteral("\n")
+        + tr("This file lies in the program's scratch folder, which is wiped as repairs run and when the program "
+             "ends. Save it to a folder of your own first, then add it from there."));
     return true;
 }
 

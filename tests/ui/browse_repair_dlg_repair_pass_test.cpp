@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -339,50 +340,48 @@ TEST_F(RepairPass, AnImageThatCannotBeWrittenIsNamedAndNotRepaired)
     EXPECT_EQ(shown.last(), failures[0]); // after the pass's own end message
 }
 
-// Photos the user added from the work folder itself (as an earlier pass or a
-// file manager left them there), one under a main image's name and one under
-// a thumbnail's: the clearing of the folder at the pass's start and when the
-// user goes back, and the pass's outputs, leave both as they were; the
-// images meant for their names are named with why, and the rest is repaired.
-TEST_F(RepairPass, APhotoAddedFromTheWorkFolderIsNeverClearedOrWrittenOver)
+// The program's scratch folders are wiped as passes start, on Back, on
+// closing and when a copy ends, so a photo standing in one (a pass's work
+// folder, this copy's folder, the user's private folder around every
+// copy's), by whatever path names it (a link to it, a ".." after a link
+// into it), is refused with why and never joins the list. The photos that
+// do are left as they were by the pass and the clearing.
+TEST_F(RepairPass, APhotoInTheProgramsScratchFolderIsRefusedWithWhy)
 {
-    const QString day = folder("Day 1");
+    const QString scratch = platform::systemTempFolder();
+    ASSERT_FALSE(scratch.isEmpty());
     const QString work = workfolder::path("Day 1_Repaired");
-    ASSERT_FALSE(work.isEmpty());
-    const QString thumbnails = work + "Thumbnail Repaired/";
-    ASSERT_TRUE(QDir().mkpath(thumbnails));
+    ASSERT_TRUE(QDir().mkpath(scratch + "/A_Repaired/sub") && QDir().mkpath(work));
     const QByteArray inside = encodeJpeg(64, 48);
-    const QByteArray underThumbnailName = encodeJpeg(48, 64);
-    const QStringList paths = {file("Day 1/photo.jpg", withSegments(encodeJpeg(320, 240), {appSegment(0xE1, {encodeJpeg(32, 24, 80)})})),
-                               work + "inside.jpg", thumbnails + "photo_[T1].jpg"};
-    ASSERT_EQ(paths.first(), day + "photo.jpg");
-    ASSERT_TRUE(testsupport::writeFile(paths.at(1), inside));
-    ASSERT_TRUE(testsupport::writeFile(paths.at(2), underThumbnailName));
+    const QString inCopy = scratch + "/A_Repaired/w.jpg";
+    const QString inWork = work + "photo.jpg";
+    const QString inPrivate = QFileInfo(scratch).path() + "/private.jpg";
+    for (const QString& path : {inCopy, inWork, inPrivate})
+        ASSERT_TRUE(testsupport::writeFile(path, inside));
+    ASSERT_TRUE(QFile::link(inCopy, files.path() + "/link.jpg"));
+    ASSERT_TRUE(QFile::link(scratch + "/A_Repaired/sub", files.path() + "/L"));
+    const QByteArray photo = encodeJpeg(320, 240);
+    const QString listed = folder("Day 1") + "photo.jpg";
+    ASSERT_TRUE(testsupport::writeFile(listed, photo));
 
     BrowseRepairDlg w;
     w.show();
-    start(w, paths);
+    add(w, {listed, inWork, inCopy, inPrivate, files.path() + "/link.jpg", files.path() + "/L/../w.jpg"});
+    const QString why = "\nThis file lies in the program's scratch folder, which is wiped as repairs run and when the "
+                        "program ends. Save it to a folder of your own first, then add it from there.";
+    EXPECT_EQ(shown, QStringList({"photo.jpg" + why, "w.jpg" + why, "private.jpg" + why, "link.jpg" + why,
+                                  "w.jpg" + why}));
+    ASSERT_EQ(T::fileList(w)->topLevelItemCount(), 1);
+    EXPECT_EQ(T::fileList(w)->topLevelItem(0)->text(1), listed);
+
+    w.OnSaveWindow();
     finishPass(w);
     ASSERT_EQ(globalState.workFolder, work);
-    EXPECT_EQ(testsupport::readFile(paths.at(1)), inside);
-    EXPECT_EQ(testsupport::readFile(paths.at(2)), underThumbnailName);
-    EXPECT_TRUE(QFileInfo::exists(work + "photo.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(work + "photo_[T1].jpg"));
-
-    MyTreeWidget* list = T::repairList(w);
-    ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(list->topLevelItem(0)->childCount(), 0);
-    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Not repaired"));
-    const QString holdsASource = "the name holds one of the photos being repaired, which is left as it was";
-    EXPECT_EQ(shown.last(), "These images were not repaired, so no repaired file was kept for them:\nphoto_[T1].jpg: "
-                                + holdsASource + "\ninside.jpg: " + holdsASource);
-
-    // Back to the file list, whose wipe of the work folder takes only the
-    // pass's outputs.
+    EXPECT_EQ(QImage(work + "photo.jpg").size(), QSize(320, 240));
     T::form(w).BackBtn->click();
-    EXPECT_EQ(testsupport::readFile(paths.at(1)), inside);
-    EXPECT_EQ(testsupport::readFile(paths.at(2)), underThumbnailName);
-    EXPECT_FALSE(QFileInfo::exists(work + "photo.jpg"));
+    EXPECT_EQ(testsupport::readFile(listed), photo);
+    QFile::remove(inPrivate);
+    QDir(scratch + "/A_Repaired").removeRecursively();
     QDir(work).removeRecursively();
 }
 
