@@ -5,6 +5,7 @@
 #include "engine/WorkFolder.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
+#include "tests/support/ChildStep.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowHarness.h"
 
@@ -154,17 +155,13 @@ TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
     EXPECT_EQ(T::form(w).progressBar->maximum(), 1);
 }
 
-// Tells a copy of this test program, started by the test below, to run its
-// pass with TMPDIR unset.
-const char kPassWithoutTmpdir[] = "HALVORA_PASS_WITHOUT_TMPDIR";
 const QString kScratchFolderLine = QStringLiteral("scratch folder: ");
 
-// Run only as the copy that the test below starts: TMPDIR is unset before
-// anything asks for the scratch folder, and the pass repairs the photo.
-TEST_F(RepairPass, APassWithoutTmpdirAsAStartedCopy)
+// The copy of this test program that the test below starts: TMPDIR is unset
+// before anything asks for the scratch folder, and the pass repairs the
+// photo.
+HALVORA_CHILD_STEP_F(RepairPass, APassWithoutTmpdir)
 {
-    if (qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
-        GTEST_SKIP() << "runs as a started copy only";
     const QByteArray own = qgetenv("TMPDIR");
     qunsetenv("TMPDIR");
     const QString photo = file("photo.jpg", encodeJpeg(64, 48));
@@ -186,13 +183,8 @@ TEST_F(RepairPass, APassWithoutTmpdirAsAStartedCopy)
 // it does for most users, and that folder is gone once the program ends.
 TEST_F(RepairPass, APassWithoutTmpdirWorksBelowTmpAndCleansUp)
 {
-    if (!qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
-        GTEST_SKIP() << "the started copy runs the pass alone";
     QProcess copy;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kPassWithoutTmpdir, "1");
-    copy.setProcessEnvironment(environment);
-    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RepairPass.APassWithoutTmpdirAsAStartedCopy"});
+    copy.start(QCoreApplication::applicationFilePath(), testsupport::childStepArguments("RepairPass.APassWithoutTmpdir"));
     ASSERT_TRUE(copy.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
     ASSERT_EQ(copy.exitStatus(), QProcess::NormalExit);
