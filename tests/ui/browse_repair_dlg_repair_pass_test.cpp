@@ -116,7 +116,7 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.value(0).startsWith("Halvora JPEG Repair lists all extractable\nthumbnails"));
     EXPECT_EQ(shown.value(1), QStringLiteral("These images were not repaired, so no repaired file was kept for "
-                                             "them:\ngone.jpg: cannot be read: No such file or directory"));
+                                             "them:\ngone.jpg: cannot be read: no such file or directory"));
     EXPECT_TRUE(f.frame2->isVisible());
     EXPECT_FALSE(f.frame->isVisible());
     EXPECT_TRUE(list->isEnabled());
@@ -222,7 +222,7 @@ TEST_F(RepairPass, AWorkFolderThatCannotBeMadeIsNamedAndNothingRepaired)
     }
     const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
-    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: Not a directory\ntwo.jpg: Not a directory")))
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: not a directory\ntwo.jpg: not a directory")))
         << failures[0].toStdString();
     EXPECT_EQ(testsupport::readFile(standing), "someone's file");
     QFile::remove(standing);
