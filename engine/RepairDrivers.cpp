@@ -138,6 +138,59 @@ private:
     BadMarkerNode* badMarkerTail_ = nullptr;
 };
 
+// A thumbnail that cannot be tried: a read of the source failed (it is read
+// no more), or the thumbnail folder could not be made. It is told as every
+// image without a file of this run is (recordNoFile): named with why, and
+// what an earlier run left under its name cleared, or named with why it
+// stays. False when the thumbnail can be tried.
+bool toldUntried(SaveFile& save, const QString& path, const QString& name)
+{
+    const platform::IoOutcome why = readfailure::seen() ? globalState.sourceRead : save.thumbnailFolderMade;
+    if (why.succeeded())
+        return false;
+    recordNoFile(save, path, name, why, Name::Meant);
+    return true;
+}
+
+// Which of the two thumbnail names of an APP-thumbnail source a pass fills.
+enum class Slot { First, Second };
+
+// Extracts the thumbnail at streamIndex of the source's APP records into the
+// extraction file, scans it on its own and rebuilds it into path (listed as
+// name). The extraction takes its thumbnail's turn even when it fails, so the
+// next pass takes the next thumbnail. False when the source's work ends: a
+// skip answer or the stop.
+bool repairAppThumbnail(SaveFile& save, int streamIndex, Slot slot, const QString& path, const QString& name)
+{
+    GlobalState& g = globalState;
+    const platform::IoOutcome extracted =
+        extractInto([&](FILE* out) { return save.ExtractThumbnail(out, streamIndex); });
+    if (skipAnswerStands())
+        return false;
+    if (!extracted.succeeded() || readfailure::seen()) {
+        recordNoFile(save, path, name, extracted, Name::Meant);
+        return true;
+    }
+    // Every thumbnail is scanned into an empty list and rebuilt from its own
+    // records alone. Behind the source's records (which a rebuild would have
+    // to find its way past) it would be lost whenever the source's own image
+    // lacks its scan or its end.
+    g.thumbnailTempState = 2;
+    std::optional<SourceListsAside> sourceLists;
+    if (slot == Slot::Second)
+        jpg_repair::ResetState();
+    else
+        sourceLists.emplace();
+    jpg_repair scanner;
+    rescanExtraction(scanner, &jpg_repair::ScanTempFile);
+
+    g.rebuiltTempPath = rebuiltThumbnailPath(name);
+    const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [&save](FILE* out) {
+        return save.WriteRepaired(out, imagestart::kThumbnailOnItsOwn);
+    });
+    return validateAndWrite(save, rebuilt, path, name, name, Copy::ExtractionLength);
+}
+
 } // namespace
 
 void SaveFile::RepairWithAppThumbnails()
@@ -180,46 +233,12 @@ void SaveFile::RepairWithAppThumbnails()
     int streamIndex = 0;
     int pass = 0;
     do {
-        const bool secondSlot = singleThumbnail ? pass >= 1 : streamIndex >= 1;
+        const Slot slot = (singleThumbnail ? pass >= 1 : streamIndex >= 1) ? Slot::Second : Slot::First;
         ++pass;
-        const QString& name = secondSlot ? g.thumbName2 : g.thumbName1;
-        const QString& path = secondSlot ? g.thumbPath2 : g.thumbPath1;
-        // A source a read of which failed is read no more: each thumbnail
-        // left is told (recordNoFile).
-        if (readfailure::seen()) {
-            recordNoFile(*this, path, name, g.sourceRead, Name::Meant);
-        } else {
-            // The extraction takes its thumbnail's turn even when it fails,
-            // so the next pass takes the next thumbnail.
-            const platform::IoOutcome extracted =
-                extractInto([&](FILE* out) { return ExtractThumbnail(out, streamIndex); });
-            if (skipAnswerStands())
-                return;
-            if (!extracted.succeeded() || readfailure::seen()) {
-                recordNoFile(*this, path, name, extracted, Name::Meant);
-            } else {
-                // Every thumbnail is scanned into an empty list and rebuilt
-                // from its own records alone. Behind the source's records
-                // (which a rebuild would have to find its way past) it would
-                // be lost whenever the source's own image lacks its scan or
-                // its end.
-                g.thumbnailTempState = 2;
-                std::optional<SourceListsAside> sourceLists;
-                if (secondSlot)
-                    jpg_repair::ResetState();
-                else
-                    sourceLists.emplace();
-                jpg_repair scanner;
-                rescanExtraction(scanner, &jpg_repair::ScanTempFile);
-
-                g.rebuiltTempPath = rebuiltThumbnailPath(name);
-                const platform::IoOutcome rebuilt = rebuildInto(g.rebuiltTempPath, [this](FILE* out) {
-                    return WriteRepaired(out, imagestart::kThumbnailOnItsOwn);
-                });
-                if (!validateAndWrite(*this, rebuilt, path, name, name, Copy::ExtractionLength))
-                    return;
-            }
-        }
+        const QString& name = slot == Slot::Second ? g.thumbName2 : g.thumbName1;
+        const QString& path = slot == Slot::Second ? g.thumbPath2 : g.thumbPath1;
+        if (!toldUntried(*this, path, name) && !repairAppThumbnail(*this, streamIndex, slot, path, name))
+            return;
 
         if (!singleThumbnail)
             ++streamIndex;
@@ -288,6 +307,44 @@ bool repairFirstStream(SaveFile& save, const SegmentRecord* first)
     return goOn;
 }
 
+// Extracts the stream behind the first recordsBefore records of the source
+// (passing over them makes the extraction take exactly this stream), scans
+// it as an image of its own and rebuilds it into the thumbnail's path
+// (g.thumbPath1). False when the source's work ends: a skip answer or the
+// stop.
+bool repairStreamThumbnail(SaveFile& save, jpg_repair& scanner, int recordsBefore)
+{
+    GlobalState& g = globalState;
+    const platform::IoOutcome extracted =
+        extractInto([&](FILE* out) { return save.ExtractEmbeddedStream(out, recordsBefore); });
+    if (skipAnswerStands()) {
+        jpg_repair::FreeStreamSegments();
+        return false;
+    }
+    bool goOn = true;
+    if (!extracted.succeeded() || readfailure::seen()) {
+        recordNoFile(save, g.thumbPath1, g.thumbName1, extracted, Name::Meant);
+    } else {
+        // Every stream is an image of its own: its tables are matched as a
+        // new source's are, not with the counts and fingerprints of the one
+        // before it.
+        g.thumbnailTempState = 2;
+        tablematching::reset();
+        rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
+
+        g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
+        const platform::IoOutcome rebuilt =
+            rebuildInto(g.rebuiltTempPath, [&save](FILE* out) { return save.WriteRepairedStream(out); });
+        goOn = validateAndWrite(save, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1, Copy::ExtractionLength);
+    }
+    // The writer clears only its own scan's invalid markers, so none of this
+    // pass's nodes is read again. Kept, they would pile up pass after pass:
+    // streams that overlap (every start of image before one shared end) each
+    // list the same run of bad markers anew.
+    emptyStreamLists();
+    return goOn;
+}
+
 } // namespace
 
 void SaveFile::RepairWithEmbeddedStream()
@@ -330,54 +387,13 @@ void SaveFile::RepairWithEmbeddedStream()
         g.thumbName1 = thumbnailnames::name(g.sourceName, namesBuilt);
         g.thumbPath1 = thumbnailnames::workPath(g.workFolder, g.thumbName1);
         g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
-        if (pass == 0) {
-            if (const platform::IoOutcome made = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
-                recordWriteFailure(g.thumbPath1, made);
-                jpg_repair::FreeStreamSegments();
-                return;
-            }
-        }
-
-        // A source a read of which failed is read no more: each thumbnail
-        // left is told (recordNoFile).
-        if (readfailure::seen()) {
-            recordNoFile(*this, g.thumbPath1, g.thumbName1, g.sourceRead, Name::Meant);
-        } else {
-            // Passing over the records in front of this stream's makes the
-            // extraction take exactly this stream.
-            const int recordsBefore = thumbnailRecords[pass];
-            const platform::IoOutcome extracted =
-                extractInto([&](FILE* out) { return ExtractEmbeddedStream(out, recordsBefore); });
-            if (skipAnswerStands()) {
-                jpg_repair::FreeStreamSegments();
-                return;
-            }
-            bool goOn = true;
-            if (!extracted.succeeded() || readfailure::seen()) {
-                recordNoFile(*this, g.thumbPath1, g.thumbName1, extracted, Name::Meant);
-            } else {
-                // Every stream is an image of its own: its tables are matched
-                // as a new source's are, not with the counts and fingerprints
-                // of the one before it.
-                g.thumbnailTempState = 2;
-                tablematching::reset();
-                rescanExtraction(scanner, &jpg_repair::ScanEmbeddedStream);
-
-                g.rebuiltTempPath = rebuiltThumbnailPath(g.thumbName1);
-                const platform::IoOutcome rebuilt =
-                    rebuildInto(g.rebuiltTempPath, [this](FILE* out) { return WriteRepairedStream(out); });
-                goOn = validateAndWrite(*this, rebuilt, g.thumbPath1, g.thumbName1, g.thumbName1,
-                                        Copy::ExtractionLength);
-            }
-            // The writer clears only its own scan's invalid markers, so none
-            // of this pass's nodes is read again. Kept, they would pile up
-            // pass after pass: streams that overlap (every start of image
-            // before one shared end) each list the same run of bad markers
-            // anew.
-            emptyStreamLists();
-            if (!goOn)
-                return;
-        }
+        // Without their folder no thumbnail can be written: each is named
+        // with the folder's own reason (toldUntried).
+        if (pass == 0)
+            thumbnailFolderMade = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed);
+        if (!toldUntried(*this, g.thumbPath1, g.thumbName1)
+            && !repairStreamThumbnail(*this, scanner, thumbnailRecords[pass]))
+            return;
         --thumbnailCount;
         ++namesBuilt;
     }

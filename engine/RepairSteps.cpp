@@ -219,16 +219,6 @@ platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy c
     return moved;
 }
 
-void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome)
-{
-    // A copy that failed on a read of the source or a scratch file is the
-    // source's failure, told once as such.
-    if (readfailure::seen())
-        return;
-    globalState.writeFailures.append(
-        {QFileInfo(path).fileName(), outcome, WriteFailure::Of::Write, platform::IoOutcome::ok()});
-}
-
 namespace {
 
 // What an earlier run left under path goes, unless the name holds a source

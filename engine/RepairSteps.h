@@ -61,11 +61,6 @@ platform::FinalLink folderLinkOf(const QString& path);
 // wrote (EEXIST); any other file under that name is replaced.
 platform::IoOutcome writeOutput(SaveFile& save, const QString& finalPath, Copy copy);
 
-// Notes that no image meant for path could be written, as its folder could
-// not be had, and why; the user is told once the pass ends. Nothing under
-// path is touched: its folder is not the pass's own.
-void recordWriteFailure(const QString& path, const platform::IoOutcome& outcome);
-
 // Whether path is already the name the pass gave the image
 // (passoutputs::claim), or only where the image was meant to go.
 enum class Name { Claimed, Meant };

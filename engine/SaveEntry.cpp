@@ -6,7 +6,6 @@
 
 #include "state/GlobalState.h"
 #include "engine/ImageStart.h"
-#include "engine/RepairSteps.h"
 #include "engine/StagingFile.h"
 #include "engine/ThumbnailNames.h"
 
@@ -60,13 +59,10 @@ void SaveFile::SaveRepaired()
                 g.thumbPath2 = thumbnailnames::workPath(g.workFolder, g.thumbName2);
             }
             g.thumbnailFolder = thumbnailnames::folder(g.workFolder);
-            // Without their folder no thumbnail can be written: they are
-            // named as not written, with the folder's own reason, and the
-            // main image is repaired all the same.
-            if (const platform::IoOutcome made = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed); !made.succeeded()) {
-                repairsteps::recordWriteFailure(g.thumbPath1, made);
-                thumbnailCount = 0;
-            }
+            // Without their folder no thumbnail can be written: the driver
+            // names each with the folder's own reason, and the main image is
+            // repaired all the same.
+            thumbnailFolderMade = staging::makeFolder(g.thumbnailFolder, platform::FinalLink::NotFollowed);
         }
     }
     g.outputPath = g.workFolder + g.sourceName;

@@ -78,6 +78,9 @@ public:
     uint16_t codeMarkerMissing = 0;
     uint16_t codeInvalidFile = 0;
     int fromEmbeddedStream = 0;
+    // Whether the thumbnail folder could be made, or why not: without it each
+    // thumbnail is named as not written, with the folder's own reason.
+    platform::IoOutcome thumbnailFolderMade;
 
 private:
     // Where the last stream extraction's walk took its record: the stream

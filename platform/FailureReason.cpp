@@ -9,30 +9,80 @@
 
 namespace platform {
 
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("FailureReason", text);
+}
+
+// The largest errno value this system words.
+constexpr int kLastErrno = 133;
+
+// The system's own words for error in the program's voice: lower-case, as
+// every other reason is said, but for a first word that is an acronym
+// ("RFS specific error").
+QString systemWords(int error)
+{
+    QString words = QString::fromLocal8Bit(std::strerror(error));
+    if (words.size() > 1 && words.at(0).isUpper() && words.at(1).isLower())
+        words[0] = words.at(0).toLower();
+    return words;
+}
+
+} // namespace
+
 QString failureReason(int error)
 {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: // past the largest file this process or file system may write
-        return QCoreApplication::translate("FailureReason", "no space left on the disk");
+        return tr("no space left on the disk");
     case EROFS:
-        return QCoreApplication::translate("FailureReason", "the disk is read-only");
+        return tr("the disk is read-only");
     case EACCES:
     case EPERM:
-        return QCoreApplication::translate("FailureReason", "permission denied");
+        return tr("permission denied");
     case EIO: // a failing card or card reader, an everyday case for photos
-        return QCoreApplication::translate("FailureReason", "input/output error");
+        return tr("input/output error");
+    case ENOENT:
+        return tr("no such file or directory");
+    case ENOTDIR:
+        return tr("not a directory");
+    case EISDIR:
+        return tr("is a directory");
+    case ELOOP:
+        return tr("too many levels of symbolic links");
+    case ENAMETOOLONG:
+        return tr("file name too long");
+    case EEXIST:
+        return tr("file exists");
+    case ENOTEMPTY:
+        return tr("directory not empty");
+    case EMFILE:
+    case ENFILE:
+        return tr("too many open files");
+    case ENOEXEC:
+        return tr("exec format error");
     case kNotAFile:
-        return QCoreApplication::translate("FailureReason", "not a file");
+        return tr("not a file");
     case kNameNotInSystemEncoding:
-        return QCoreApplication::translate("FailureReason", "the file name is not valid in this system's encoding");
+        return tr("the file name is not valid in this system's encoding");
     case kHoldsASource:
-        return QCoreApplication::translate("FailureReason",
-                                           "the name holds one of the photos being repaired, which is left as it was");
+        return tr("the name holds one of the photos being repaired, which is left as it was");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return systemWords(error);
     }
+}
+
+QString failureReasonOfSystemWords(const QString& words)
+{
+    for (int error = 1; error <= kLastErrno; ++error) {
+        if (QString::fromLocal8Bit(std::strerror(error)) == words)
+            return failureReason(error);
+    }
+    return words;
 }
 
 } // namespace platform

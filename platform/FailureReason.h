@@ -19,9 +19,15 @@ inline constexpr int kNameNotInSystemEncoding = -2;
 // it, and it is never removed.
 inline constexpr int kHoldsASource = -3;
 
-// The reason for an errno value: a full disk, a read-only disk and a refused
-// permission in plain words, the program's own reasons above, anything else
-// as the system words it.
+// The reason for an errno value, in the one voice of every reason the
+// program gives (lower-case, "permission denied"): a full disk, a read-only
+// disk, a refused permission and the other everyday reasons in plain words,
+// the program's own reasons above, anything else in the system's words.
 QString failureReason(int error);
+
+// The reason for an error the system put in its own words (as Qt's
+// QFileDevice::errorString() does), said as failureReason says it; words
+// that are no errno's, as they stand.
+QString failureReasonOfSystemWords(const QString& words);
 
 } // namespace platform

@@ -21,9 +21,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DHALVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target repair_file_fuzzer segment_fuzzer >/dev/null
 
-# target name, longest input, seed folders
+# target name, longest input, seed folders. The repair target takes inputs
+# as large as the photos of tests/fixtures (up to 256 KiB), so that its minute
+# reaches what only a full-size photo's repair runs through.
 targets=(
-  "repair_file 16384 fuzz/seeds/repair tests/fixtures"
+  "repair_file 262144 fuzz/seeds/repair tests/fixtures"
   "segment 4096 fuzz/seeds/segment"
 )
 # The targets write and wipe a few files per input: a memory-backed scratch

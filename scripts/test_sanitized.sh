@@ -14,8 +14,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DHALVORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}"
 
-export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+# A report ends its program with a status of its own (86): never 1, the
+# status repair_folder gives for a photo it could not repair, which a test
+# may expect, nor 77, the status CTest reads as skipped.
+report_status=86
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:exitcode=$report_status
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=$report_status
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:exitcode=$report_status
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,6 +1,7 @@
 // Names and places of the files the update fetches.
 #include "update/UpdateFiles.h"
 
+#include "platform/FailureReason.h"
 #include "platform/FolderEntry.h"
 #include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
@@ -88,7 +89,8 @@ QString closeDownload(QFile& file)
     file.close();
     if (problem.isEmpty() && file.error() != QFileDevice::NoError)
         problem = file.errorString();
-    return problem;
+    // Qt words the failure in the system's own text for its errno.
+    return problem.isEmpty() ? problem : platform::failureReasonOfSystemWords(problem);
 }
 
 } // namespace updatefiles

@@ -46,9 +46,9 @@ void removeDownload(const QString& path);
 // Says why not: something under the name that cannot be removed, or the open.
 [[nodiscard]] platform::IoOutcome openDownload(QFile& file);
 
-// Closes a download's file and says why its bytes are not all on disk: a
-// write that failed, or the last ones, written at the close, that failed.
-// Empty when the file is whole.
+// Closes a download's file and says why its bytes are not all on disk (as
+// platform::failureReason says it): a write that failed, or the last ones,
+// written at the close, that failed. Empty when the file is whole.
 [[nodiscard]] QString closeDownload(QFile& file);
 
 } // namespace updatefiles

@@ -242,7 +242,7 @@ TEST_F(InstallerStart, AVerifiedInstallerThatCannotRunLeavesTheProgramRunningAnd
         notes += program.readAllStandardError();
         return notes.contains("Not started");
     })) << "the program ended: " << notes.constData();
-    EXPECT_TRUE(notes.contains("Not started: the installer could not be run (Exec format error)")) << notes.constData();
+    EXPECT_TRUE(notes.contains("Not started: the installer could not be run (exec format error)")) << notes.constData();
     EXPECT_EQ(server.requested().size(), 3);
     EXPECT_FALSE(installerLeft());
     // The download dialog stays open with its reason, and the program runs on.

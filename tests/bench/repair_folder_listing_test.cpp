@@ -79,7 +79,8 @@ protected:
     {
         QTemporaryDir alone;
         const ToolRun r = run(sourcesHolding(photo), alone.path());
-        EXPECT_NE(r.exitCode, -1);
+        // The tool's own statuses; any other is a crash's or a sanitizer's.
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err.toStdString();
         return contentsBelow(alone.path());
     }
 

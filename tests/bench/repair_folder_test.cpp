@@ -168,8 +168,8 @@ TEST_F(RepairFolderTool, EntriesWithAPhotosNameThatAreNoFileAreNamed)
     QStringList told = r.err.split('\n', Qt::SkipEmptyParts);
     told.sort();
     EXPECT_EQ(told, QStringList({"folder.jpeg: cannot be read: not a file",
-                                 "loop.jpg: cannot be read: Too many levels of symbolic links",
-                                 "nowhere.jpg: cannot be read: No such file or directory",
+                                 "loop.jpg: cannot be read: too many levels of symbolic links",
+                                 "nowhere.jpg: cannot be read: no such file or directory",
                                  "pipe.jpg: cannot be read: not a file", "socket.JPG: cannot be read: not a file",
                                  "zero.JPEG: cannot be read: not a file"}))
         << r.err.toStdString();
@@ -380,7 +380,7 @@ TEST_F(RepairFolderTool, NoInodeLeftIsNamedAsAFullDisk)
         for (int inodes = 1; inodes <= 16 && r.exitCode != 0; ++inodes) {
             r = run(scratchOnDisk + QStringLiteral("mount -t tmpfs -o size=64m,nr_inodes=%1 tmpfs ").arg(inodes) + quoted,
                     {"unshare", "-m"});
-            EXPECT_FALSE(r.err.contains("No such file or directory")) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("no such file or directory")) << r.err.toStdString();
             failed += r.err.contains("no space left on the disk") ? 1 : 0;
         }
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -412,7 +412,7 @@ TEST_F(RepairFolderTool, TheRefusalNamesATemporaryFolderThatIsNotThere)
         temp = missing;
         const ToolRun r = run("true");
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains("no private scratch folder can be made in " + missing + ": No such file or directory"))
+        EXPECT_TRUE(r.err.contains("no private scratch folder can be made in " + missing + ": no such file or directory"))
             << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(missing));
     }
@@ -427,7 +427,7 @@ TEST_F(RepairFolderTool, AFolderWhoseLockCannotBeTakenIsRemovedAgain)
     ToolRun r;
     for (int handles = 4; handles <= 64 && r.exitCode != 0; ++handles) {
         r = run(QStringLiteral("ulimit -n %1").arg(handles));
-        const QString tooFew = "no private scratch folder can be made in " + temp + ": Too many open files";
+        const QString tooFew = "no private scratch folder can be made in " + temp + ": too many open files";
         refused += r.err.contains(tooFew) ? 1 : 0;
         QStringList unfinished;
         QDirIterator it(temp, {"new-*"}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
@@ -445,7 +445,7 @@ TEST_F(RepairFolderTool, AFolderWithJpegsThatCannotBeReadIsRefused)
     const struct {
         QString folder;
         const char* reason;
-    } cases[] = {{sources + "/gone", "No such file or directory"}, {temp + "/file", "Not a directory"}};
+    } cases[] = {{sources + "/gone", "no such file or directory"}, {temp + "/file", "not a directory"}};
     for (const auto& c : cases) {
         sources = c.folder;
         const ToolRun r = run("true");
@@ -662,7 +662,7 @@ TEST_F(RepairFolderToolTraced, StagingFilesThatCannotBeClearedAreNamed)
                                    "inject=flock:error=EIO"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
-        "repair_folder: cannot clear the staging file " + full + ": " + std::strerror(ENOTEMPTY) + "\n"
+        "repair_folder: cannot clear the staging file " + full + ": directory not empty\n"
         "repair_folder: cannot clear the staging file " + killed + ": input/output error\n");
     QStringList left = filesBelow(work);
     left.sort();
@@ -696,8 +696,7 @@ TEST_F(RepairFolderTool, AThumbnailFolderThatIsALinkIsNeverWrittenThrough)
 
     const ToolRun r = run("true");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "repair_folder: cannot make the work folder " + work + "/Thumbnail Repaired/: "
-                         + std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(r.err, "repair_folder: cannot make the work folder " + work + "/Thumbnail Repaired/: not a directory\n");
     EXPECT_EQ(filesBelow(outside.path()), QStringList({outside.path() + "/photo_[T1].jpg"}));
     EXPECT_EQ(readFile(outside.path() + "/photo_[T1].jpg"), "precious");
 }
@@ -719,7 +718,7 @@ TEST_F(RepairFolderTool, AStagingLockThatFailsIsNamedUnlessTheDiskHasNoLocks)
         {ENOLCK, 0, ""},
         {EOPNOTSUPP, 0, ""},
         {EIO, 1, "photo.jpg: photo.jpg not written: input/output error\n"},
-        {EBADF, 1, "photo.jpg: photo.jpg not written: " + QString(std::strerror(EBADF)) + "\n"},
+        {EBADF, 1, "photo.jpg: photo.jpg not written: bad file descriptor\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

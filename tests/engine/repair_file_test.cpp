@@ -718,7 +718,21 @@ TEST(WriteFailureReason, IsWordedForTheUser)
     EXPECT_EQ(platform::failureReason(EFBIG), platform::failureReason(ENOSPC));
     EXPECT_EQ(platform::failureReason(EROFS), "the disk is read-only");
     EXPECT_EQ(platform::failureReason(EACCES), "permission denied");
-    EXPECT_EQ(platform::failureReason(ENOENT), "No such file or directory");
+    EXPECT_EQ(platform::failureReason(ENOENT), "no such file or directory");
+    EXPECT_EQ(platform::failureReason(ELOOP), "too many levels of symbolic links");
+    EXPECT_EQ(platform::failureReason(ENOEXEC), "exec format error");
+}
+
+// Every reason speaks in one voice, lower-case, the system's words too; only
+// a first word that is an acronym keeps its capitals.
+TEST(WriteFailureReason, EveryReasonIsLowerCase)
+{
+    for (int error = 1; error < 134; ++error) {
+        const QString reason = platform::failureReason(error);
+        ASSERT_GT(reason.size(), 1) << error;
+        const QString firstWord = reason.section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(!reason.at(0).isUpper() || firstWord == firstWord.toUpper()) << reason.toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "state/RepairResult.h"
 #include "state/GlobalState.h"
 #include "platform/TempFolder.h"
+#include "tests/support/ChildStep.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -35,19 +36,18 @@ std::unique_ptr<QProcess> startCopy(const QString& work)
     environment.insert(kTempVariable, QDir::tempPath());
     copy->setProcessEnvironment(environment);
     copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    copy->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SideBySide.OneCopyRepairsTheFixtures"});
+    copy->start(QCoreApplication::applicationFilePath(), testsupport::childStepArguments("SideBySide.OneCopyRepairsTheFixtures"));
     return copy;
 }
 
 } // namespace
 
-// Run only as a started copy: repairs every real fixture into the work folder
-// the starter named, and notes its own temporary folder there.
-TEST(SideBySide, OneCopyRepairsTheFixtures)
+// The copy that startCopy() starts: repairs every real fixture into the work
+// folder the starter named, and notes its own temporary folder there.
+HALVORA_CHILD_STEP(SideBySide, OneCopyRepairsTheFixtures)
 {
     const QString work = qEnvironmentVariable(kWorkVariable);
-    if (work.isEmpty())
-        GTEST_SKIP() << "runs as a started copy only";
+    ASSERT_FALSE(work.isEmpty());
     qputenv("TMPDIR", qgetenv(kTempVariable));
     ASSERT_EQ(QDir::tempPath(), qEnvironmentVariable(kTempVariable));
     testsupport::resetRunState();

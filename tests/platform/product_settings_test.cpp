@@ -1,6 +1,7 @@
 // Product settings: where the INI files are looked for and which one wins.
 #include "platform/ProductSettings.h"
 
+#include "tests/support/ChildStep.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XdgConfigFolders.h"
 
@@ -129,15 +130,13 @@ TEST(ProductSettingsAccess, AFolderOnTheWayThatMayNotBeSearchedKeepsTheUsersKeyO
         GTEST_SKIP() << "the test program cannot be run as nobody here";
     }
     QByteArray output;
-    EXPECT_TRUE(run({"--gtest_also_run_disabled_tests",
-                        "--gtest_filter=ProductSettingsAccess.DISABLED_ReadBehindAFolderItMayNotSearch"},
-        &output))
+    EXPECT_TRUE(run(testsupport::childStepArguments("ProductSettingsAccess.ReadBehindAFolderItMayNotSearch"), &output))
         << output.toStdString();
     QFile::setPermissions(root.path() + "/closed", open);
 }
 
 // Run by the test above, as a user whom the folder "closed" stops.
-TEST(ProductSettingsAccess, DISABLED_ReadBehindAFolderItMayNotSearch)
+HALVORA_CHILD_STEP(ProductSettingsAccess, ReadBehindAFolderItMayNotSearch)
 {
     const QString root = qEnvironmentVariable("HALVORA_SETTINGS_ROOT");
     ASSERT_FALSE(root.isEmpty());

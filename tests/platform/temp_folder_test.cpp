@@ -2,6 +2,7 @@
 // copies that died.
 
 #include "platform/TempFolder.h"
+#include "tests/support/ChildStep.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -49,17 +50,16 @@ const char kSharedTempVariable[] = "HALVORA_TEMP_FOLDER_SHARED_TMP";
     copy.setStandardOutputFile(QProcess::nullDevice());
     copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList command = behind;
-    command << QCoreApplication::applicationFilePath() << "--gtest_filter=TempFolder.AStartedCopyMakesItsFolder";
+    command << QCoreApplication::applicationFilePath() << testsupport::childStepArguments("TempFolder.AStartedCopyMakesItsFolder");
     copy.start(command.takeFirst(), command);
     return copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
 }
 
-// Run only as a copy that anotherCopyRan() started.
-TEST(TempFolder, AStartedCopyMakesItsFolder)
+// The copy that anotherCopyRan() starts.
+HALVORA_CHILD_STEP(TempFolder, AStartedCopyMakesItsFolder)
 {
     const QString shared = qEnvironmentVariable(kSharedTempVariable);
-    if (shared.isEmpty())
-        GTEST_SKIP() << "runs as a started copy only";
+    ASSERT_FALSE(shared.isEmpty());
     qputenv("TMPDIR", shared.toUtf8());
     ASSERT_EQ(QDir::tempPath(), shared);
     EXPECT_TRUE(QFileInfo(platform::systemTempFolder()).isDir());

@@ -3,6 +3,7 @@
 // event loops behave as in the program.
 
 #include "devsupport/OwnTempFolder.h"
+#include "tests/support/ChildStep.h"
 
 #ifdef HALVORA_TEST_WIDGETS
 #include <QApplication>
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
     (void)devsupport::ownTempFolder();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A copy that a test started runs one of its steps, a test only there.
+    if (!testsupport::addRequestedChildStep(argc, argv))
+        return 2;
     const int failed = RUN_ALL_TESTS();
     // CTest counts whole programs: one whose every test skipped itself ran
     // nothing, and says so with the code CTest reads as skipped. A failure

@@ -5,6 +5,7 @@
 #include "engine/WorkFolder.h"
 #include "platform/PathBytes.h"
 #include "platform/TempFolder.h"
+#include "tests/support/ChildStep.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowHarness.h"
 
@@ -116,7 +117,7 @@ TEST_F(RepairPass, ListsResolutionsThumbnailsAndInvalidFiles)
     ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.value(0).startsWith("Halvora JPEG Repair lists all extractable\nthumbnails"));
     EXPECT_EQ(shown.value(1), QStringLiteral("These images were not repaired, so no repaired file was kept for "
-                                             "them:\ngone.jpg: cannot be read: No such file or directory"));
+                                             "them:\ngone.jpg: cannot be read: no such file or directory"));
     EXPECT_TRUE(f.frame2->isVisible());
     EXPECT_FALSE(f.frame->isVisible());
     EXPECT_TRUE(list->isEnabled());
@@ -155,17 +156,13 @@ TEST_F(RepairPass, OneFileInARootFolderGoesToTheDefaultWorkFolder)
     EXPECT_EQ(T::form(w).progressBar->maximum(), 1);
 }
 
-// Tells a copy of this test program, started by the test below, to run its
-// pass with TMPDIR unset.
-const char kPassWithoutTmpdir[] = "HALVORA_PASS_WITHOUT_TMPDIR";
 const QString kScratchFolderLine = QStringLiteral("scratch folder: ");
 
-// Run only as the copy that the test below starts: TMPDIR is unset before
-// anything asks for the scratch folder, and the pass repairs the photo.
-TEST_F(RepairPass, APassWithoutTmpdirAsAStartedCopy)
+// The copy of this test program that the test below starts: TMPDIR is unset
+// before anything asks for the scratch folder, and the pass repairs the
+// photo.
+HALVORA_CHILD_STEP_F(RepairPass, APassWithoutTmpdir)
 {
-    if (qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
-        GTEST_SKIP() << "runs as a started copy only";
     const QByteArray own = qgetenv("TMPDIR");
     qunsetenv("TMPDIR");
     const QString photo = file("photo.jpg", encodeJpeg(64, 48));
@@ -187,13 +184,8 @@ TEST_F(RepairPass, APassWithoutTmpdirAsAStartedCopy)
 // it does for most users, and that folder is gone once the program ends.
 TEST_F(RepairPass, APassWithoutTmpdirWorksBelowTmpAndCleansUp)
 {
-    if (!qEnvironmentVariableIsEmpty(kPassWithoutTmpdir))
-        GTEST_SKIP() << "the started copy runs the pass alone";
     QProcess copy;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kPassWithoutTmpdir, "1");
-    copy.setProcessEnvironment(environment);
-    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RepairPass.APassWithoutTmpdirAsAStartedCopy"});
+    copy.start(QCoreApplication::applicationFilePath(), testsupport::childStepArguments("RepairPass.APassWithoutTmpdir"));
     ASSERT_TRUE(copy.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(copy.readAllStandardOutput());
     ASSERT_EQ(copy.exitStatus(), QProcess::NormalExit);
@@ -231,7 +223,7 @@ TEST_F(RepairPass, AWorkFolderThatCannotBeMadeIsNamedAndNothingRepaired)
     }
     const QStringList failures = shown.filter(QStringLiteral("no repaired file was kept"));
     ASSERT_EQ(failures.size(), 1) << shown.join(" | ").toStdString();
-    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: Not a directory\ntwo.jpg: Not a directory")))
+    EXPECT_TRUE(failures[0].endsWith(QStringLiteral("\none.jpg: not a directory\ntwo.jpg: not a directory")))
         << failures[0].toStdString();
     EXPECT_EQ(testsupport::readFile(standing), "someone's file");
     QFile::remove(standing);

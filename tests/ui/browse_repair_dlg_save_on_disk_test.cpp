@@ -5,6 +5,7 @@
 // its folders, never a live writer's, and tells one it cannot clear.
 
 #include "platform/FailureReason.h"
+#include "tests/support/ChildStep.h"
 #include "tests/support/FolderFlushTrace.h"
 #include "tests/ui/DialogAnswer.h"
 #include "tests/ui/ConflictWindowTest.h"
@@ -79,7 +80,7 @@ protected:
 // Run by the tests below in a child, under strace: a pass, then a save of
 // every row into the folder kSaveRoot names. The messages shown and what the
 // finished dialog said go to the file kReport names.
-TEST_F(SaveOnDisk, DISABLED_PassAndSaveAsTraced)
+HALVORA_CHILD_STEP_F(SaveOnDisk, PassAndSaveAsTraced)
 {
     repairHoliday();
     QStringList report = shown;
@@ -109,8 +110,8 @@ TracedRun runTraced(const QString& saveRoot, const QStringList& strace)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(strace.first(), strace.mid(1)
-            + QStringList {QCoreApplication::applicationFilePath(), "--gtest_also_run_disabled_tests",
-                "--gtest_filter=SaveOnDisk.DISABLED_PassAndSaveAsTraced"});
+            + QStringList {QCoreApplication::applicationFilePath()}
+            + testsupport::childStepArguments("SaveOnDisk.PassAndSaveAsTraced"));
     const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
     EXPECT_TRUE(ended && child.exitCode() == 0) << child.readAll().toStdString();
     const QString report = QString::fromUtf8(readFile(own.path() + "/report"));

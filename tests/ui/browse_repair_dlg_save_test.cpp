@@ -477,7 +477,7 @@ TEST_F(SavePass, ALinkPutInTheThumbnailFoldersPlaceIsNeverWrittenThrough)
     EXPECT_TRUE(QDir(root + "/moved away").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(globalState.savedCount, 0);
     EXPECT_EQ(messages(shown),
-        messages({notSavedMessage({"photo.jpg: " + kSkipped, "photo_[T1].jpg: Not a directory"})}));
+        messages({notSavedMessage({"photo.jpg: " + kSkipped, "photo_[T1].jpg: not a directory"})}));
     QFile::remove(thumbnails);
 }
 
@@ -546,7 +546,7 @@ TEST_F(SavePass, FailedCopiesAreReportedAndLeaveOldFilesIntact)
     EXPECT_EQ(T::form(w).checkBox1_2->checkState(), Qt::Unchecked) << "Select All still checked over rows that are not";
     EXPECT_EQ(readFile(blocked.path() + "/Holiday_Repaired"), "a file");
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().contains("\nphoto.jpg: Not a directory\nfour_[T4].jpg: Not a directory"))
+    EXPECT_TRUE(shown.first().contains("\nphoto.jpg: not a directory\nfour_[T4].jpg: not a directory"))
         << shown.first().toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The installer download: progress texts, failures, the signature check and
 // the start of the installer, against a local server.
 #include "tests/update/UpdateTestSupport.h"
+#include "platform/FailureReason.h"
 #include "platform/InstallerSignature.h"
 #include "tests/support/FileSizeLimit.h"
 #include "update/HttpClient.h"
@@ -24,7 +25,6 @@
 #include <functional>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -270,7 +270,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
 TEST_F(InstallerDownloadTest, AFileThatCannotBeReadForTheCheckIsToldWithItsReason)
 {
     const QString signaturePath = platform::installerSignaturePath(g_updateExePath);
-    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const auto reason = [](int error) { return platform::failureReason(error); };
     struct Case {
         const char* what;
         std::function<bool()> meanwhile;   // done while the signature arrives
@@ -355,7 +355,7 @@ TEST_F(InstallerDownloadTest, AVerifiedInstallerThatCannotRunIsToldAndRemoved)
     serveInstaller(windowsProgram, signer->sign(work.path(), windowsProgram));
     QDownloadApp* dialog = download();
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
-    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (Exec format error)");
+    EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Not started: the installer could not be run (exec format error)");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFile::exists(g_updateExePath));
     EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -473,7 +473,7 @@ TEST_F(InstallerDownloadTest, AnUpdateFolderThatCannotBeMadeRefusesTheDownloadWi
         const QFileInfo planted(folder);
         QDownloadApp* dialog = startDownload();
         EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel),
-            "Unable to save the file CorvaneZentrikRepairforJPEG.exe : Not a directory");
+            "Unable to save the file CorvaneZentrikRepairforJPEG.exe : not a directory");
         QTest::qWait(300);
         EXPECT_TRUE(server.requested().isEmpty());
         EXPECT_EQ(QFileInfo(folder).isSymLink(), planted.isSymLink());
@@ -496,7 +496,7 @@ TEST_F(InstallerDownloadTest, AnInstallerNameThatCannotBeFreedRefusesTheDownload
     serveInstaller(installer, signer->sign(work.path(), installer));
     ASSERT_TRUE(QDir().mkpath(g_updateExePath + "/inside"));
     QDownloadApp* dialog = startDownload();
-    const QString reason = " : " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    const QString reason = " : " + platform::failureReason(EISDIR);
     EXPECT_EQ(wholeText(dialog->DownLoadProgressLabel), "Unable to save the file " + g_updateExePath + reason);
     // However long the path, the reason is read whole.
     expectShownWhole(dialog->DownLoadProgressLabel);
@@ -540,7 +540,7 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
         const testsupport::FileSizeLimit limit(64 * 1024);
         dialog = download();
     }
-    expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : File too large");
+    expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : no space left on the disk");
     EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).startsWith("Unable to save the file /"));
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
