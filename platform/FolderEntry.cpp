@@ -13,8 +13,12 @@ namespace {
 
 int openFolderOf(const QByteArray& path, FinalLink folderLink)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    // Every separator before the name goes: a folder path ending in "/"
+    // would have the system follow a link there whatever O_NOFOLLOW says.
+    qsizetype end = path.lastIndexOf('/');
+    while (end > 0 && path.at(end - 1) == '/')
+        --end;
+    const QByteArray folder = end < 0 ? QByteArray(".") : end == 0 ? QByteArray("/") : path.left(end);
     const int noFollow = folderLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0;
     return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
 }
