@@ -50,6 +50,17 @@ HttpClient::HttpClient(QObject* parent)
     });
 }
 
+HttpClient::~HttpClient()
+{
+    // Deleted by a caller's slot inside the socket's own signal: the socket
+    // is closed, but must outlive that signal; readReply lets it go.
+    if (!insideSocketSignal || !signallingSocket)
+        return;
+    signallingSocket->disconnect(this);
+    signallingSocket->abort();
+    signallingSocket->setParent(nullptr);
+}
+
 int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
 {
     closeConnection();
@@ -165,17 +176,28 @@ void HttpClient::readReply()
         return;
     }
     const QPointer<HttpClient> alive(this);
+    const QPointer<QTcpSocket> signalling = socket;
+    signallingSocket = socket;
     insideSocketSignal = true;
     takeReply();
-    if (!alive)
+    if (!alive) {
+        // A slot deleted this client; the socket it left behind goes now
+        // that its signal is over.
+        if (signalling)
+            signalling->deleteLater();
         return;
+    }
     insideSocketSignal = false;
+    signallingSocket = nullptr;
     if (closedInsideSignal)
         std::exchange(closedInsideSignal, nullptr)->deleteLater();
 }
 
 void HttpClient::takeReply()
 {
+    // Every slot of a caller may delete this client: nothing of it is
+    // touched after a signal that finds it gone.
+    const QPointer<HttpClient> alive(this);
     while (socket && request == Request::Running && !inHeaderSlot && socket->bytesAvailable() > 0) {
         const QByteArray piece = socket->read(kReadBufferSize);
         if (piece.isEmpty())
@@ -194,6 +216,8 @@ void HttpClient::takeReply()
                 return;
         }
         writeBody(body);
+        if (!alive)
+            return;
         if (reader.stage() == HttpReplyReader::Stage::Complete || reader.stage() == HttpReplyReader::Stage::Broken) {
             replyEnded();
             return;
@@ -266,14 +290,15 @@ void HttpClient::writeBody(const QByteArray& chunk)
         return;
     }
     written += size;
-    // The progress is what is stored, after each write.
-    if (size > 0)
-        emit dataReadProgress(written, qMax(reader.statedLength(), qint64(0)));
     if (size < chunk.size()) {
         // The rest is never read: what counts is in the first limit bytes,
         // and the request counts as complete.
         end(Failure::None);
     }
+    // The progress is what is stored, after each write. Its slot may delete
+    // this client: nothing follows it.
+    if (size > 0)
+        emit dataReadProgress(written, qMax(reader.statedLength(), qint64(0)));
 }
 
 void HttpClient::replyEnded()

@@ -34,6 +34,8 @@ public:
     };
 
     explicit HttpClient(QObject* parent);
+    // Any slot of a caller may delete the client, within any of its signals.
+    ~HttpClient() override;
 
     // Starts a GET of url and returns its identifier; the body is written
     // into device as it arrives, at most limit bytes of it. A request still
@@ -87,6 +89,8 @@ private:
 
     QPointer<QTcpSocket> socket;
     QPointer<QTcpSocket> closedInsideSignal;
+    // The socket whose signal is being handled, open or closed meanwhile.
+    QPointer<QTcpSocket> signallingSocket;
     HttpReplyReader reader;
     QPointer<QIODevice> device;
     QTimer idleTimer;

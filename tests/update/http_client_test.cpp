@@ -181,6 +181,59 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
     }
 }
 
+// A caller may delete the client in a slot of any of its signals, wherever
+// the client emits it: inside the connection's own signal, with more of the
+// reply still to read, at the cap of a body kept in part, for a refused
+// reply or at the finish. The client touches nothing of itself after that,
+// and its connection is closed; a sanitized build reports any use of the
+// deleted client or its socket.
+TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
+{
+    Reply large;
+    large.body = QByteArray(4 << 20, 'b');
+    server.answer("large", large);
+    enum class Slot { Header, Progress, Finished };
+    struct Case {
+        const char* what;
+        Slot slot;
+        const char* fileName;
+        qint64 limit;
+        HttpClient::OverLimit overLimit;
+    };
+    const Case cases[] = {
+        {"the header's slot", Slot::Header, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the header's slot, refused", Slot::Header, "missing", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the progress slot", Slot::Progress, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the progress slot at the cap", Slot::Progress, "large", 10, HttpClient::OverLimit::KeepStart},
+        {"the finish's slot", Slot::Finished, "large", 8 << 20, HttpClient::OverLimit::Fail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body.buffer().clear();
+        body.seek(0);
+        auto* client = new HttpClient(nullptr);
+        const QPointer<HttpClient> alive(client);
+        const auto deleteClient = [client] { delete client; };
+        switch (c.slot) {
+        case Slot::Header:
+            QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
+            break;
+        case Slot::Progress:
+            QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
+            break;
+        case Slot::Finished:
+            QObject::connect(client, &HttpClient::requestFinished, deleteClient);
+            break;
+        }
+        client->get(QUrl(server.base() + c.fileName), &body, c.limit, c.overLimit);
+        EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
+        const quint16 port = quint16(QUrl(server.base()).port());
+        EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; }, testsupport::kStateWaitMs));
+        // Whatever the deleted client left for the event loop runs now.
+        QTest::qWait(200);
+    }
+}
+
 // A header that never ends fails at its size bound or its time limit,
 // whichever it meets, and the client lets go of the connection at once: the
 // server sees the close, and the process holds no socket of it.
