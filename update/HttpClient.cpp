@@ -9,6 +9,7 @@
 #include "update/UpdateHooks.h"
 
 #include <QIODevice>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -89,10 +90,16 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readReply);
     connect(socket, &QTcpSocket::errorOccurred, this, &HttpClient::connectionFailed);
     const quint16 port = quint16(url.port(scheme == "https" ? 443 : 80));
-    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        if (const QList<QSslCertificate> authorities = updatehooks::certificateAuthorities(); !authorities.isEmpty()) {
+            QSslConfiguration trusting = tls->sslConfiguration();
+            trusting.setCaCertificates(authorities);
+            tls->setSslConfiguration(trusting);
+        }
         tls->connectToHostEncrypted(url.host(QUrl::FullyEncoded), port);
-    else
+    } else {
         socket->connectToHost(url.host(QUrl::FullyEncoded), port);
+    }
     // Held by the socket until the connection (and its handshake) is made.
     socket->write(requestFor(url));
     return id;

@@ -2,6 +2,7 @@
 // stalled, when a body counts as whole, which replies it refuses, and that a
 // failed request lets go of its connection at once.
 #include "tests/update/ClosedByClient.h"
+#include "tests/update/TestCertificates.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "devsupport/ConnectedSockets.h"
 #include "devsupport/EndlessReplyServer.h"
@@ -9,6 +10,7 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTest>
 
 #include <chrono>
@@ -231,6 +233,49 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
         EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; }, testsupport::kStateWaitMs));
         // Whatever the deleted client left for the event loop runs now.
         QTest::qWait(200);
+    }
+}
+
+// Over https only a server whose certificate the trusted authority signed
+// for the address asked for is spoken to; any other is refused in the
+// handshake, before a byte of the request is sent.
+TEST_F(HttpClientTest, HttpsSpeaksOnlyToAServerItsAuthorityVouchesFor)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    using SignedBy = TestCertificates::SignedBy;
+    struct Case {
+        const char* what;
+        ServerCertificate presented;
+        bool spokenTo;
+    };
+    const Case cases[] = {
+        {"a certificate that signed itself", certificates.serverFor("IP:127.0.0.1", SignedBy::Itself), false},
+        {"a certificate for another host", certificates.serverFor("DNS:updates.invalid", SignedBy::Authority), false},
+        {"a certificate for this host", certificates.serverFor("IP:127.0.0.1", SignedBy::Authority), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.presented.certificate.isNull()) << "openssl could not make the certificate";
+        LocalHttpServer tls(tlsListener(c.presented));
+        Reply reply;
+        reply.body = "4.5.0.1\n";
+        tls.answer("version", reply);
+        body.buffer().clear();
+        body.seek(0);
+        HttpClient client(nullptr);
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(tls.base() + "version"), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
+        EXPECT_EQ(finished.first().at(1).toBool(), !c.spokenTo);
+        EXPECT_EQ(client.failure(), c.spokenTo ? HttpClient::Failure::None : HttpClient::Failure::Other);
+        EXPECT_EQ(tls.requested().size(), c.spokenTo ? 1 : 0);
+        EXPECT_EQ(body.data(), c.spokenTo ? reply.body : QByteArray());
     }
 }
 
