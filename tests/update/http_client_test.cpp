@@ -186,14 +186,23 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
 // A caller may delete the client in a slot of any of its signals, wherever
 // the client emits it: inside the connection's own signal, with more of the
 // reply still to read, at the cap of a body kept in part, for a refused
-// reply or at the finish. The client touches nothing of itself after that,
-// and its connection is closed; a sanitized build reports any use of the
-// deleted client or its socket.
+// reply or at the finish, over http and https. The client touches nothing of
+// itself after that (a sanitized build reports any use of it), and its
+// connection is closed. Its socket outlives a signal of its own that the
+// slot runs in: Qt goes on reading it after the slot, unseen by the
+// sanitizers, as Qt is not built with them.
 TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
 {
+    TestCertificates certificates;
+    ASSERT_TRUE(!QSslSocket::supportsSsl() || certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    LocalHttpServer tls(tlsListener(certificates.serverFor("IP:127.0.0.1", TestCertificates::SignedBy::Authority)));
     Reply large;
     large.body = QByteArray(4 << 20, 'b');
-    server.answer("large", large);
+    for (LocalHttpServer* answering : {&server, &tls})
+        answering->answer("large", large);
     enum class Slot { Header, Progress, Finished };
     struct Case {
         const char* what;
@@ -209,30 +218,46 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
         {"the progress slot at the cap", Slot::Progress, "large", 10, HttpClient::OverLimit::KeepStart},
         {"the finish's slot", Slot::Finished, "large", 8 << 20, HttpClient::OverLimit::Fail},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        body.buffer().clear();
-        body.seek(0);
-        auto* client = new HttpClient(nullptr);
-        const QPointer<HttpClient> alive(client);
-        const auto deleteClient = [client] { delete client; };
-        switch (c.slot) {
-        case Slot::Header:
-            QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
-            break;
-        case Slot::Progress:
-            QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
-            break;
-        case Slot::Finished:
-            QObject::connect(client, &HttpClient::requestFinished, deleteClient);
-            break;
+    for (LocalHttpServer* answering : {&server, &tls}) {
+        if (answering == &tls && !QSslSocket::supportsSsl())
+            continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString());
+            body.buffer().clear();
+            body.seek(0);
+            auto* client = new HttpClient(nullptr);
+            const QPointer<HttpClient> alive(client);
+            bool inSlot = false;
+            bool connectionGoneInSlot = false;
+            const auto deleteClient = [client, &inSlot] {
+                inSlot = true;
+                delete client;
+                inSlot = false;
+            };
+            switch (c.slot) {
+            case Slot::Header:
+                QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
+                break;
+            case Slot::Progress:
+                QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
+                break;
+            case Slot::Finished:
+                QObject::connect(client, &HttpClient::requestFinished, deleteClient);
+                break;
+            }
+            client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+            const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
+            ASSERT_FALSE(connection.isNull());
+            QObject::connect(connection, &QObject::destroyed, [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
+            EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
+            EXPECT_FALSE(connectionGoneInSlot);
+            const quint16 port = quint16(QUrl(answering->base()).port());
+            EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
+                testsupport::kStateWaitMs));
+            // Whatever the deleted client left for the event loop runs now.
+            QTest::qWait(200);
         }
-        client->get(QUrl(server.base() + c.fileName), &body, c.limit, c.overLimit);
-        EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
-        const quint16 port = quint16(QUrl(server.base()).port());
-        EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; }, testsupport::kStateWaitMs));
-        // Whatever the deleted client left for the event loop runs now.
-        QTest::qWait(200);
     }
 }
 
