@@ -167,7 +167,8 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
         return;
     }
     requestAborted = true;
-    const QString failed = tr("Failed: ") + reasonPhrase;
+    // A reply without a reason phrase is named by its status.
+    const QString failed = tr("Failed: ") + (reasonPhrase.trimmed().isEmpty() ? QString::number(statusCode) : reasonPhrase);
     showFailure(failed);
     QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

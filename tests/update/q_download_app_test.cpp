@@ -314,11 +314,14 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
     struct Case {
         int status;
         QByteArray reason;
+        QString failed;
     };
     // A 206 is a success to HTTP, not to the download: refused and not stored.
-    const Case cases[] = {{404, "Not Found"}, {500, markup}, {206, "Partial Content"}};
+    // A reply without a reason phrase is named by its status.
+    const Case cases[] = {{404, "Not Found", "Failed: Not Found"}, {500, markup, "Failed: " + QString::fromLatin1(markup)},
+        {206, "Partial Content", "Failed: Partial Content"}, {404, "", "Failed: 404"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason.constData());
+        SCOPED_TRACE(c.failed.toStdString());
         Reply refused{c.status, c.reason, QByteArray(), false, -1};
         refused.generated = 64 << 20;
         serveInstaller(refused);
@@ -333,7 +336,7 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
             storedBehindBox = QFileInfo(g_updateExePath).size();
         };
         QDownloadApp* dialog = download();
-        const QString failed = "Failed: " + QString::fromLatin1(c.reason);
+        const QString& failed = c.failed;
         EXPECT_EQ(elapsedBehindBox, " ");
         EXPECT_EQ(storedBehindBox, 0);
         expectFailedDownload(dialog, failed);
