@@ -42,10 +42,10 @@ HttpClient::HttpClient(QObject* parent)
     : QObject(parent)
 {
     idleTimer.setSingleShot(true);
-    connect(&idleTimer, &QTimer::timeout, this, [this] { end(Failure::TimedOut); });
+    connect(&idleTimer, &QTimer::timeout, this, [this] { end(Failure::IdleTimedOut); });
     headerTimer.setSingleShot(true);
     connect(&headerTimer, &QTimer::timeout, this, [this] {
-        end(Failure::BadReply,
+        end(Failure::HeaderTimedOut,
             tr("the server's reply header took more than %1 seconds")
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::replyHeaderTimeLimit()).count()));
     });
@@ -54,7 +54,7 @@ HttpClient::HttpClient(QObject* parent)
 HttpClient::~HttpClient()
 {
     // Deleted by a caller's slot inside the socket's own signal: the socket
-    // is closed, but must outlive that signal; readReply lets it go.
+    // is closed, but must outlive that signal; readFromSocketSignal lets it go.
     if (!insideSocketSignal || !signallingSocket)
         return;
     signallingSocket->disconnect(this);
@@ -86,8 +86,8 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     }
     socket = scheme == "https" ? new QSslSocket(this) : new QTcpSocket(this);
     socket->setReadBufferSize(kReadBufferSize);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpClient::readReply);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readReply);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpClient::readFromSocketSignal);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readFromSocketSignal);
     connect(socket, &QTcpSocket::errorOccurred, this, &HttpClient::connectionFailed);
     const quint16 port = quint16(url.port(scheme == "https" ? 443 : 80));
     if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
@@ -170,23 +170,23 @@ void HttpClient::connectionFailed()
         return;
     // A close is the reader's to judge: some bodies end with it.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
-        readReply();
+        readFromSocketSignal();
         return;
     }
     end(Failure::Other, socket->errorString());
 }
 
-void HttpClient::readReply()
+void HttpClient::readFromSocketSignal()
 {
     if (insideSocketSignal) {
-        takeReply();
+        readAvailable();
         return;
     }
     const QPointer<HttpClient> alive(this);
     const QPointer<QTcpSocket> signalling = socket;
     signallingSocket = socket;
     insideSocketSignal = true;
-    takeReply();
+    readAvailable();
     if (!alive) {
         // A slot deleted this client; the socket it left behind goes now
         // that its signal is over.
@@ -200,7 +200,7 @@ void HttpClient::readReply()
         std::exchange(closedInsideSignal, nullptr)->deleteLater();
 }
 
-void HttpClient::takeReply()
+void HttpClient::readAvailable()
 {
     // Every slot of a caller may delete this client: nothing of it is
     // touched after a signal that finds it gone.

@@ -33,7 +33,7 @@ QString noKeyText()
 QString brokenOff(const HttpClient& client)
 {
     switch (client.failure()) {
-    case HttpClient::Failure::TimedOut:
+    case HttpClient::Failure::IdleTimedOut:
         return QDownloadApp::tr("nothing received for %1 seconds")
             .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::downloadIdleLimit()).count());
     case HttpClient::Failure::Cut:

@@ -311,12 +311,17 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
 {
     const platform::StandIn headerLimit(updatehooks::replyHeaderTimeLimit, [] { return std::chrono::seconds(2); });
     using Endless = devsupport::EndlessReplyServer::Endless;
-    const std::pair<Endless, QString> cases[] = {
-        {Endless::HeaderLine, "the server's reply header is too large"},
-        {Endless::HeaderLines, "the server's reply header is too large"},
-        {Endless::SlowHeader, "the server's reply header took more than 2 seconds"},
+    struct Case {
+        Endless what;
+        HttpClient::Failure failure;
+        QString told;
     };
-    for (const auto& [what, told] : cases) {
+    const Case cases[] = {
+        {Endless::HeaderLine, HttpClient::Failure::BadReply, "the server's reply header is too large"},
+        {Endless::HeaderLines, HttpClient::Failure::BadReply, "the server's reply header is too large"},
+        {Endless::SlowHeader, HttpClient::Failure::HeaderTimedOut, "the server's reply header took more than 2 seconds"},
+    };
+    for (const auto& [what, failed, told] : cases) {
         SCOPED_TRACE(told.toStdString() + " " + std::to_string(int(what)));
         devsupport::EndlessReplyServer endless(what);
         ASSERT_TRUE(endless.listening());
@@ -325,7 +330,7 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
         client.get(QUrl(endless.base() + "header"), &body, 1 << 20, HttpClient::OverLimit::Fail);
         ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
         EXPECT_TRUE(finished.first().at(1).toBool());
-        EXPECT_EQ(client.failure(), HttpClient::Failure::BadReply);
+        EXPECT_EQ(client.failure(), failed);
         EXPECT_EQ(client.reason(), told);
         expectClosedByClient(endless);
         EXPECT_LT(endless.headerBytesSent(), qint64(64) << 20);
