@@ -24,14 +24,14 @@ public:
     // Why the last request failed.
     enum class Failure {
         None,
-        TooLarge,  // the body (or the length its reply stated) passed the limit
+        TooLarge,       // the body (or the length its reply stated) passed the limit
         IdleTimedOut,   // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
         HeaderTimedOut, // the header was not whole within its time limit (updatehooks::replyHeaderTimeLimit): reason() says so
-        Aborted,   // abort() ended it
-        Refused,   // the reply's status is one accepts() refuses: reason() gives it
-        Cut,       // the connection closed before the whole reply had come
-        BadReply,  // the reply's header passed its size bound, or the reply breaks HTTP's rules: reason() says how
-        Other,     // the network, or the device, refused it: reason() says why
+        Aborted,        // abort() ended it
+        Refused,        // the reply's status is one accepts() refuses: reason() gives it
+        Cut,            // the connection closed before the whole reply had come
+        BadReply,       // the reply's header passed its size bound, or the reply breaks HTTP's rules: reason() says how
+        Other,          // the network, or the device, refused it: reason() says why
     };
 
     explicit HttpClient(QObject* parent);
