@@ -182,6 +182,7 @@ void HttpReplyReader::statusLine(QByteArrayView line)
         return;
     }
     status = code;
+    minorVersion = line[7] - '0';
     reason = line.size() > 13 ? line.sliced(13).toByteArray() : QByteArray();
     statusLineSeen = true;
 }
@@ -216,8 +217,9 @@ void HttpReplyReader::endHeader()
     }
     if (!transferEncoding.isEmpty()) {
         // Only chunks are read: a compressed transfer was never asked for.
-        // Chunks beside a stated length leave the body's end in doubt.
-        if (transferEncoding != "chunked" || contentLength >= 0) {
+        // Chunks beside a stated length leave the body's end in doubt, as
+        // do chunks in an HTTP/1.0 reply, which knows none.
+        if (transferEncoding != "chunked" || contentLength >= 0 || minorVersion == 0) {
             fail(Fault::NotHttp);
             return;
         }

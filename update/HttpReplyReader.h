@@ -75,6 +75,8 @@ private:
     bool statusLineSeen = false;
     bool headerEnded = false;
     int status = 0;
+    // x of the status line's HTTP/1.x.
+    int minorVersion = 1;
     QByteArray reason;
     qint64 contentLength = -1;
     QByteArray transferEncoding;

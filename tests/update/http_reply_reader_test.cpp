@@ -105,6 +105,7 @@ TEST(HttpReplyReaderTest, RepliesOutsideHttpsSyntaxAreRefused)
         {"a lone carriage return in a field", ok + "X-Note: a\rContent-Length: 0\r\n\r\n", ""},
         {"an empty coding", ok + "Transfer-Encoding:\r\n\r\nhello", ""},
         {"an empty coding beside chunked", ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: \r\n\r\n0\r\n\r\n", ""},
+        {"chunks in an HTTP/1.0 reply", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", ""},
         {"chunked twice", ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", ""},
         {"a minor version that is a NUL", QByteArray("HTTP/1.\0 200 OK\r\n\r\nhello", 24), ""},
         {"a minor version that is a letter", "HTTP/1.x 200 OK\r\n\r\nhello", ""},
