@@ -604,6 +604,30 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     EXPECT_EQ(quitCalls, 0);
 }
 
+// A reply whose body two readers would frame differently is no installer:
+// the dialog says why, nothing is kept, no signature is asked for.
+TEST_F(InstallerDownloadTest, AReplyOutsideHttpsSyntaxFailsTheDownload)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    const QByteArray body(1000, 'i');
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"a folded length", ok + "Content-Length: 1\r\n 1000\r\n\r\n" + body},
+        {"a blank before a coding's colon",
+            ok + "Transfer-Encoding : chunked\r\n\r\n3e8\r\n" + body + "\r\n0\r\n\r\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        Reply malformed;
+        malformed.raw = bytes;
+        serveInstaller(malformed);
+        QDownloadApp* dialog = download();
+        expectFailedDownload(dialog, "Failed: the server's reply is not valid HTTP");
+        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        offer->deleteLater();
+    }
+}
+
 // Every value the bar is drawn with, or takes, during a download that
 // reports its progress many times: it only moves forward, never drawn empty.
 TEST_F(InstallerDownloadTest, TheProgressBarOnlyMovesForward)
