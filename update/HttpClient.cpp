@@ -9,6 +9,7 @@
 #include "update/UpdateHooks.h"
 
 #include <QIODevice>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -41,13 +42,24 @@ HttpClient::HttpClient(QObject* parent)
     : QObject(parent)
 {
     idleTimer.setSingleShot(true);
-    connect(&idleTimer, &QTimer::timeout, this, [this] { end(Failure::TimedOut); });
+    connect(&idleTimer, &QTimer::timeout, this, [this] { end(Failure::IdleTimedOut); });
     headerTimer.setSingleShot(true);
     connect(&headerTimer, &QTimer::timeout, this, [this] {
-        end(Failure::BadReply,
+        end(Failure::HeaderTimedOut,
             tr("the server's reply header took more than %1 seconds")
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::replyHeaderTimeLimit()).count()));
     });
+}
+
+HttpClient::~HttpClient()
+{
+    // Deleted by a caller's slot inside the socket's own signal: the socket
+    // is closed, but must outlive that signal; readFromSocketSignal lets it go.
+    if (!insideSocketSignal || !signallingSocket)
+        return;
+    signallingSocket->disconnect(this);
+    signallingSocket->abort();
+    signallingSocket->setParent(nullptr);
 }
 
 int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
@@ -74,14 +86,20 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
     }
     socket = scheme == "https" ? new QSslSocket(this) : new QTcpSocket(this);
     socket->setReadBufferSize(kReadBufferSize);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpClient::readReply);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readReply);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpClient::readFromSocketSignal);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpClient::readFromSocketSignal);
     connect(socket, &QTcpSocket::errorOccurred, this, &HttpClient::connectionFailed);
     const quint16 port = quint16(url.port(scheme == "https" ? 443 : 80));
-    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        if (const QList<QSslCertificate> authorities = updatehooks::certificateAuthorities(); !authorities.isEmpty()) {
+            QSslConfiguration trusting = tls->sslConfiguration();
+            trusting.setCaCertificates(authorities);
+            tls->setSslConfiguration(trusting);
+        }
         tls->connectToHostEncrypted(url.host(QUrl::FullyEncoded), port);
-    else
+    } else {
         socket->connectToHost(url.host(QUrl::FullyEncoded), port);
+    }
     // Held by the socket until the connection (and its handshake) is made.
     socket->write(requestFor(url));
     return id;
@@ -152,30 +170,41 @@ void HttpClient::connectionFailed()
         return;
     // A close is the reader's to judge: some bodies end with it.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
-        readReply();
+        readFromSocketSignal();
         return;
     }
     end(Failure::Other, socket->errorString());
 }
 
-void HttpClient::readReply()
+void HttpClient::readFromSocketSignal()
 {
     if (insideSocketSignal) {
-        takeReply();
+        readAvailable();
         return;
     }
     const QPointer<HttpClient> alive(this);
+    const QPointer<QTcpSocket> signalling = socket;
+    signallingSocket = socket;
     insideSocketSignal = true;
-    takeReply();
-    if (!alive)
+    readAvailable();
+    if (!alive) {
+        // A slot deleted this client; the socket it left behind goes now
+        // that its signal is over.
+        if (signalling)
+            signalling->deleteLater();
         return;
+    }
     insideSocketSignal = false;
+    signallingSocket = nullptr;
     if (closedInsideSignal)
         std::exchange(closedInsideSignal, nullptr)->deleteLater();
 }
 
-void HttpClient::takeReply()
+void HttpClient::readAvailable()
 {
+    // Every slot of a caller may delete this client: nothing of it is
+    // touched after a signal that finds it gone.
+    const QPointer<HttpClient> alive(this);
     while (socket && request == Request::Running && !inHeaderSlot && socket->bytesAvailable() > 0) {
         const QByteArray piece = socket->read(kReadBufferSize);
         if (piece.isEmpty())
@@ -194,6 +223,8 @@ void HttpClient::takeReply()
                 return;
         }
         writeBody(body);
+        if (!alive)
+            return;
         if (reader.stage() == HttpReplyReader::Stage::Complete || reader.stage() == HttpReplyReader::Stage::Broken) {
             replyEnded();
             return;
@@ -266,14 +297,15 @@ void HttpClient::writeBody(const QByteArray& chunk)
         return;
     }
     written += size;
-    // The progress is what is stored, after each write.
-    if (size > 0)
-        emit dataReadProgress(written, qMax(reader.statedLength(), qint64(0)));
     if (size < chunk.size()) {
         // The rest is never read: what counts is in the first limit bytes,
         // and the request counts as complete.
         end(Failure::None);
     }
+    // The progress is what is stored, after each write. Its slot may delete
+    // this client: nothing follows it.
+    if (size > 0)
+        emit dataReadProgress(written, qMax(reader.statedLength(), qint64(0)));
 }
 
 void HttpClient::replyEnded()

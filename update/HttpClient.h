@@ -24,16 +24,19 @@ public:
     // Why the last request failed.
     enum class Failure {
         None,
-        TooLarge,  // the body (or the length its reply stated) passed the limit
-        TimedOut,  // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
-        Aborted,   // abort() ended it
-        Refused,   // the reply's status is one accepts() refuses: reason() gives it
-        Cut,       // the connection closed before the whole reply had come
-        BadReply,  // the reply's header passed its bounds, or the reply breaks HTTP's rules: reason() says how
-        Other,     // the network, or the device, refused it: reason() says why
+        TooLarge,       // the body (or the length its reply stated) passed the limit
+        IdleTimedOut,   // nothing arrived for the idle limit (updatehooks::downloadIdleLimit)
+        HeaderTimedOut, // the header was not whole within its time limit (updatehooks::replyHeaderTimeLimit): reason() says so
+        Aborted,        // abort() ended it
+        Refused,        // the reply's status is one accepts() refuses: reason() gives it
+        Cut,            // the connection closed before the whole reply had come
+        BadReply,       // the reply's header passed its size bound, or the reply breaks HTTP's rules: reason() says how
+        Other,          // the network, or the device, refused it: reason() says why
     };
 
     explicit HttpClient(QObject* parent);
+    // Any slot of a caller may delete the client, within any of its signals.
+    ~HttpClient() override;
 
     // Starts a GET of url and returns its identifier; the body is written
     // into device as it arrives, at most limit bytes of it. A request still
@@ -67,10 +70,12 @@ signals:
     void requestFinished(int id, bool error);
 
 private:
-    // Takes what the connection holds through the reply reader, from the
-    // socket's signals.
-    void readReply();
-    void takeReply();
+    // The slot of the socket's signals: reads what the connection holds,
+    // and keeps the socket alive until its signal is left.
+    void readFromSocketSignal();
+    // Takes what the connection holds through the reply reader, until the
+    // reply ends, a slot holds the reading back, or nothing more is there.
+    void readAvailable();
     void connectionFailed();
     // The header is in: reported, and the body's fate decided. False when
     // the request ended meanwhile.
@@ -87,6 +92,8 @@ private:
 
     QPointer<QTcpSocket> socket;
     QPointer<QTcpSocket> closedInsideSignal;
+    // The socket whose signal is being handled, open or closed meanwhile.
+    QPointer<QTcpSocket> signallingSocket;
     HttpReplyReader reader;
     QPointer<QIODevice> device;
     QTimer idleTimer;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -21,6 +22,40 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The blanks HTTP allows around a field's value are spaces and tabs only.
+QByteArrayView withoutBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// No control byte but a tab: a lone carriage return, a NUL or a vertical
+// tab inside a line is no part of HTTP, and a reader that took one as a
+// blank would see another message than one that took it as text.
+bool plainText(QByteArrayView text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return (uchar(c) < 0x20 && c != '\t') || c == 0x7f; });
+}
+
+// A field's name is a token: letters, digits and a few marks, no blank.
+bool isToken(QByteArrayView text)
+{
+    static constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+    const auto tokenChar = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || marks.find(c) != std::string_view::npos;
+    };
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), tokenChar);
 }
 
 // Digits of the base (10 or 16) and nothing else: no sign, prefix or
@@ -94,50 +129,75 @@ bool HttpReplyReader::collectLine(QByteArrayView bytes, qsizetype& at, qsizetype
 
 void HttpReplyReader::headerLine(QByteArrayView line)
 {
+    if (!plainText(line)) {
+        fail(Fault::NotHttp);
+        return;
+    }
     if (!statusLineSeen) {
         // An empty line before the status line is passed over, as HTTP allows.
         if (line.isEmpty())
             return;
-        // "HTTP/1.x 200 Reason"
-        const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") && line[8] == ' '
-            && allDigits(line.sliced(9, 3)) && (line.size() == 12 || line[12] == ' ');
-        if (!shaped) {
-            fail(Fault::NotHttp);
-            return;
-        }
-        status = line.sliced(9, 3).toInt();
-        reason = line.size() > 13 ? line.sliced(13).toByteArray() : QByteArray();
-        statusLineSeen = true;
+        statusLine(line);
         return;
     }
     if (line.isEmpty()) {
         endHeader();
         return;
     }
-    // A folded line continues a field this reader has no use for.
-    if (line.startsWith(' ') || line.startsWith('\t'))
-        return;
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) {
+    const std::optional<Field> field = fieldOf(line);
+    if (!field) {
         fail(Fault::NotHttp);
         return;
     }
-    const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
-    const QByteArrayView value = line.sliced(colon + 1).trimmed();
-    if (name == "content-length") {
+    if (field->name == "content-length") {
         // Two lengths that differ leave the body's end unknown.
-        const bool valid = allDigits(value) && value.size() <= 18;
-        const qint64 length = valid ? value.toLongLong() : -1;
+        const bool valid = allDigits(field->value) && field->value.size() <= 18;
+        const qint64 length = valid ? field->value.toLongLong() : -1;
         if (!valid || (contentLength >= 0 && contentLength != length)) {
             fail(Fault::NotHttp);
             return;
         }
         contentLength = length;
-    } else if (name == "transfer-encoding") {
+    } else if (field->name == "transfer-encoding") {
+        // An empty coding would leave a body read to the close that its
+        // server may have framed otherwise.
+        if (field->value.isEmpty()) {
+            fail(Fault::NotHttp);
+            return;
+        }
         if (!transferEncoding.isEmpty())
             transferEncoding += ',';
-        transferEncoding += value.toByteArray();
+        transferEncoding += field->value.toByteArray().toLower();
     }
+}
+
+void HttpReplyReader::statusLine(QByteArrayView line)
+{
+    // "HTTP/1.x 200 Reason", the status a final or an interim one.
+    const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") && allDigits(line.sliced(7, 1)) && line[8] == ' '
+        && allDigits(line.sliced(9, 3)) && (line.size() == 12 || line[12] == ' ');
+    const int code = shaped ? line.sliced(9, 3).toInt() : 0;
+    if (code < 100 || code > 599) {
+        fail(Fault::NotHttp);
+        return;
+    }
+    status = code;
+    minorVersion = line[7] - '0';
+    reason = line.size() > 13 ? line.sliced(13).toByteArray() : QByteArray();
+    statusLineSeen = true;
+}
+
+std::optional<HttpReplyReader::Field> HttpReplyReader::fieldOf(QByteArrayView line)
+{
+    // A line that starts with a blank folds onto the field before it, a
+    // form HTTP no longer allows: read or passed over, it changes what
+    // that field says. A blank before the colon is refused for the same
+    // reason: one reader takes "Transfer-Encoding " as the name, another
+    // does not.
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0 || !isToken(line.first(colon)))
+        return std::nullopt;
+    return Field {line.first(colon).toByteArray().toLower(), withoutBlanks(line.sliced(colon + 1))};
 }
 
 void HttpReplyReader::endHeader()
@@ -157,8 +217,9 @@ void HttpReplyReader::endHeader()
     }
     if (!transferEncoding.isEmpty()) {
         // Only chunks are read: a compressed transfer was never asked for.
-        // Chunks beside a stated length leave the body's end in doubt.
-        if (transferEncoding.trimmed().toLower() != "chunked" || contentLength >= 0) {
+        // Chunks beside a stated length leave the body's end in doubt, as
+        // do chunks in an HTTP/1.0 reply, which knows none.
+        if (transferEncoding != "chunked" || contentLength >= 0 || minorVersion == 0) {
             fail(Fault::NotHttp);
             return;
         }
@@ -180,9 +241,17 @@ void HttpReplyReader::chunkLine(QByteArrayView line)
 {
     switch (chunkPart) {
     case ChunkPart::Size: {
-        const qsizetype extensions = line.indexOf(';');
-        const QByteArrayView digits = (extensions >= 0 ? line.first(extensions) : line).trimmed();
-        bool valid = allDigits(digits, 16) && digits.size() <= kChunkSizeDigits;
+        // Hexadecimal digits, then at most an extension after its ";",
+        // which blanks may precede.
+        const qsizetype digitCount = std::find_if_not(line.begin(), line.end(), [](char c) {
+            return std::isxdigit(uchar(c)) != 0;
+        }) - line.begin();
+        const QByteArrayView digits = line.first(digitCount);
+        QByteArrayView extension = line.sliced(digitCount);
+        while (!extension.isEmpty() && isBlank(extension.front()))
+            extension = extension.sliced(1);
+        const bool extensionValid = digitCount == line.size() || (extension.startsWith(';') && plainText(extension));
+        bool valid = allDigits(digits, 16) && digits.size() <= kChunkSizeDigits && extensionValid;
         const qint64 size = valid ? digits.toLongLong(&valid, 16) : -1;
         if (!valid || size < 0) {
             fail(Fault::NotHttp);
@@ -200,8 +269,11 @@ void HttpReplyReader::chunkLine(QByteArrayView line)
         chunkPart = ChunkPart::Size;
         return;
     case ChunkPart::Trailer:
+        // Its fields are of no use here, but their lines keep the header's rules.
         if (line.isEmpty())
             current = Stage::Complete;
+        else if (!plainText(line) || !fieldOf(line))
+            fail(Fault::NotHttp);
         return;
     case ChunkPart::Data:
         return;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 class HttpReplyReader {
 public:
     // The most the status line and header (interim replies and a chunked
@@ -46,9 +48,16 @@ public:
 private:
     enum class Framing { None, Length, Chunked, UntilClose };
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
+    struct Field {
+        QByteArray name; // in lower case
+        QByteArrayView value; // without the blanks around it
+    };
 
     // One whole line of the header or of a chunked body's framing.
     void headerLine(QByteArrayView line);
+    void statusLine(QByteArrayView line);
+    // A header or trailer line's field, or none when the line is no field.
+    static std::optional<Field> fieldOf(QByteArrayView line);
     void chunkLine(QByteArrayView line);
     void endHeader();
     void fail(Fault why);
@@ -66,6 +75,8 @@ private:
     bool statusLineSeen = false;
     bool headerEnded = false;
     int status = 0;
+    // x of the status line's HTTP/1.x.
+    int minorVersion = 1;
     QByteArray reason;
     qint64 contentLength = -1;
     QByteArray transferEncoding;

@@ -82,9 +82,9 @@ void QCheckUpdate::readResponseHeader(int statusCode, const QString&)
 {
     if (HttpClient::accepts(statusCode))
         return;
+    // The client has already ended the request and closed its connection.
     bChecking = false;
     requestAborted = true;
-    webClient->abort();
     close();
 }
 

@@ -33,7 +33,7 @@ QString noKeyText()
 QString brokenOff(const HttpClient& client)
 {
     switch (client.failure()) {
-    case HttpClient::Failure::TimedOut:
+    case HttpClient::Failure::IdleTimedOut:
         return QDownloadApp::tr("nothing received for %1 seconds")
             .arg(std::chrono::duration_cast<std::chrono::seconds>(updatehooks::downloadIdleLimit()).count());
     case HttpClient::Failure::Cut:
@@ -166,21 +166,18 @@ void QDownloadApp::readResponseHeader(int statusCode, const QString& reasonPhras
         downloadTime.start();
         return;
     }
+    // The client has already ended the request and closed its connection.
     requestAborted = true;
-    const QString failed = tr("Failed: ") + reasonPhrase;
+    // A reply without a reason phrase is named by its status.
+    const QString failed = tr("Failed: ") + (reasonPhrase.trimmed().isEmpty() ? QString::number(statusCode) : reasonPhrase);
     showFailure(failed);
     QMessageBox box(QMessageBox::Information, QString(), failed, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     modalmessages::run(box);
-    webClient->abort();
 }
 
 void QDownloadApp::updateDataReadProgress(qint64 done, qint64 total)
 {
-    // A refused reply's body still arrives while its message box is open; the
-    // emptied texts stay empty.
-    if (requestAborted)
-        return;
     // The bar counts in ints; a total past their range is shown in KiB. It
     // is never reset here: a reset repaints it empty at once, and the bar
     // only moves forward while data arrives.

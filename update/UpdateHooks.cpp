@@ -1,4 +1,4 @@
-// The real process, clock, size and check steps of the update.
+// The real process, clock, size, trust and check steps of the update.
 #include "update/UpdateHooks.h"
 
 #include "update/UpdateFiles.h"
@@ -22,6 +22,8 @@ platform::Seam<qint64()> installerLimit([] { return updatefiles::kInstallerLimit
 platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds([](const QElapsedTimer& timer) {
     return timer.isValid() ? timer.elapsed() : qint64(0);
 });
+
+platform::Seam<QList<QSslCertificate>()> certificateAuthorities([] { return QList<QSslCertificate>(); });
 
 platform::Seam<platform::InstallerVerdict(const QString&)> verifyInstaller(&platform::verifyInstaller);
 

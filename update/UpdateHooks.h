@@ -1,6 +1,7 @@
 // What the update does to the process, the clock it reads, the installer
-// size it takes and the installer's check, replaceable by tests so that a
-// test program neither quits nor waits for real seconds nor sends a gibibyte,
+// size it takes, the authorities it trusts and the installer's check,
+// replaceable by tests so that a test program neither quits nor waits for
+// real seconds nor sends a gibibyte, can speak to an https server of its own,
 // and can act as another process would right after the check.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include "platform/Seam.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QSslCertificate>
 
 #include <chrono>
 
@@ -30,6 +33,10 @@ extern platform::Seam<qint64()> installerLimit;
 // Milliseconds a download timer has run; really its own elapsed time, 0
 // while it has not been started.
 extern platform::Seam<qint64(const QElapsedTimer&)> elapsedMilliseconds;
+
+// The certificate authorities an https server's certificate must come from;
+// really none, which leaves the system's own.
+extern platform::Seam<QList<QSslCertificate>()> certificateAuthorities;
 
 // Checks the downloaded installer at a path against its signature; really
 // platform::verifyInstaller.

@@ -2,6 +2,7 @@
 // stalled, when a body counts as whole, which replies it refuses, and that a
 // failed request lets go of its connection at once.
 #include "tests/update/ClosedByClient.h"
+#include "tests/update/TestCertificates.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "devsupport/ConnectedSockets.h"
 #include "devsupport/EndlessReplyServer.h"
@@ -9,6 +10,7 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTest>
 
 #include <chrono>
@@ -181,6 +183,127 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
     }
 }
 
+// A caller may delete the client in a slot of any of its signals, wherever
+// the client emits it: inside the connection's own signal, with more of the
+// reply still to read, at the cap of a body kept in part, for a refused
+// reply or at the finish, over http and https. The client touches nothing of
+// itself after that (a sanitized build reports any use of it), and its
+// connection is closed. Its socket outlives a signal of its own that the
+// slot runs in: Qt goes on reading it after the slot, unseen by the
+// sanitizers, as Qt is not built with them.
+TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(!QSslSocket::supportsSsl() || certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    LocalHttpServer tls(tlsListener(certificates.serverFor("IP:127.0.0.1", TestCertificates::SignedBy::Authority)));
+    Reply large;
+    large.body = QByteArray(4 << 20, 'b');
+    for (LocalHttpServer* answering : {&server, &tls})
+        answering->answer("large", large);
+    enum class Slot { Header, Progress, Finished };
+    struct Case {
+        const char* what;
+        Slot slot;
+        const char* fileName;
+        qint64 limit;
+        HttpClient::OverLimit overLimit;
+    };
+    const Case cases[] = {
+        {"the header's slot", Slot::Header, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the header's slot, refused", Slot::Header, "missing", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the progress slot", Slot::Progress, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"the progress slot at the cap", Slot::Progress, "large", 10, HttpClient::OverLimit::KeepStart},
+        {"the finish's slot", Slot::Finished, "large", 8 << 20, HttpClient::OverLimit::Fail},
+    };
+    for (LocalHttpServer* answering : {&server, &tls}) {
+        if (answering == &tls && !QSslSocket::supportsSsl())
+            continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString());
+            body.buffer().clear();
+            body.seek(0);
+            auto* client = new HttpClient(nullptr);
+            const QPointer<HttpClient> alive(client);
+            bool inSlot = false;
+            bool connectionGoneInSlot = false;
+            const auto deleteClient = [client, &inSlot] {
+                inSlot = true;
+                delete client;
+                inSlot = false;
+            };
+            switch (c.slot) {
+            case Slot::Header:
+                QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
+                break;
+            case Slot::Progress:
+                QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
+                break;
+            case Slot::Finished:
+                QObject::connect(client, &HttpClient::requestFinished, deleteClient);
+                break;
+            }
+            client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+            const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
+            ASSERT_FALSE(connection.isNull());
+            QObject::connect(connection, &QObject::destroyed, [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
+            EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
+            EXPECT_FALSE(connectionGoneInSlot);
+            const quint16 port = quint16(QUrl(answering->base()).port());
+            EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
+                testsupport::kStateWaitMs));
+            // Whatever the deleted client left for the event loop runs now.
+            QTest::qWait(200);
+        }
+    }
+}
+
+// Over https only a server whose certificate the trusted authority signed
+// for the address asked for is spoken to; any other is refused in the
+// handshake, before a byte of the request is sent.
+TEST_F(HttpClientTest, HttpsSpeaksOnlyToAServerItsAuthorityVouchesFor)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    using SignedBy = TestCertificates::SignedBy;
+    struct Case {
+        const char* what;
+        ServerCertificate presented;
+        bool spokenTo;
+    };
+    const Case cases[] = {
+        {"a certificate that signed itself", certificates.serverFor("IP:127.0.0.1", SignedBy::Itself), false},
+        {"a certificate for another host", certificates.serverFor("DNS:updates.invalid", SignedBy::Authority), false},
+        {"a certificate for this host", certificates.serverFor("IP:127.0.0.1", SignedBy::Authority), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.presented.certificate.isNull()) << "openssl could not make the certificate";
+        LocalHttpServer tls(tlsListener(c.presented));
+        Reply reply;
+        reply.body = "4.5.0.1\n";
+        tls.answer("version", reply);
+        body.buffer().clear();
+        body.seek(0);
+        HttpClient client(nullptr);
+        QSignalSpy finished(&client, &HttpClient::requestFinished);
+        client.get(QUrl(tls.base() + "version"), &body, 1 << 20, HttpClient::OverLimit::Fail);
+        ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
+        EXPECT_EQ(finished.first().at(1).toBool(), !c.spokenTo);
+        EXPECT_EQ(client.failure(), c.spokenTo ? HttpClient::Failure::None : HttpClient::Failure::Other);
+        EXPECT_EQ(tls.requested().size(), c.spokenTo ? 1 : 0);
+        EXPECT_EQ(body.data(), c.spokenTo ? reply.body : QByteArray());
+    }
+}
+
 // A header that never ends fails at its size bound or its time limit,
 // whichever it meets, and the client lets go of the connection at once: the
 // server sees the close, and the process holds no socket of it.
@@ -188,12 +311,17 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
 {
     const platform::StandIn headerLimit(updatehooks::replyHeaderTimeLimit, [] { return std::chrono::seconds(2); });
     using Endless = devsupport::EndlessReplyServer::Endless;
-    const std::pair<Endless, QString> cases[] = {
-        {Endless::HeaderLine, "the server's reply header is too large"},
-        {Endless::HeaderLines, "the server's reply header is too large"},
-        {Endless::SlowHeader, "the server's reply header took more than 2 seconds"},
+    struct Case {
+        Endless what;
+        HttpClient::Failure failure;
+        QString told;
     };
-    for (const auto& [what, told] : cases) {
+    const Case cases[] = {
+        {Endless::HeaderLine, HttpClient::Failure::BadReply, "the server's reply header is too large"},
+        {Endless::HeaderLines, HttpClient::Failure::BadReply, "the server's reply header is too large"},
+        {Endless::SlowHeader, HttpClient::Failure::HeaderTimedOut, "the server's reply header took more than 2 seconds"},
+    };
+    for (const auto& [what, failed, told] : cases) {
         SCOPED_TRACE(told.toStdString() + " " + std::to_string(int(what)));
         devsupport::EndlessReplyServer endless(what);
         ASSERT_TRUE(endless.listening());
@@ -202,7 +330,7 @@ TEST_F(HttpClientTest, AnEndlessHeaderFailsAndItsConnectionIsClosed)
         client.get(QUrl(endless.base() + "header"), &body, 1 << 20, HttpClient::OverLimit::Fail);
         ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
         EXPECT_TRUE(finished.first().at(1).toBool());
-        EXPECT_EQ(client.failure(), HttpClient::Failure::BadReply);
+        EXPECT_EQ(client.failure(), failed);
         EXPECT_EQ(client.reason(), told);
         expectClosedByClient(endless);
         EXPECT_LT(endless.headerBytesSent(), qint64(64) << 20);

@@ -81,6 +81,71 @@ TEST(HttpReplyReaderTest, RepliesEndWhereTheirFramingSays)
     }
 }
 
+// Replies whose framing one reader would take one way and another reader
+// another: each is refused, never read to a body, even when the connection
+// closes after it (a body read to the close would then be complete).
+TEST(HttpReplyReaderTest, RepliesOutsideHttpsSyntaxAreRefused)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"a folded coding", ok + "Transfer-Encoding:\r\n chunked\r\n\r\n7\r\n4.5.0.9\r\n0\r\n\r\n", ""},
+        {"a folded length", ok + "Content-Length: 1\r\n 8\r\n\r\n" + QByteArray(18, 'x'), ""},
+        {"a field folded with a tab", ok + "X-Note: a\r\n\tb\r\nContent-Length: 0\r\n\r\n", ""},
+        {"a folded line first", ok + " X-Note: a\r\nContent-Length: 0\r\n\r\n", ""},
+        {"a blank before a coding's colon", ok + "Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", ""},
+        {"a blank before a length's colon", ok + "Content-Length : 9\r\n\r\nhello", ""},
+        {"a length ending in a vertical tab", ok + "Content-Length: 5\v\r\n\r\nhello", ""},
+        {"a coding ending in a vertical tab", ok + "Transfer-Encoding: chunked\v\r\n\r\n0\r\n\r\n", ""},
+        {"a lone carriage return in a field", ok + "X-Note: a\rContent-Length: 0\r\n\r\n", ""},
+        {"an empty coding", ok + "Transfer-Encoding:\r\n\r\nhello", ""},
+        {"an empty coding beside chunked", ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: \r\n\r\n0\r\n\r\n", ""},
+        {"chunks in an HTTP/1.0 reply", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", ""},
+        {"chunked twice", ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", ""},
+        {"a minor version that is a NUL", QByteArray("HTTP/1.\0 200 OK\r\n\r\nhello", 24), ""},
+        {"a minor version that is a letter", "HTTP/1.x 200 OK\r\n\r\nhello", ""},
+        {"a status below 100", "HTTP/1.1 001 OK\r\n\r\nhello", ""},
+        {"a status above 599", "HTTP/1.1 600 OK\r\n\r\nhello", ""},
+        {"a chunk size after a blank", chunked + " 5\r\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk size before a blank", chunked + "5 \r\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk size before a tab", chunked + "5\t\r\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk size after a vertical tab", chunked + "\v5\r\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk size before carriage returns", chunked + "5\r\r\r\r\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk size before a form feed", chunked + "5\f\nhello\r\n0\r\n\r\n", ""},
+        {"a chunk one byte longer than its size", chunked + "2\r\nhel\n0\r\n\r\n", "he"},
+        {"a folded trailer line", chunked + "5\r\nhello\r\n0\r\nX-T: a\r\n b\r\n\r\n", "hello"},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype pieceSize : {qsizetype(1), c.bytes.size()}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << pieceSize);
+            const Read read = readReply(c.bytes, pieceSize, true);
+            EXPECT_EQ(read.reader.stage(), Stage::Broken);
+            EXPECT_EQ(read.reader.fault(), Fault::NotHttp);
+            EXPECT_EQ(read.body, c.body);
+        }
+    }
+}
+
+// The blanks HTTP does allow: spaces and tabs around a value, and before a
+// chunk's extension.
+TEST(HttpReplyReaderTest, BlanksWhereHttpAllowsThemAreRead)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray lengths[] = {ok + "Content-Length:5\r\n\r\nhello", ok + "Content-Length: \t5 \t\r\n\r\nhello",
+        ok + "Transfer-Encoding:\tChunked \r\n\r\n5 \t;name=value\r\nhello\r\n0\r\n\r\n"};
+    for (const QByteArray& bytes : lengths) {
+        SCOPED_TRACE(bytes.toStdString());
+        const Read read = readReply(bytes, 1, false);
+        EXPECT_EQ(read.reader.stage(), Stage::Complete);
+        EXPECT_EQ(read.body, "hello");
+    }
+}
+
 TEST(HttpReplyReaderTest, TheStatusReasonAndStatedLengthAreRead)
 {
     const Read read = readReply("HTTP/1.1 404 Not <b>Found</b>\r\nContent-Length: 0\r\n\r\n", 7, false);

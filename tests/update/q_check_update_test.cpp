@@ -170,6 +170,22 @@ TEST_F(UpdateCheckTest, FailedChecksShowNothingEvenWhenManual)
     EXPECT_EQ(checker->findChild<QShowUpdate*>(), nullptr);
 }
 
+// A folded header line once hid the chunked framing: the chunk size "7"
+// read as the first version line made a false offer of a major release.
+TEST_F(UpdateCheckTest, AReplyOutsideHttpsSyntaxMakesNoOffer)
+{
+    Reply folded;
+    folded.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\nConnection: close\r\n\r\n"
+                 "7\r\n4.5.0.9\r\n0\r\n\r\n";
+    server.answer("CorvaneZentrikRepairforJPEG.txt", folded);
+    runCheck(true);
+    EXPECT_EQ(checker->findChild<HttpClient*>()->reason(), "the server's reply is not valid HTTP");
+    EXPECT_EQ(offer(), nullptr);
+    EXPECT_FALSE(g_majorUpdateAvailable);
+    EXPECT_FALSE(QFile::exists(g_updateTextPath));
+    EXPECT_TRUE(answerer.texts.isEmpty());
+}
+
 TEST_F(UpdateCheckTest, AnAddressWithoutTrailingSlashJoinsTheLastSegment)
 {
     settings.set("UpdateLink", server.base() + "upd?x=1#f");

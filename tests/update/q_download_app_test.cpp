@@ -314,11 +314,14 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
     struct Case {
         int status;
         QByteArray reason;
+        QString failed;
     };
     // A 206 is a success to HTTP, not to the download: refused and not stored.
-    const Case cases[] = {{404, "Not Found"}, {500, markup}, {206, "Partial Content"}};
+    // A reply without a reason phrase is named by its status.
+    const Case cases[] = {{404, "Not Found", "Failed: Not Found"}, {500, markup, "Failed: " + QString::fromLatin1(markup)},
+        {206, "Partial Content", "Failed: Partial Content"}, {404, "", "Failed: 404"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason.constData());
+        SCOPED_TRACE(c.failed.toStdString());
         Reply refused{c.status, c.reason, QByteArray(), false, -1};
         refused.generated = 64 << 20;
         serveInstaller(refused);
@@ -333,7 +336,7 @@ TEST_F(InstallerDownloadTest, ARefusedReplyShowsItsReasonAsTextAndStoresNothing)
             storedBehindBox = QFileInfo(g_updateExePath).size();
         };
         QDownloadApp* dialog = download();
-        const QString failed = "Failed: " + QString::fromLatin1(c.reason);
+        const QString& failed = c.failed;
         EXPECT_EQ(elapsedBehindBox, " ");
         EXPECT_EQ(storedBehindBox, 0);
         expectFailedDownload(dialog, failed);
@@ -599,6 +602,30 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     expectFailedDownload(dialog, "Failed: Connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
+}
+
+// A reply whose body two readers would frame differently is no installer:
+// the dialog says why, nothing is kept, no signature is asked for.
+TEST_F(InstallerDownloadTest, AReplyOutsideHttpsSyntaxFailsTheDownload)
+{
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    const QByteArray body(1000, 'i');
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"a folded length", ok + "Content-Length: 1\r\n 1000\r\n\r\n" + body},
+        {"a blank before a coding's colon",
+            ok + "Transfer-Encoding : chunked\r\n\r\n3e8\r\n" + body + "\r\n0\r\n\r\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        Reply malformed;
+        malformed.raw = bytes;
+        serveInstaller(malformed);
+        QDownloadApp* dialog = download();
+        expectFailedDownload(dialog, "Failed: the server's reply is not valid HTTP");
+        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+        EXPECT_TRUE(answerer.texts.isEmpty());
+        offer->deleteLater();
+    }
 }
 
 // Every value the bar is drawn with, or takes, during a download that
