@@ -119,6 +119,19 @@ TEST(ThumbnailFolderNotMade, EarlierThumbnailsAreClearedOrNamed)
         EXPECT_EQ(toldOf(outcome, photo.fileName), expected.join('\n').toStdString());
         for (const QString& name : photo.thumbnails)
             EXPECT_EQ(readFile(outside + name), "another folder's " + name.toUtf8());
+
+        // A file in the folder's place: no name can stand below it, so
+        // nothing is said to stay.
+        ASSERT_TRUE(QFile::remove(work + "Thumbnail Repaired"));
+        ASSERT_TRUE(writeFile(work + "Thumbnail Repaired", "a file"));
+        testsupport::resetRunState();
+        const SourceOutcome underAFile = repairSource(sources + photo.fileName, work);
+        runstate::idle();
+        expected = {"repaired"};
+        for (const QString& name : photo.thumbnails)
+            expected << name + ": " + platform::failureReason(ENOTDIR);
+        EXPECT_EQ(toldOf(underAFile, photo.fileName), expected.join('\n').toStdString());
+        EXPECT_EQ(readFile(work + "Thumbnail Repaired"), "a file");
     }
 }
 
