@@ -8,6 +8,7 @@
 
 #include "app/DocumentFolder.h"
 #include "engine/StopRequest.h"
+#include "platform/TempFolder.h"
 #include "state/GlobalState.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseRepairDlg.h"
@@ -193,6 +194,14 @@ void run(const QStringList& photos)
     pause(300);
     shot(QStringLiteral("file-list-none-checked"));
     child<QCheckBox>(window, "checkBox1")->click();
+
+    // A photo standing in the program's own scratch folder is refused, with why.
+    const QString inScratch = platform::systemTempFolder() + QStringLiteral("/Not saved yet.jpg");
+    QFile::copy(photos.first(), inScratch);
+    expected = {{"QMessageBox", QStringLiteral("file-list-scratch-refused"), pressStandard(QMessageBox::Ok)}};
+    filechooser::openFiles.replace([inScratch](auto&&...) { return QStringList{inScratch}; });
+    window.AddFilesProcess();
+    pauseUntil([] { return expected.isEmpty() && QApplication::activeModalWidget() == nullptr; });
 
     if (step("pass") || step("save"))
         repairAndSave(window);
