@@ -19,18 +19,20 @@ QString tr(const char* text)
 // The largest errno value this system words.
 constexpr int kLastErrno = 133;
 
-// The system's own words for error in the program's voice: lower-case, as
-// every other reason is said, but for a first word that is an acronym
-// ("RFS specific error").
+// The system's own words for error in the program's voice.
 QString systemWords(int error)
 {
-    QString words = QString::fromLocal8Bit(std::strerror(error));
+    return reasonInOneVoice(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
+
+QString reasonInOneVoice(QString words)
+{
     if (words.size() > 1 && words.at(0).isUpper() && words.at(1).isLower())
         words[0] = words.at(0).toLower();
     return words;
 }
-
-} // namespace
 
 QString failureReason(int error)
 {

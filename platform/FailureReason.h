@@ -25,6 +25,11 @@ inline constexpr int kHoldsASource = -3;
 // the program's own reasons above, anything else in the system's words.
 QString failureReason(int error);
 
+// A reason some other part put in its own words (a network error's
+// "Connection refused"), said in the program's voice: lower-case but for a
+// first word that is an acronym ("SSL handshake failed").
+QString reasonInOneVoice(QString words);
+
 // The reason for an error the system put in its own words (as Qt's
 // QFileDevice::errorString() does), said as failureReason says it; words
 // that are no errno's, as they stand.

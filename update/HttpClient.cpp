@@ -6,6 +6,7 @@
 // the header coming, and sends a request again after some unexpected closes.
 #include "update/HttpClient.h"
 
+#include "platform/FailureReason.h"
 #include "update/UpdateHooks.h"
 
 #include <QIODevice>
@@ -173,7 +174,7 @@ void HttpClient::connectionFailed()
         readFromSocketSignal();
         return;
     }
-    end(Failure::Other, socket->errorString());
+    end(Failure::Other, platform::reasonInOneVoice(socket->errorString()));
 }
 
 void HttpClient::readFromSocketSignal()
@@ -293,7 +294,7 @@ void HttpClient::writeBody(const QByteArray& chunk)
     }
     if (stored != size) {
         // A body that cannot be stored whole is a failed download.
-        end(Failure::Other, device->errorString());
+        end(Failure::Other, platform::failureReasonOfSystemWords(device->errorString()));
         return;
     }
     written += size;

@@ -599,7 +599,7 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     closed.close();
     settings.set("UpdateLink", QStringLiteral("http://127.0.0.1:%1/upd/").arg(port));
     QDownloadApp* dialog = download();
-    expectFailedDownload(dialog, "Failed: Connection refused");
+    expectFailedDownload(dialog, "Failed: connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
 }
