@@ -41,18 +41,14 @@ QSet<platform::FileIdentity>& sourceFiles()
     return files;
 }
 
-// Whether what stands in the place of path's folder is neither a folder
+// Whether what stands in the place of entry's folder is neither a folder
 // nor a link (a file, or nothing as far as the system goes): then nothing
 // can stand under the name either. A link there is never followed, so what
 // may stand beyond it is not known.
-bool noFolderStandsFor(const QString& path)
+bool noFolderStandsFor(const platform::FolderEntry& entry)
 {
-    const QByteArray bytes = platform::pathBytes(platform::tidyPath(path));
-    const qsizetype slash = bytes.lastIndexOf('/');
-    if (slash <= 0)
-        return false;
     struct stat status {};
-    if (lstat(bytes.left(slash).constData(), &status) != 0)
+    if (lstat(entry.folderPath.constData(), &status) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     return !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
 }
@@ -123,7 +119,7 @@ platform::IoOutcome removeEarlier(const QString& path, platform::FinalLink folde
         return platform::IoOutcome::ok();
     const platform::FolderEntry entry(platform::pathBytes(path), folderLink);
     if (!entry.opened.succeeded())
-        return entry.opened.error == ENOENT || noFolderStandsFor(path) ? platform::IoOutcome::ok() : entry.opened;
+        return entry.opened.error == ENOENT || noFolderStandsFor(entry) ? platform::IoOutcome::ok() : entry.opened;
     // The file the name leads to, a link followed: a link to a source is
     // one of the user's own names for it, and stays too.
     struct stat status {};

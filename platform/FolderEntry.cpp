@@ -11,14 +11,18 @@ namespace platform {
 
 namespace {
 
-int openFolderOf(const QByteArray& path, FinalLink folderLink)
+QByteArray folderPartOf(const QByteArray& path)
 {
     // Every separator before the name goes: a folder path ending in "/"
     // would have the system follow a link there whatever O_NOFOLLOW says.
     qsizetype end = path.lastIndexOf('/');
     while (end > 0 && path.at(end - 1) == '/')
         --end;
-    const QByteArray folder = end < 0 ? QByteArray(".") : end == 0 ? QByteArray("/") : path.left(end);
+    return end < 0 ? QByteArray(".") : end == 0 ? QByteArray("/") : path.left(end);
+}
+
+int openFolder(const QByteArray& folder, FinalLink folderLink)
+{
     const int noFollow = folderLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0;
     return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
 }
@@ -26,7 +30,8 @@ int openFolderOf(const QByteArray& path, FinalLink folderLink)
 } // namespace
 
 FolderEntry::FolderEntry(const QByteArray& path, FinalLink folderLink)
-    : folder(openFolderOf(path, folderLink))
+    : folderPath(folderPartOf(path))
+    , folder(openFolder(folderPath, folderLink))
     , opened(folder.isOpen() ? IoOutcome::ok() : IoOutcome::failedNow())
     , name(path.mid(path.lastIndexOf('/') + 1))
 {

@@ -20,6 +20,9 @@ struct FolderEntry {
     // target; a name already gone is no failure; a folder stays (EISDIR).
     [[nodiscard]] IoOutcome remove() const;
 
+    // The folder part of path as opened, without the separators before the
+    // name.
+    QByteArray folderPath;
     FileDescriptor folder;
     // Whether the folder opened, or the system's reason it did not.
     IoOutcome opened;

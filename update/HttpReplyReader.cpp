@@ -29,11 +29,17 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// The blanks HTTP allows around a field's value are spaces and tabs only.
-QByteArrayView withoutBlanks(QByteArrayView text)
+QByteArrayView withoutLeadingBlanks(QByteArrayView text)
 {
     while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
+    return text;
+}
+
+// The blanks HTTP allows around a field's value are spaces and tabs only.
+QByteArrayView withoutBlanks(QByteArrayView text)
+{
+    text = withoutLeadingBlanks(text);
     while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
@@ -247,9 +253,7 @@ void HttpReplyReader::chunkLine(QByteArrayView line)
             return std::isxdigit(uchar(c)) != 0;
         }) - line.begin();
         const QByteArrayView digits = line.first(digitCount);
-        QByteArrayView extension = line.sliced(digitCount);
-        while (!extension.isEmpty() && isBlank(extension.front()))
-            extension = extension.sliced(1);
+        const QByteArrayView extension = withoutLeadingBlanks(line.sliced(digitCount));
         const bool extensionValid = digitCount == line.size() || (extension.startsWith(';') && plainText(extension));
         bool valid = allDigits(digits, 16) && digits.size() <= kChunkSizeDigits && extensionValid;
         const qint64 size = valid ? digits.toLongLong(&valid, 16) : -1;
