@@ -14,7 +14,6 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
-#include <utility>
 
 namespace {
 
@@ -157,11 +156,9 @@ void HttpClient::closeConnection()
     closing->disconnect(this);
     closing->abort();
     // The header and progress slots run inside the socket's own signal, and
-    // a nested event loop there may carry out deferred deletions: a socket
-    // closed meanwhile is handed over for deletion once that signal is left.
-    if (insideSocketSignal)
-        closedInsideSignal = closing;
-    else
+    // a nested event loop there may carry out deferred deletions: the socket
+    // whose signal it is goes once that signal is left.
+    if (!insideSocketSignal || closing != signallingSocket)
         closing->deleteLater();
 }
 
@@ -197,8 +194,9 @@ void HttpClient::readFromSocketSignal()
     }
     insideSocketSignal = false;
     signallingSocket = nullptr;
-    if (closedInsideSignal)
-        std::exchange(closedInsideSignal, nullptr)->deleteLater();
+    // Closed meanwhile: its deletion was left to now.
+    if (signalling && signalling != socket)
+        signalling->deleteLater();
 }
 
 void HttpClient::readAvailable()

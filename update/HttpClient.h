@@ -91,7 +91,6 @@ private:
     void closeConnection();
 
     QPointer<QTcpSocket> socket;
-    QPointer<QTcpSocket> closedInsideSignal;
     // The socket whose signal is being handled, open or closed meanwhile.
     QPointer<QTcpSocket> signallingSocket;
     HttpReplyReader reader;
