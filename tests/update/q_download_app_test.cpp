@@ -813,11 +813,14 @@ TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         QDownloadApp* dialog = startDownload();
+        // The bar, not the label: "2.50 MB" already reads so a few KiB short
+        // of the stall.
         ASSERT_TRUE(QTest::qWaitFor([dialog] {
-            return dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)");
-        }, testsupport::kStateWaitMs)) << dialog->TimeElapsedLabel->text().toStdString();
+            return dialog->ExeDownLoadProgressBar->value() == 5 * 1048576 / 2;
+        }, testsupport::kStateWaitMs)) << dialog->ExeDownLoadProgressBar->value();
         EXPECT_EQ(dialog->ExeDownLoadProgressBar->maximum(), 3 * 1048576);
-        EXPECT_EQ(dialog->ExeDownLoadProgressBar->value(), 5 * 1048576 / 2);
+        EXPECT_TRUE(dialog->TimeElapsedLabel->text().contains("(2.50 MB of  3.00 MB copied)"))
+            << dialog->TimeElapsedLabel->text().toStdString();
         QTest::keyClick(dialog, Qt::Key_Escape);
         offer->deleteLater();
     }
