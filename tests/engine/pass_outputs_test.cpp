@@ -8,6 +8,7 @@
 #include "platform/FailureReason.h"
 #include "engine/RunState.h"
 #include "state/GlobalState.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +16,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/syscall.h>
 
 namespace {
 
@@ -186,6 +191,30 @@ TEST(PassOutputs, NoOutputOrClearingTouchesASourceOfThePass)
         for (const QString& output : c.written)
             EXPECT_FALSE(files.value(output).isEmpty()) << output.toStdString();
     }
+}
+
+// On a read-only disk the system refuses every removal, even of a name that
+// holds nothing: only an entry that stands is named as one that stays.
+TEST(PassOutputs, OnAReadOnlyDiskOnlyAnEntryThatStandsIsNamed)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(testsupport::writeFile(work.path() + "/left.jpg", encodeJpeg(32, 24)));
+    const struct {
+        const char* name;
+        int status; // 0: removed or nothing to remove; else the errno named
+    } cases[] = {{"nothing.jpg", 0}, {"left.jpg", EROFS}};
+    runstate::reset(runstate::Pass::Running);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work.path() + "/" + c.name;
+        const int status = testsupport::inChildWhereCallFails({SYS_unlinkat}, EROFS, [&] {
+            const platform::IoOutcome removed = passoutputs::removeEarlier(path, platform::FinalLink::Followed);
+            return removed.succeeded() ? 0 : removed.error;
+        });
+        EXPECT_EQ(status, c.status);
+    }
+    runstate::reset(runstate::Pass::Idle);
+    EXPECT_EQ(testsupport::filesBelow(work.path()), QStringList({work.path() + "/left.jpg"}));
 }
 
 } // namespace
