@@ -28,6 +28,9 @@ QByteArray joined(const QByteArrayList& parts)
 QString absolutePath(const QString& path)
 {
     QByteArray bytes = pathBytes(path);
+    // To the system an empty path reaches nothing, not the working folder.
+    if (bytes.isEmpty())
+        return path;
     if (!bytes.startsWith('/')) {
         const FreedByMalloc workingFolder(getcwd(nullptr, 0), &free);
         if (!workingFolder)

@@ -15,7 +15,8 @@ namespace platform {
 // the parts after it, and a path without one, keep their spelling (a final
 // link stays a link). When that folder cannot be reached, or the working
 // folder cannot be read, path is given back as it was, uncleaned, so that
-// every use of it meets the system's own answer.
+// every use of it meets the system's own answer. An empty path stays empty:
+// it names no folder, the working one included.
 QString absolutePath(const QString& path);
 
 // path with doubled and trailing separators and "." parts dropped, for a

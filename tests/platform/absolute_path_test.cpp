@@ -59,6 +59,7 @@ TEST(AbsolutePath, DotDotAfterALinkLeadsWhereTheLinkLeads)
         {"D/L/./out", base + "/x/sub/out"},
         {"D/nowhere/../ta.jpg", base + "/D/nowhere/../ta.jpg"}, // left to the system, uncleaned
         {"/", "/"},
+        {"", ""},                                      // names nothing, not the working folder
     };
     const InFolder inBase(base);
     for (const auto& c : cases)
