@@ -7,13 +7,16 @@
 // could not be read: no permission, a failing card, no file at all under a
 // photo's name; nothing rebuilt from it decodes) are named on stderr with the
 // reason, and the tool then ends with status 1, as it does at once for a
-// folder that cannot be listed or a work folder that is the folder of the
-// photos (or whose thumbnail folder is), and at its end when its own listing
-// could not be written. No photo of the run is ever written over or removed.
+// folder that cannot be listed, a work folder that is the folder of the
+// photos (or whose thumbnail folder is) and one that holds files it did not
+// make, and at its end when its own listing could not be written. No photo
+// of the run, and no file of a folder it did not make, is ever written over
+// or removed.
 //
 //   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
 
 #include "devsupport/RepairRun.h"
+#include "devsupport/WorkFolderMark.h"
 #include "engine/JpegSuffixes.h"
 #include "engine/PassOutputs.h"
 #include "engine/RunState.h"
@@ -30,6 +33,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -48,10 +52,18 @@ struct RunFolders {
     QString thumbnails;
 };
 
+// An empty argument names no folder, and stays empty: to the system it
+// reaches nothing, neither the working folder nor "/".
+QString folderOf(const QString& argument)
+{
+    const QString folder = platform::absolutePath(argument);
+    return folder.isEmpty() ? folder : folder + QStringLiteral("/");
+}
+
 RunFolders foldersOf(const QString& sourcesArgument, const QString& workArgument)
 {
-    const QString work = platform::absolutePath(workArgument) + QStringLiteral("/");
-    return {platform::absolutePath(sourcesArgument) + QStringLiteral("/"), work, thumbnailnames::folder(work)};
+    const QString work = folderOf(workArgument);
+    return {folderOf(sourcesArgument), work, work.isEmpty() ? work : thumbnailnames::folder(work)};
 }
 
 // The entries of folder with a JPEG's name, by name: each is a source, and
@@ -96,16 +108,68 @@ std::optional<QString> workFolderAmongThePhotos(const RunFolders& folders)
     return std::nullopt;
 }
 
-// Makes the work folder and its thumbnail folder. The work folder is the one
-// given, a link to one included; its thumbnail folder is the tool's own,
-// never a link planted there.
-bool makeWorkFolders(const RunFolders& folders)
+// The work folder and its thumbnail folder, each opened as the run opens
+// it: the work folder is the one given, a link to one included; its
+// thumbnail folder is the tool's own, never a link planted there.
+struct WorkFolder {
+    QString path;
+    platform::FinalLink link;
+    workfoldermark::Standing standing = workfoldermark::Standing::Missing;
+};
+
+std::array<WorkFolder, 2> workFoldersOf(const RunFolders& folders)
 {
-    for (const auto& [folder, finalLink] : {std::pair(folders.work, platform::FinalLink::Followed),
-                                            std::pair(folders.thumbnails, platform::FinalLink::NotFollowed)}) {
-        if (const platform::IoOutcome made = staging::makeFolder(folder, finalLink); !made.succeeded()) {
-            std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
-                         qPrintable(platform::failureReason(made.error)));
+    return {WorkFolder{folders.work, platform::FinalLink::Followed},
+            WorkFolder{folders.thumbnails, platform::FinalLink::NotFollowed}};
+}
+
+void nameUnmade(const QString& folder, const platform::IoOutcome& io)
+{
+    std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
+                 qPrintable(platform::failureReason(io.error)));
+}
+
+// Whether the run may take its work folders, judged before anything is made
+// or cleared: each must be new, empty, or marked by an earlier run. Files
+// under the outputs' names in any other folder are the user's, never an
+// earlier run's to be replaced or removed: the folder is named, and so is one
+// that cannot be looked into.
+bool mayTakeWorkFolders(std::array<WorkFolder, 2>& workFolders)
+{
+    for (WorkFolder& folder : workFolders) {
+        const workfoldermark::Found found = workfoldermark::look(folder.path, folder.link);
+        if (!found.io.succeeded()) {
+            nameUnmade(folder.path, found.io);
+            return false;
+        }
+        if (found.standing == workfoldermark::Standing::HoldsOthers) {
+            std::fprintf(stderr,
+                         "repair_folder: cannot write into %s: it holds files this tool did not make; give a new or "
+                         "empty folder, or one an earlier run of it made\n",
+                         platform::pathBytes(folder.path).constData());
+            return false;
+        }
+        folder.standing = found.standing;
+        // Nothing stands inside a folder still to be made.
+        if (found.standing == workfoldermark::Standing::Missing)
+            break;
+    }
+    return true;
+}
+
+// Makes the work folder and its thumbnail folder, and marks each that was
+// not an earlier run's as this tool's own.
+bool makeWorkFolders(const std::array<WorkFolder, 2>& workFolders)
+{
+    for (const WorkFolder& folder : workFolders) {
+        if (const platform::IoOutcome made = staging::makeFolder(folder.path, folder.link); !made.succeeded()) {
+            nameUnmade(folder.path, made);
+            return false;
+        }
+        if (folder.standing == workfoldermark::Standing::Marked)
+            continue;
+        if (const platform::IoOutcome marked = workfoldermark::mark(folder.path, folder.link); !marked.succeeded()) {
+            nameUnmade(folder.path, marked);
             return false;
         }
     }
@@ -227,7 +291,8 @@ int main(int argc, char** argv)
     // disk once, at the end (after its last rename), so that the run's
     // folders and names survive a power cut.
     staging::RenamedFolders renamed;
-    if (!makeWorkFolders(folders))
+    std::array<WorkFolder, 2> workFolders = workFoldersOf(folders);
+    if (!mayTakeWorkFolders(workFolders) || !makeWorkFolders(workFolders))
         return 1;
     // No output and no clearing ever touches a photo of the run.
     runstate::reset(runstate::Pass::Running);

@@ -5,6 +5,7 @@
 // from the command line or the listing to the system, so every photo is
 // repaired from its own file into the folder named.
 
+#include "devsupport/WorkFolderMark.h"
 #include "tests/bench/RepairFolderTool.h"
 #include "tests/support/TestSupport.h"
 
@@ -66,11 +67,14 @@ QList<QByteArray> namesIn(const QByteArray& folder)
     return names;
 }
 
-// Every file below folder by its path from there, with its bytes.
+// Every file below folder by its path from there, with its bytes, but the
+// mark of a work folder, which is no output.
 QMap<QByteArray, QByteArray> contentsBelow(const QByteArray& folder, const QByteArray& relative = {})
 {
     QMap<QByteArray, QByteArray> contents;
     for (const QByteArray& name : namesIn(folder + relative)) {
+        if (name == workfoldermark::kName)
+            continue;
         const QByteArray path = relative + '/' + name;
         struct stat status {};
         if (lstat((folder + path).constData(), &status) == 0 && S_ISDIR(status.st_mode))

@@ -4,6 +4,7 @@
 // writing into one folder at once never taking each other's outputs.
 
 #include "devsupport/LargeJpeg.h"
+#include "devsupport/WorkFolderMark.h"
 #include "tests/bench/RepairFolderTool.h"
 #include "tests/support/FailingCall.h"
 #include "tests/support/FileSizeLimit.h"
@@ -81,6 +82,15 @@ protected:
         process.setWorkingDirectory(workingDirectory);
         process.start(args.takeFirst(), args);
         return repairfoldertool::finish(process);
+    }
+
+    // Makes work as an earlier run makes it, so that what is put there next
+    // counts as that run's leftovers; the run's outputs are removed again.
+    void takenByAnEarlierRun()
+    {
+        ASSERT_EQ(run("true").exitCode, 0);
+        for (const QString& output : filesBelow(work))
+            ASSERT_TRUE(QFile::remove(output));
     }
 
     // A run inside a mount namespace of its own where folder is read-only;
@@ -221,8 +231,9 @@ TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
         std::sort(names.begin(), names.end());
         return names;
     };
-    EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({"Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
-    EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({"photo_[T1].jpg", latin1 + "_[T1].jpg"}));
+    const QByteArray mark = workfoldermark::kName;
+    EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({mark, "Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
+    EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({mark, "photo_[T1].jpg", latin1 + "_[T1].jpg"}));
     for (const QByteArray& plain : {workBytes + "/photo.jpg", thumbnails + "/photo_[T1].jpg"}) {
         QByteArray odd = plain;
         odd.replace("/photo", "/" + latin1);
@@ -350,15 +361,31 @@ TEST_F(RepairFolderTool, APhotoFromWhichNothingDecodesIsNamedNotListedAsRepaired
     EXPECT_EQ(filesBelow(work), QStringList({work + "/photo.jpg"}));
 }
 
+// An earlier run's work folder on a disk made read-only: each image is named
+// as not written, and an earlier file is named only where one stands (the
+// system refuses to remove even a name that holds nothing). A new folder
+// there cannot be taken at all.
 TEST_F(RepairFolderTool, ReadOnlyWorkFolderIsNamedAndExitIsNonZero)
 {
     if (!mountsAllowed())
         GTEST_SKIP() << "no mount namespace here: a read-only folder cannot be made";
-    ASSERT_TRUE(QDir().mkpath(work + "/Thumbnail Repaired"));
-    const ToolRun r = runWithReadOnly(work);
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("photo.jpg not written: the disk is read-only")) << r.err.toStdString();
+    ASSERT_TRUE(writeFile(sources + "/photo.jpg",
+                          testsupport::withSegments(testsupport::encodeJpeg(400, 300),
+                                                    {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})})));
+    ASSERT_EQ(run("true").exitCode, 0);
+    ASSERT_TRUE(QFile::remove(work + "/photo.jpg") && QFile::remove(work + "/Thumbnail Repaired/photo_[T1].jpg"));
+    ToolRun r = runWithReadOnly(work);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(), "photo.jpg: photo.jpg not written: the disk is read-only\n"
+                                   "photo.jpg: photo_[T1].jpg not written: the disk is read-only\n");
     EXPECT_EQ(filesBelow(work), QStringList());
+
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(work));
+    r = runWithReadOnly(work);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(), ("repair_folder: cannot make the work folder " + work + "/: the disk is read-only\n").toStdString());
+    EXPECT_EQ(r.out, "");
 }
 
 // No inode left, in the temporary folder or where the work folder goes
@@ -597,6 +624,7 @@ TEST_F(RepairFolderTool, AFolderReachedThroughALinkAndDotDotIsTheOneTheSystemRea
 // at the start leaves it, and it is repaired.
 TEST_F(RepairFolderTool, APhotoLinkedToAStagingNameIsNeverCleared)
 {
+    takenByAnEarlierRun();
     const QByteArray photo = testsupport::encodeJpeg(100, 70);
     ASSERT_TRUE(writeFile(work + "/~staging-photo.part", photo));
     ASSERT_TRUE(QFile::link(work + "/~staging-photo.part", sources + "/x.jpg"));
@@ -608,7 +636,7 @@ TEST_F(RepairFolderTool, APhotoLinkedToAStagingNameIsNeverCleared)
 
 TEST_F(RepairFolderTool, StagingFilesOfAKilledRunAreRemovedThoseOfALiveWriterStay)
 {
-    ASSERT_TRUE(QDir().mkpath(work + "/Thumbnail Repaired"));
+    takenByAnEarlierRun();
     // Left by killed runs: the fixed name of earlier versions and a run's own name.
     ASSERT_TRUE(writeFile(work + "/~staging.part", QByteArray(5000, 'x')));
     ASSERT_TRUE(writeFile(work + "/~staging-killed.part", QByteArray(5000, 'x')));
@@ -652,6 +680,7 @@ TEST_F(RepairFolderToolTraced, StagingFilesThatCannotBeClearedAreNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    takenByAnEarlierRun();
     const QString full = work + "/~staging-full.part";
     ASSERT_TRUE(QDir().mkpath(full));
     ASSERT_TRUE(writeFile(full + "/inside", "x"));
@@ -675,6 +704,7 @@ TEST_F(RepairFolderToolTraced, AFolderWhoseStagingFilesCannotBeLookedForIsNamed)
 {
     if (QStandardPaths::findExecutable("strace").isEmpty())
         GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    takenByAnEarlierRun();
     const QString thumbnails = work + "/Thumbnail Repaired";
     ASSERT_TRUE(QDir().mkpath(thumbnails));
     const ToolRun r = run("true", {"strace", "-f", "-qq", "-o", "/dev/null", "-P", thumbnails, "-e",
@@ -690,6 +720,8 @@ TEST_F(RepairFolderTool, AThumbnailFolderThatIsALinkIsNeverWrittenThrough)
     ASSERT_TRUE(writeFile(sources + "/photo.jpg",
         testsupport::withSegments(testsupport::encodeJpeg(400, 300),
                                   {testsupport::appSegment(0xE1, {testsupport::encodeJpeg(40, 30)})})));
+    takenByAnEarlierRun();
+    ASSERT_TRUE(QDir(work + "/Thumbnail Repaired").removeRecursively());
     const QTemporaryDir outside;
     ASSERT_TRUE(writeFile(outside.path() + "/photo_[T1].jpg", "precious"));
     ASSERT_TRUE(QFile::link(outside.path(), work + "/Thumbnail Repaired"));
@@ -806,10 +838,13 @@ TEST_F(RepairFolderTool, RunsWritingIntoOneFolderAtOnceEachWriteEveryOutputWhole
     ASSERT_EQ(alone.size(), 6);
     work = shared;
 
+    // Into an empty folder, and into one the runs make.
     constexpr int kRuns = 60;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         QDir(work).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(work));
+        if (round % 2 == 0) {
+            ASSERT_TRUE(QDir().mkpath(work));
+        }
         std::vector<std::unique_ptr<QProcess>> runs;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", temp);

@@ -1,0 +1,235 @@
+// The folders repair_folder writes into: a new one, an empty one, or one an
+// earlier run of it made. A folder that holds anything else is the user's,
+// however its files are named: the run is refused before it makes or clears
+// anything, and not a byte there changes. An empty folder argument names no
+// folder, the working one included.
+
+#include "devsupport/WorkFolderMark.h"
+#include "tests/bench/RepairFolderTool.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using repairfoldertool::kTool;
+using repairfoldertool::ToolRun;
+using testsupport::contentsBelow;
+using testsupport::encodeJpeg;
+using testsupport::writeFile;
+
+// A camera's photo: its image and its embedded thumbnail, different for
+// each size.
+QByteArray cameraPhoto(int width, int height)
+{
+    return testsupport::withSegments(encodeJpeg(width, height),
+                                     {testsupport::appSegment(0xE1, {encodeJpeg(width / 4, height / 4)})});
+}
+
+// A camera's photo whose main image lacks its scan: its thumbnail alone
+// can be repaired.
+QByteArray cutBeforeScan(int width, int height)
+{
+    QByteArray photo = cameraPhoto(width, height);
+    photo.truncate(photo.lastIndexOf("\xFF\xDA"));
+    return photo;
+}
+
+QString refusal(const QString& folder)
+{
+    return "repair_folder: cannot write into " + folder
+           + "/: it holds files this tool did not make; give a new or empty folder, or one an earlier run of it "
+             "made\n";
+}
+
+// Every entry below folder, hidden ones and folders included, by its path
+// from there: what a refused run must leave as it was.
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+bool holdsTheMark(const QString& folder)
+{
+    const QFileInfo mark(folder + "/" + workfoldermark::kName);
+    return mark.isFile() && !mark.isSymLink();
+}
+
+class RepairFolderWorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef HALVORA_REPAIR_FOLDER
+        GTEST_SKIP() << "the benchmarks and tools are not built";
+#endif
+        ASSERT_TRUE(baseDir.isValid() && tempDir.isValid());
+        base = baseDir.path();
+    }
+
+    // Runs the tool over sources into work (both as given: relative ones
+    // from base), with a temporary folder outside base.
+    ToolRun run(const QString& sources, const QString& work)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tempDir.path());
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(base);
+        process.start(QString::fromLocal8Bit(kTool), {sources, work});
+        return repairfoldertool::finish(process);
+    }
+
+    void put(const QString& path, const QByteArray& photo)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(base + "/" + path).path()));
+        ASSERT_TRUE(writeFile(base + "/" + path, photo));
+    }
+
+    QTemporaryDir baseDir;
+    QTemporaryDir tempDir;
+    QString base;
+};
+
+// Repairs put into a folder of the user's own, whose photos share a camera's
+// names with the damaged ones, and a thumbnail folder of the user's inside an
+// earlier run's folder: refused, whether the photo could be repaired or not.
+TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
+{
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        QString work;
+        QString refused;
+    } cases[] = {
+        {"a photo folder, the damaged photo invalid", [&] { put("dmg/IMG_0001.jpg", cutBeforeScan(120, 90)); },
+         "pics", base + "/pics"},
+        {"a photo folder, the damaged photo repairable",
+         [&] { put("dmg/IMG_0001.jpg", QByteArray(64, '\x55') + cameraPhoto(120, 90)); }, "pics", base + "/pics"},
+        {"a folder holding only a link under the mark's name",
+         [&] {
+             put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
+             ASSERT_TRUE(QDir().mkpath(base + "/linked"));
+             ASSERT_TRUE(QFile::link(base + "/pics/other.jpg", base + "/linked/" + workfoldermark::kName));
+         },
+         "linked", base + "/linked"},
+        {"the user's thumbnail folder in an earlier run's folder",
+         [&] {
+             put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
+             ASSERT_EQ(run("dmg", "out").exitCode, 0);
+             ASSERT_TRUE(QDir(base + "/out/Thumbnail Repaired").removeRecursively());
+             put("out/Thumbnail Repaired/IMG_0001_[T1].jpg", encodeJpeg(32, 24));
+         },
+         "out", base + "/out/Thumbnail Repaired"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(base).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(base));
+        put("pics/IMG_0001.jpg", cameraPhoto(160, 120));
+        put("pics/other.jpg", cameraPhoto(120, 160));
+        c.prepare();
+        const QMap<QString, QByteArray> before = contentsBelow(base);
+        const QStringList entries = entriesBelow(base);
+
+        const ToolRun r = run("dmg", c.work);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), refusal(c.refused).toStdString());
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(contentsBelow(base), before);
+        EXPECT_EQ(entriesBelow(base), entries);
+    }
+}
+
+// The arguments swapped on a second run: the photos' folder is refused as a
+// work folder, and every photo keeps its bytes, its EXIF and its thumbnail.
+TEST_F(RepairFolderWorkFolder, ArgumentsSwappedOnASecondRunKeepEveryPhoto)
+{
+    put("photos/IMG_0001.jpg", cameraPhoto(160, 120));
+    put("photos/IMG_0002.jpg", cameraPhoto(120, 160));
+    const ToolRun first = run("photos", "out");
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QMap<QString, QByteArray> before = contentsBelow(base);
+    const QStringList entries = entriesBelow(base);
+
+    const ToolRun r = run("out", "photos");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(), refusal(base + "/photos").toStdString());
+    EXPECT_EQ(contentsBelow(base), before);
+    EXPECT_EQ(entriesBelow(base), entries);
+}
+
+// A new folder and an empty one are taken and marked as the tool's, the
+// thumbnail folder too; the mark is no output and never listed. A folder an
+// earlier run made is taken again under today's rule: its file is replaced
+// by the new repair, or removed when the run writes no image under its name.
+TEST_F(RepairFolderWorkFolder, ANewAnEmptyOrAnEarlierRunsFolderIsTaken)
+{
+    put("photos/a.jpg", cameraPhoto(160, 120));
+    put("photos/b.jpg", cameraPhoto(120, 160));
+    ASSERT_TRUE(QDir().mkpath(base + "/empty"));
+    for (const QString work : {"new", "empty"}) {
+        SCOPED_TRACE(work.toStdString());
+        const ToolRun r = run("photos", work);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(workfoldermark::kName));
+        EXPECT_EQ(testsupport::filesBelow(base + "/" + work).size(), 4);
+        EXPECT_TRUE(holdsTheMark(base + "/" + work));
+        EXPECT_TRUE(holdsTheMark(base + "/" + work + "/Thumbnail Repaired"));
+    }
+
+    put("photos/a.jpg", cameraPhoto(80, 64));
+    put("photos/b.jpg", cutBeforeScan(120, 160));
+    const ToolRun again = run("photos", "new");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "b.jpg: b.jpg not written: it lacks a marker a decoder needs\n");
+    EXPECT_EQ(QImage(base + "/new/a.jpg").size(), QSize(80, 64));
+    EXPECT_EQ(QImage(base + "/new/Thumbnail Repaired/a_[T1].jpg").size(), QSize(20, 16));
+    EXPECT_FALSE(QFileInfo::exists(base + "/new/b.jpg"));
+    EXPECT_EQ(QImage(base + "/new/Thumbnail Repaired/b_[T1].jpg").size(), QSize(30, 40));
+}
+
+// An empty argument (as from "$OUT" with OUT unset) names no folder: not the
+// working folder, whose own photo under an output's name stays as it was,
+// and nothing is made there.
+TEST_F(RepairFolderWorkFolder, AnEmptyFolderArgumentNamesNoFolder)
+{
+    put("xa.jpg", cameraPhoto(160, 120));
+    put("x/xa.jpg", cameraPhoto(120, 160));
+    const QMap<QString, QByteArray> before = contentsBelow(base);
+    const QStringList entries = entriesBelow(base);
+    const struct {
+        QString sources;
+        QString work;
+        QString err;
+    } cases[] = {
+        {"", "out", "repair_folder: cannot read the folder : no such file or directory\n"},
+        {"x", "", "repair_folder: cannot make the work folder : no such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err.toStdString());
+        const ToolRun r = run(c.sources, c.work);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(contentsBelow(base), before);
+        EXPECT_EQ(entriesBelow(base), entries);
+    }
+}
+
+} // namespace
