@@ -13,7 +13,7 @@
 // of the run, and no file of a folder it did not make, is ever written over
 // or removed.
 //
-//   repair_folder <folder with JPEGs> <work folder (made in an existing folder)>
+//   repair_folder <folder with JPEGs> <work folder: new (made in an existing folder), empty, or an earlier run's>
 
 #include "devsupport/RepairRun.h"
 #include "devsupport/WorkFolderMark.h"
