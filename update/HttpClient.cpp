@@ -166,7 +166,9 @@ void HttpClient::connectionFailed()
 {
     if (!socket)
         return;
-    // A close is the reader's to judge: some bodies end with it.
+    // Qt reports a reset, and a TLS connection cut without its closure
+    // alert, as this same close: the reader judges it, and takes no body
+    // that has not come to the end its header stated.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
         readFromSocketSignal();
         return;
@@ -323,6 +325,9 @@ void HttpClient::replyEnded()
         return;
     case HttpReplyReader::Fault::NotHttp:
         end(Failure::BadReply, tr("the server's reply is not valid HTTP"));
+        return;
+    case HttpReplyReader::Fault::EndUnstated:
+        end(Failure::BadReply, tr("the server's reply does not say where it ends"));
         return;
     case HttpReplyReader::Fault::Cut:
     case HttpReplyReader::Fault::None:

@@ -30,7 +30,7 @@ public:
         Aborted,        // abort() ended it
         Refused,        // the reply's status is one accepts() refuses: reason() gives it
         Cut,            // the connection closed before the whole reply had come
-        BadReply,       // the reply's header passed its size bound, or the reply breaks HTTP's rules: reason() says how
+        BadReply,       // the reply's header passed its size bound, breaks HTTP's rules, or states no end of its body: reason() says how
         Other,          // the network, or the device, refused it: reason() says why
     };
 

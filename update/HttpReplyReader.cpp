@@ -85,12 +85,9 @@ void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
             headerLine(withoutLineEnd(std::exchange(pending, QByteArray())));
             continue;
         }
-        const bool bodyBytes = framing == Framing::Length || framing == Framing::UntilClose
-            || (framing == Framing::Chunked && chunkPart == ChunkPart::Data);
+        const bool bodyBytes = framing == Framing::Length || (framing == Framing::Chunked && chunkPart == ChunkPart::Data);
         if (bodyBytes) {
-            qsizetype count = bytes.size() - at;
-            if (framing != Framing::UntilClose)
-                count = qsizetype(qMin(qint64(count), bodyLeft));
+            const qsizetype count = qsizetype(qMin(qint64(bytes.size() - at), bodyLeft));
             body.append(bytes.sliced(at, count));
             at += count;
             bodyLeft -= count;
@@ -112,9 +109,7 @@ void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
 
 void HttpReplyReader::connectionClosed()
 {
-    if (current == Stage::Body && framing == Framing::UntilClose)
-        current = Stage::Complete;
-    else if (current == Stage::Header || current == Stage::Body)
+    if (current == Stage::Header || current == Stage::Body)
         fail(Fault::Cut);
 }
 
@@ -240,7 +235,7 @@ void HttpReplyReader::endHeader()
             current = Stage::Complete;
         return;
     }
-    framing = Framing::UntilClose;
+    fail(Fault::EndUnstated);
 }
 
 void HttpReplyReader::chunkLine(QByteArrayView line)

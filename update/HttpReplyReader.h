@@ -1,6 +1,6 @@
 // Reads an HTTP/1.1 reply from the bytes of its connection: the status line
 // and header, held to a size of their own, then the body, whose end is told
-// by its final chunk, its stated length or the close of the connection.
+// by its final chunk or its stated length.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +25,7 @@ public:
         None,
         HeaderTooLarge, // the header passed kHeaderLimit before it ended
         NotHttp,        // the bytes break HTTP's rules, or use a framing this reader does not know
+        EndUnstated,    // the header states no end of the body (no length, no chunks): only a close would end it
         Cut,            // the connection closed before the reply's end
     };
 
@@ -32,8 +33,10 @@ public:
     // bytes among them are appended to body. Bytes after the reply's end,
     // or after it broke, are passed over.
     void take(QByteArrayView bytes, QByteArray& body);
-    // The connection closed: the reply is complete only when its body is
-    // one that ends with the connection.
+    // The connection closed: a reply not yet at its end is cut. A body that
+    // only the close would end is never taken: a reset, or a TLS connection
+    // cut without its closure alert, ends a connection the same way to this
+    // reader, so a cut body could pass for a whole one.
     void connectionClosed();
 
     Stage stage() const { return current; }
@@ -46,7 +49,7 @@ public:
     qint64 statedLength() const { return contentLength; }
 
 private:
-    enum class Framing { None, Length, Chunked, UntilClose };
+    enum class Framing { None, Length, Chunked };
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
     struct Field {
         QByteArray name; // in lower case

@@ -151,6 +151,73 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
     }
 }
 
+// However a connection ends, a clean close, a reset, or over TLS a cut
+// without the closure alert (all of which Qt reports as the same close), a
+// body counts as whole only when it came to the end its header stated: a
+// length or a final chunk. A body that only the close would end is never
+// taken, whole or cut: nothing of it is stored.
+TEST_F(HttpClientTest, ABodyIsWholeOnlyAtTheEndItsHeaderStated)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(!QSslSocket::supportsSsl() || certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    LocalHttpServer tls(tlsListener(certificates.serverFor("IP:127.0.0.1", TestCertificates::SignedBy::Authority)));
+    const QByteArray text = "4.5.0.9\r\n4.5.1.0\r\n";
+    const QByteArray cutText = text.left(11);
+    const QByteArray length = "HTTP/1.1 200 OK\r\nContent-Length: 18\r\nConnection: close\r\n\r\n";
+    const QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n12\r\n";
+    const QByteArray closeOnly = "HTTP/1.0 200 OK\r\n\r\n";
+    const QString noEnd = "the server's reply does not say where it ends";
+    struct Framed {
+        const char* what;
+        QByteArray raw;
+        HttpClient::Failure failure;
+        QString reason;
+    };
+    const Framed framings[] = {
+        {"a stated length, whole", length + text, HttpClient::Failure::None, ""},
+        {"a stated length, cut", length + cutText, HttpClient::Failure::Cut, ""},
+        {"chunks, whole", chunks + text + "\r\n0\r\n\r\n", HttpClient::Failure::None, ""},
+        {"chunks, cut", chunks + cutText, HttpClient::Failure::Cut, ""},
+        {"the close alone, whole", closeOnly + text, HttpClient::Failure::BadReply, noEnd},
+        {"the close alone, cut", closeOnly + cutText, HttpClient::Failure::BadReply, noEnd},
+    };
+    const std::pair<const char*, Ending> endings[] = {
+        {"a clean close", Ending::Close}, {"a reset", Ending::Reset}, {"a TLS cut", Ending::CutTls}};
+    for (LocalHttpServer* answering : {&server, &tls}) {
+        if (answering == &tls && !QSslSocket::supportsSsl())
+            continue;
+        for (const auto& [endingName, ending] : endings) {
+            if (ending == Ending::CutTls && answering == &server)
+                continue;
+            for (const Framed& f : framings) {
+                SCOPED_TRACE(testing::Message() << f.what << ", " << endingName << ", " << answering->base().toStdString());
+                Reply reply;
+                reply.raw = f.raw;
+                reply.ending = ending;
+                answering->answer("version", reply);
+                body.buffer().clear();
+                body.seek(0);
+                HttpClient client(nullptr);
+                QSignalSpy finished(&client, &HttpClient::requestFinished);
+                client.get(QUrl(answering->base() + "version"), &body, 1 << 20, HttpClient::OverLimit::Fail);
+                ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
+                EXPECT_EQ(finished.first().at(1).toBool(), f.failure != HttpClient::Failure::None);
+                EXPECT_EQ(client.failure(), f.failure);
+                EXPECT_EQ(client.reason(), f.reason);
+                if (f.failure == HttpClient::Failure::None) {
+                    EXPECT_EQ(body.data(), text);
+                }
+                if (f.failure == HttpClient::Failure::BadReply) {
+                    EXPECT_TRUE(body.data().isEmpty());
+                }
+            }
+        }
+    }
+}
+
 // A reply whose status the client refuses fails the request by itself,
 // with or without a body, chunked or not, even when no caller aborts it:
 // nothing of it is stored, and its connection is closed before the header
