@@ -14,6 +14,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -53,13 +55,14 @@ HttpClient::HttpClient(QObject* parent)
 
 HttpClient::~HttpClient()
 {
-    // Deleted by a caller's slot inside the socket's own signal: the socket
-    // is closed, but must outlive that signal; readFromSocketSignal lets it go.
-    if (!insideSocketSignal || !signallingSocket)
-        return;
-    signallingSocket->disconnect(this);
-    signallingSocket->abort();
-    signallingSocket->setParent(nullptr);
+    // Deleted by a caller's slot inside sockets' own signals: each of those
+    // sockets is closed, but must outlive its signal; the frame of
+    // readFromSocketSignal that holds it lets it go.
+    for (QTcpSocket* signalling : signallingSockets) {
+        signalling->disconnect(this);
+        signalling->abort();
+        signalling->setParent(nullptr);
+    }
 }
 
 int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
@@ -156,9 +159,9 @@ void HttpClient::closeConnection()
     closing->disconnect(this);
     closing->abort();
     // The header and progress slots run inside the socket's own signal, and
-    // a nested event loop there may carry out deferred deletions: the socket
-    // whose signal it is goes once that signal is left.
-    if (!insideSocketSignal || closing != signallingSocket)
+    // a nested event loop there may carry out deferred deletions: a socket
+    // whose signal is being handled goes once that signal is left.
+    if (std::find(signallingSockets.begin(), signallingSockets.end(), closing) == signallingSockets.end())
         closing->deleteLater();
 }
 
@@ -178,26 +181,27 @@ void HttpClient::connectionFailed()
 
 void HttpClient::readFromSocketSignal()
 {
-    if (insideSocketSignal) {
-        readAvailable();
+    if (!socket)
         return;
-    }
+    // Each frame holds its socket; the outermost frame of a socket lets it
+    // go, as a signal of it nested in another (a close inside a slot's
+    // event loop) returns first.
+    QTcpSocket* const signalling = socket;
+    const bool heldFurtherOut
+        = std::find(signallingSockets.begin(), signallingSockets.end(), signalling) != signallingSockets.end();
     const QPointer<HttpClient> alive(this);
-    const QPointer<QTcpSocket> signalling = socket;
-    signallingSocket = socket;
-    insideSocketSignal = true;
+    signallingSockets.push_back(signalling);
     readAvailable();
     if (!alive) {
-        // A slot deleted this client; the socket it left behind goes now
-        // that its signal is over.
-        if (signalling)
+        // A slot deleted this client, which left the socket behind, closed
+        // and without a parent: it goes now that its signal is over.
+        if (!heldFurtherOut)
             signalling->deleteLater();
         return;
     }
-    insideSocketSignal = false;
-    signallingSocket = nullptr;
+    signallingSockets.pop_back();
     // Closed meanwhile: its deletion was left to now.
-    if (signalling && signalling != socket)
+    if (!heldFurtherOut && signalling != socket)
         signalling->deleteLater();
 }
 

@@ -253,11 +253,14 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
 // A caller may delete the client in a slot of any of its signals, wherever
 // the client emits it: inside the connection's own signal, with more of the
 // reply still to read, at the cap of a body kept in part, for a refused
-// reply or at the finish, over http and https. The client touches nothing of
+// reply, at the finish, or in the header slot of a second request that a
+// progress slot started and waits for in an event loop of its own (as a
+// modal box would), over http and https. The client touches nothing of
 // itself after that (a sanitized build reports any use of it), and its
-// connection is closed. Its socket outlives a signal of its own that the
-// slot runs in: Qt goes on reading it after the slot, unseen by the
-// sanitizers, as Qt is not built with them.
+// connections are closed. Each socket outlives every signal of its own that
+// the slot runs in: Qt goes on using it after the slot, unseen by the
+// sanitizers, as Qt is not built with them; a case whose fault may not show
+// every time runs several times.
 TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
 {
     TestCertificates certificates;
@@ -270,13 +273,14 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
     large.body = QByteArray(4 << 20, 'b');
     for (LocalHttpServer* answering : {&server, &tls})
         answering->answer("large", large);
-    enum class Slot { Header, Progress, Finished };
+    enum class Slot { Header, Progress, Finished, SecondRequestsHeader };
     struct Case {
         const char* what;
         Slot slot;
         const char* fileName;
         qint64 limit;
         HttpClient::OverLimit overLimit;
+        int runs = 1;
     };
     const Case cases[] = {
         {"the header's slot", Slot::Header, "large", 8 << 20, HttpClient::OverLimit::Fail},
@@ -284,46 +288,74 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
         {"the progress slot", Slot::Progress, "large", 8 << 20, HttpClient::OverLimit::Fail},
         {"the progress slot at the cap", Slot::Progress, "large", 10, HttpClient::OverLimit::KeepStart},
         {"the finish's slot", Slot::Finished, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"a second request's header slot, inside the first's progress slot", Slot::SecondRequestsHeader, "large",
+            8 << 20, HttpClient::OverLimit::Fail, 5},
     };
     for (LocalHttpServer* answering : {&server, &tls}) {
         if (answering == &tls && !QSslSocket::supportsSsl())
             continue;
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString());
-            body.buffer().clear();
-            body.seek(0);
-            auto* client = new HttpClient(nullptr);
-            const QPointer<HttpClient> alive(client);
-            bool inSlot = false;
-            bool connectionGoneInSlot = false;
-            const auto deleteClient = [client, &inSlot] {
-                inSlot = true;
-                delete client;
-                inSlot = false;
-            };
-            switch (c.slot) {
-            case Slot::Header:
-                QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
-                break;
-            case Slot::Progress:
-                QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
-                break;
-            case Slot::Finished:
-                QObject::connect(client, &HttpClient::requestFinished, deleteClient);
-                break;
+            for (int run = 0; run < c.runs; ++run) {
+                SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString() << ", run " << run);
+                body.buffer().clear();
+                body.seek(0);
+                auto* client = new HttpClient(nullptr);
+                const QPointer<HttpClient> alive(client);
+                bool inSlot = false;
+                bool connectionGoneInSlot = false;
+                const auto deleteClient = [client, &inSlot] {
+                    inSlot = true;
+                    delete client;
+                    inSlot = false;
+                };
+                const auto watch = [&](QTcpSocket* connection) {
+                    QObject::connect(connection, &QObject::destroyed,
+                        [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
+                };
+                QPointer<QTcpSocket> secondConnection;
+                switch (c.slot) {
+                case Slot::Header:
+                    QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
+                    break;
+                case Slot::Progress:
+                    QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
+                    break;
+                case Slot::Finished:
+                    QObject::connect(client, &HttpClient::requestFinished, deleteClient);
+                    break;
+                case Slot::SecondRequestsHeader:
+                    QObject::connect(client, &HttpClient::dataReadProgress, [&, client] {
+                        if (secondConnection)
+                            return;
+                        client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+                        secondConnection = client->findChildren<QTcpSocket*>().constLast();
+                        watch(secondConnection);
+                        QEventLoop modalBox;
+                        QObject::connect(client, &QObject::destroyed, &modalBox, &QEventLoop::quit);
+                        QTimer::singleShot(testsupport::kStateWaitMs, &modalBox, &QEventLoop::quit);
+                        modalBox.exec();
+                    });
+                    QObject::connect(client, &HttpClient::responseHeaderReceived, [&, deleteClient] {
+                        if (secondConnection)
+                            deleteClient();
+                    });
+                    break;
+                }
+                client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+                const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
+                ASSERT_FALSE(connection.isNull());
+                watch(connection);
+                EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
+                EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
+                EXPECT_TRUE(QTest::qWaitFor([&secondConnection] { return secondConnection.isNull(); },
+                    testsupport::kStateWaitMs));
+                EXPECT_FALSE(connectionGoneInSlot);
+                const quint16 port = quint16(QUrl(answering->base()).port());
+                EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
+                    testsupport::kStateWaitMs));
+                // Whatever the deleted client left for the event loop runs now.
+                QTest::qWait(200);
             }
-            client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
-            const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
-            ASSERT_FALSE(connection.isNull());
-            QObject::connect(connection, &QObject::destroyed, [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
-            EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
-            EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
-            EXPECT_FALSE(connectionGoneInSlot);
-            const quint16 port = quint16(QUrl(answering->base()).port());
-            EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
-                testsupport::kStateWaitMs));
-            // Whatever the deleted client left for the event loop runs now.
-            QTest::qWait(200);
         }
     }
 }
