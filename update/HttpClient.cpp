@@ -297,8 +297,9 @@ void HttpClient::writeBody(const QByteArray& chunk)
         stored += n;
     }
     if (stored != size) {
-        // A body that cannot be stored whole is a failed download.
-        end(Failure::Other, platform::failureReasonOfSystemWords(device->errorString()));
+        // A body that cannot be stored whole is a failed download. A
+        // download's file words its failure as the program does.
+        end(Failure::Other, device->errorString());
         return;
     }
     written += size;
