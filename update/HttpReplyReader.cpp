@@ -97,12 +97,13 @@ void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
                 chunkPart = ChunkPart::DataEnd;
             continue;
         }
+        // The trailer is header too: it takes what the header left of kHeaderLimit.
         const qsizetype room = chunkPart == ChunkPart::Size ? kChunkSizeLineLimit
             : chunkPart == ChunkPart::DataEnd               ? 2
-                                                            : kHeaderLimit - trailerBytes;
+                                                            : kHeaderLimit - headerBytes;
         if (!collectLine(bytes, at, room, chunkPart == ChunkPart::Trailer ? Fault::HeaderTooLarge : Fault::NotHttp))
             continue;
-        trailerBytes += chunkPart == ChunkPart::Trailer ? pending.size() : 0;
+        headerBytes += chunkPart == ChunkPart::Trailer ? pending.size() : 0;
         chunkLine(withoutLineEnd(std::exchange(pending, QByteArray())));
     }
 }

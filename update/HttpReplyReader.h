@@ -10,9 +10,10 @@
 
 class HttpReplyReader {
 public:
-    // The most the status line and header (interim replies and a chunked
-    // body's trailer included) may take: far more than any real server
-    // sends, and a small, fixed amount of memory whatever a server sends.
+    // The most the status line and header may take, interim replies and a
+    // chunked body's trailer included, all together: far more than any real
+    // server sends, and a small, fixed amount of memory whatever a server
+    // sends.
     static constexpr qsizetype kHeaderLimit = 64 * 1024;
 
     enum class Stage {
@@ -73,8 +74,8 @@ private:
     Framing framing = Framing::None;
     ChunkPart chunkPart = ChunkPart::Size;
     QByteArray pending;
+    // Of the header and the trailer so far.
     qsizetype headerBytes = 0;
-    qsizetype trailerBytes = 0;
     bool statusLineSeen = false;
     bool headerEnded = false;
     int status = 0;

@@ -164,8 +164,8 @@ TEST(HttpReplyReaderTest, TheStatusReasonAndStatedLengthAreRead)
 }
 
 // The header's bound holds however the header grows: one endless line, many
-// short lines, interim replies, or a chunked body's trailer. A header just
-// within it is read.
+// short lines, interim replies, or a chunked body's trailer, which counts
+// with the header. A header just within it is read.
 TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
 {
     const qsizetype bound = HttpReplyReader::kHeaderLimit;
@@ -178,6 +178,8 @@ TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
     const QByteArray status = "HTTP/1.1 200 OK\r\n";
     const QByteArray empty = status + "Content-Length: 0\r\n";
     const QByteArray fits = empty + "X-Big: " + QByteArray(bound - empty.size() - 11, 'a') + "\r\n\r\n";
+    const QByteArray chunkedHead = status + "Transfer-Encoding: chunked\r\n";
+    const qsizetype half = bound / 2 + 1024;
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -189,6 +191,13 @@ TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
         {"endless interim replies", interim, Stage::Broken},
         {"an endless trailer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n" + lines, Stage::Broken},
         {"a header of the bound's size", fits, Stage::Complete},
+        {"a header and a trailer past the bound together",
+            chunkedHead + "X-Big: " + QByteArray(half, 'a') + "\r\n\r\n0\r\nX-T: " + QByteArray(half, 't') + "\r\n\r\n",
+            Stage::Broken},
+        {"a header and a trailer within the bound together",
+            chunkedHead + "X-Big: " + QByteArray(half / 2, 'a') + "\r\n\r\n0\r\nX-T: " + QByteArray(half / 2, 't')
+                + "\r\n\r\n",
+            Stage::Complete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
