@@ -84,7 +84,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
 
     const QString scheme = url.scheme().toLower();
     if ((scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        end(Failure::Other, tr("Protocol \"%1\" is unknown").arg(url.scheme()));
+        end(Failure::Other, tr("the protocol \"%1\" is unknown").arg(url.scheme()));
         return id;
     }
     socket = scheme == "https" ? new QSslSocket(this) : new QTcpSocket(this);

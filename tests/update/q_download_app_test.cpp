@@ -605,6 +605,13 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     expectFailedDownload(dialog, "Failed: connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
+    offer->deleteLater();
+
+    // An address the client cannot speak to, in the same voice.
+    settings.set("UpdateLink", QStringLiteral("ftp://127.0.0.1:%1/upd/").arg(port));
+    dialog = download();
+    expectFailedDownload(dialog, "Failed: the protocol \"ftp\" is unknown");
+    EXPECT_EQ(quitCalls, 0);
 }
 
 // An installer that only the connection's close would end may be cut by a
