@@ -16,9 +16,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("FailureReason", text);
 }
 
-// The largest errno value this system words.
-constexpr int kLastErrno = 133;
-
 // The system's own words for error in the program's voice.
 QString systemWords(int error)
 {
@@ -76,15 +73,6 @@ QString failureReason(int error)
     default:
         return systemWords(error);
     }
-}
-
-QString failureReasonOfSystemWords(const QString& words)
-{
-    for (int error = 1; error <= kLastErrno; ++error) {
-        if (QString::fromLocal8Bit(std::strerror(error)) == words)
-            return failureReason(error);
-    }
-    return words;
 }
 
 } // namespace platform

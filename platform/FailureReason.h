@@ -30,9 +30,4 @@ QString failureReason(int error);
 // first word that is an acronym ("SSL handshake failed").
 QString reasonInOneVoice(QString words);
 
-// The reason for an error the system put in its own words (as Qt's
-// QFileDevice::errorString() does), said as failureReason says it; words
-// that are no errno's, as they stand.
-QString failureReasonOfSystemWords(const QString& words);
-
 } // namespace platform

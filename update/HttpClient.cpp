@@ -14,6 +14,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -53,13 +55,14 @@ HttpClient::HttpClient(QObject* parent)
 
 HttpClient::~HttpClient()
 {
-    // Deleted by a caller's slot inside the socket's own signal: the socket
-    // is closed, but must outlive that signal; readFromSocketSignal lets it go.
-    if (!insideSocketSignal || !signallingSocket)
-        return;
-    signallingSocket->disconnect(this);
-    signallingSocket->abort();
-    signallingSocket->setParent(nullptr);
+    // Deleted by a caller's slot inside sockets' own signals: each of those
+    // sockets is closed, but must outlive its signal; the frame of
+    // readFromSocketSignal that holds it lets it go.
+    for (QTcpSocket* signalling : signallingSockets) {
+        signalling->disconnect(this);
+        signalling->abort();
+        signalling->setParent(nullptr);
+    }
 }
 
 int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLimit whenOver)
@@ -81,7 +84,7 @@ int HttpClient::get(const QUrl& url, QIODevice* target, qint64 maxBytes, OverLim
 
     const QString scheme = url.scheme().toLower();
     if ((scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        end(Failure::Other, tr("Protocol \"%1\" is unknown").arg(url.scheme()));
+        end(Failure::Other, tr("the protocol \"%1\" is unknown").arg(url.scheme()));
         return id;
     }
     socket = scheme == "https" ? new QSslSocket(this) : new QTcpSocket(this);
@@ -156,9 +159,9 @@ void HttpClient::closeConnection()
     closing->disconnect(this);
     closing->abort();
     // The header and progress slots run inside the socket's own signal, and
-    // a nested event loop there may carry out deferred deletions: the socket
-    // whose signal it is goes once that signal is left.
-    if (!insideSocketSignal || closing != signallingSocket)
+    // a nested event loop there may carry out deferred deletions: a socket
+    // whose signal is being handled goes once that signal is left.
+    if (std::find(signallingSockets.begin(), signallingSockets.end(), closing) == signallingSockets.end())
         closing->deleteLater();
 }
 
@@ -166,7 +169,9 @@ void HttpClient::connectionFailed()
 {
     if (!socket)
         return;
-    // A close is the reader's to judge: some bodies end with it.
+    // Qt reports a reset, and a TLS connection cut without its closure
+    // alert, as this same close: the reader judges it, and takes no body
+    // that has not come to the end its header stated.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
         readFromSocketSignal();
         return;
@@ -176,26 +181,27 @@ void HttpClient::connectionFailed()
 
 void HttpClient::readFromSocketSignal()
 {
-    if (insideSocketSignal) {
-        readAvailable();
+    if (!socket)
         return;
-    }
+    // Each frame holds its socket; the outermost frame of a socket lets it
+    // go, as a signal of it nested in another (a close inside a slot's
+    // event loop) returns first.
+    QTcpSocket* const signalling = socket;
+    const bool heldFurtherOut
+        = std::find(signallingSockets.begin(), signallingSockets.end(), signalling) != signallingSockets.end();
     const QPointer<HttpClient> alive(this);
-    const QPointer<QTcpSocket> signalling = socket;
-    signallingSocket = socket;
-    insideSocketSignal = true;
+    signallingSockets.push_back(signalling);
     readAvailable();
     if (!alive) {
-        // A slot deleted this client; the socket it left behind goes now
-        // that its signal is over.
-        if (signalling)
+        // A slot deleted this client, which left the socket behind, closed
+        // and without a parent: it goes now that its signal is over.
+        if (!heldFurtherOut)
             signalling->deleteLater();
         return;
     }
-    insideSocketSignal = false;
-    signallingSocket = nullptr;
+    signallingSockets.pop_back();
     // Closed meanwhile: its deletion was left to now.
-    if (signalling && signalling != socket)
+    if (!heldFurtherOut && signalling != socket)
         signalling->deleteLater();
 }
 
@@ -291,8 +297,9 @@ void HttpClient::writeBody(const QByteArray& chunk)
         stored += n;
     }
     if (stored != size) {
-        // A body that cannot be stored whole is a failed download.
-        end(Failure::Other, platform::failureReasonOfSystemWords(device->errorString()));
+        // A body that cannot be stored whole is a failed download. A
+        // download's file words its failure as the program does.
+        end(Failure::Other, device->errorString());
         return;
     }
     written += size;
@@ -323,6 +330,9 @@ void HttpClient::replyEnded()
         return;
     case HttpReplyReader::Fault::NotHttp:
         end(Failure::BadReply, tr("the server's reply is not valid HTTP"));
+        return;
+    case HttpReplyReader::Fault::EndUnstated:
+        end(Failure::BadReply, tr("the server's reply does not say where it ends"));
         return;
     case HttpReplyReader::Fault::Cut:
     case HttpReplyReader::Fault::None:

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <vector>
+
 class QIODevice;
 class QTcpSocket;
 
@@ -30,7 +32,7 @@ public:
         Aborted,        // abort() ended it
         Refused,        // the reply's status is one accepts() refuses: reason() gives it
         Cut,            // the connection closed before the whole reply had come
-        BadReply,       // the reply's header passed its size bound, or the reply breaks HTTP's rules: reason() says how
+        BadReply,       // the reply's header passed its size bound, breaks HTTP's rules, or states no end of its body: reason() says how
         Other,          // the network, or the device, refused it: reason() says why
     };
 
@@ -91,8 +93,11 @@ private:
     void closeConnection();
 
     QPointer<QTcpSocket> socket;
-    // The socket whose signal is being handled, open or closed meanwhile.
-    QPointer<QTcpSocket> signallingSocket;
+    // The sockets whose signals are being handled, outermost first, open or
+    // closed meanwhile: a slot's nested event loop may start another request
+    // and run its socket's signal inside the first. None of them is deleted
+    // before its own signal has returned.
+    std::vector<QTcpSocket*> signallingSockets;
     HttpReplyReader reader;
     QPointer<QIODevice> device;
     QTimer idleTimer;
@@ -114,6 +119,4 @@ private:
     // While the header slot runs (it may open a modal message box), the
     // connection is not read and the finish waits until it has returned.
     bool inHeaderSlot = false;
-    // The socket's signal is being handled: it is not deleted meanwhile.
-    bool insideSocketSignal = false;
 };

@@ -85,12 +85,9 @@ void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
             headerLine(withoutLineEnd(std::exchange(pending, QByteArray())));
             continue;
         }
-        const bool bodyBytes = framing == Framing::Length || framing == Framing::UntilClose
-            || (framing == Framing::Chunked && chunkPart == ChunkPart::Data);
+        const bool bodyBytes = framing == Framing::Length || (framing == Framing::Chunked && chunkPart == ChunkPart::Data);
         if (bodyBytes) {
-            qsizetype count = bytes.size() - at;
-            if (framing != Framing::UntilClose)
-                count = qsizetype(qMin(qint64(count), bodyLeft));
+            const qsizetype count = qsizetype(qMin(qint64(bytes.size() - at), bodyLeft));
             body.append(bytes.sliced(at, count));
             at += count;
             bodyLeft -= count;
@@ -100,21 +97,20 @@ void HttpReplyReader::take(QByteArrayView bytes, QByteArray& body)
                 chunkPart = ChunkPart::DataEnd;
             continue;
         }
+        // The trailer is header too: it takes what the header left of kHeaderLimit.
         const qsizetype room = chunkPart == ChunkPart::Size ? kChunkSizeLineLimit
             : chunkPart == ChunkPart::DataEnd               ? 2
-                                                            : kHeaderLimit - trailerBytes;
+                                                            : kHeaderLimit - headerBytes;
         if (!collectLine(bytes, at, room, chunkPart == ChunkPart::Trailer ? Fault::HeaderTooLarge : Fault::NotHttp))
             continue;
-        trailerBytes += chunkPart == ChunkPart::Trailer ? pending.size() : 0;
+        headerBytes += chunkPart == ChunkPart::Trailer ? pending.size() : 0;
         chunkLine(withoutLineEnd(std::exchange(pending, QByteArray())));
     }
 }
 
 void HttpReplyReader::connectionClosed()
 {
-    if (current == Stage::Body && framing == Framing::UntilClose)
-        current = Stage::Complete;
-    else if (current == Stage::Header || current == Stage::Body)
+    if (current == Stage::Header || current == Stage::Body)
         fail(Fault::Cut);
 }
 
@@ -240,7 +236,7 @@ void HttpReplyReader::endHeader()
             current = Stage::Complete;
         return;
     }
-    framing = Framing::UntilClose;
+    fail(Fault::EndUnstated);
 }
 
 void HttpReplyReader::chunkLine(QByteArrayView line)

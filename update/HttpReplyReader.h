@@ -1,6 +1,6 @@
 // Reads an HTTP/1.1 reply from the bytes of its connection: the status line
 // and header, held to a size of their own, then the body, whose end is told
-// by its final chunk, its stated length or the close of the connection.
+// by its final chunk or its stated length.
 #pragma once
 
 #include <QByteArray>
@@ -10,9 +10,10 @@
 
 class HttpReplyReader {
 public:
-    // The most the status line and header (interim replies and a chunked
-    // body's trailer included) may take: far more than any real server
-    // sends, and a small, fixed amount of memory whatever a server sends.
+    // The most the status line and header may take, interim replies and a
+    // chunked body's trailer included, all together: far more than any real
+    // server sends, and a small, fixed amount of memory whatever a server
+    // sends.
     static constexpr qsizetype kHeaderLimit = 64 * 1024;
 
     enum class Stage {
@@ -25,6 +26,7 @@ public:
         None,
         HeaderTooLarge, // the header passed kHeaderLimit before it ended
         NotHttp,        // the bytes break HTTP's rules, or use a framing this reader does not know
+        EndUnstated,    // the header states no end of the body (no length, no chunks): only a close would end it
         Cut,            // the connection closed before the reply's end
     };
 
@@ -32,8 +34,10 @@ public:
     // bytes among them are appended to body. Bytes after the reply's end,
     // or after it broke, are passed over.
     void take(QByteArrayView bytes, QByteArray& body);
-    // The connection closed: the reply is complete only when its body is
-    // one that ends with the connection.
+    // The connection closed: a reply not yet at its end is cut. A body that
+    // only the close would end is never taken: a reset, or a TLS connection
+    // cut without its closure alert, ends a connection the same way to this
+    // reader, so a cut body could pass for a whole one.
     void connectionClosed();
 
     Stage stage() const { return current; }
@@ -46,7 +50,7 @@ public:
     qint64 statedLength() const { return contentLength; }
 
 private:
-    enum class Framing { None, Length, Chunked, UntilClose };
+    enum class Framing { None, Length, Chunked };
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
     struct Field {
         QByteArray name; // in lower case
@@ -70,8 +74,8 @@ private:
     Framing framing = Framing::None;
     ChunkPart chunkPart = ChunkPart::Size;
     QByteArray pending;
+    // Of the header and the trailer so far.
     qsizetype headerBytes = 0;
-    qsizetype trailerBytes = 0;
     bool statusLineSeen = false;
     bool headerEnded = false;
     int status = 0;

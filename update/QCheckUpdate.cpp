@@ -11,7 +11,6 @@
 #include "update/UpdateGlobals.h"
 #include "update/VersionRule.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -67,7 +66,7 @@ void QCheckUpdate::startVersionDownload()
 
     // A new file: with an address whose name differs from the usual one, an
     // older, longer text under that name must not leave lines behind.
-    file = new QFile(localFilePath);
+    file = new DownloadFile(localFilePath);
     if (!updatefiles::openDownload(*file).succeeded()) {
         bChecking = false;
         return;

@@ -8,7 +8,7 @@
 #include <QString>
 
 class HttpClient;
-class QFile;
+class DownloadFile;
 
 // Created by the main window, with the window as its parent, for the silent
 // check at start-up and for every manual check; it starts its request at
@@ -34,7 +34,7 @@ private:
     bool requestAborted = false;
     QString localFilePath;
     bool bChecking = false;
-    QFile* file = nullptr;
+    DownloadFile* file = nullptr;
     QString strLine1Version;
     QString strLine2Version;
     int nResponsesHandled = 0;

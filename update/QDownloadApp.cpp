@@ -14,7 +14,6 @@
 #include "update/UpdateHooks.h"
 
 #include <QDebug>
-#include <QFile>
 
 #include <climits>
 
@@ -93,7 +92,7 @@ void QDownloadApp::startInstallerDownload()
     // Something that cannot be taken away from the installer's name would
     // stand for this download: nothing is fetched, and the user is told why
     // instead of watching a dialog that never starts.
-    file = new QFile(localFilePath);
+    file = new DownloadFile(localFilePath);
     const platform::IoOutcome opened = updatefiles::openDownload(*file);
     if (!opened.succeeded()) {
         showUnableToSave(localFilePath, platform::failureReason(opened.error));
@@ -242,7 +241,7 @@ void QDownloadApp::httpDownloadRequestFinished(int requestId, bool error)
 void QDownloadApp::startSignatureDownload()
 {
     const QString signaturePath = platform::installerSignaturePath(localFilePath);
-    signatureFile = new QFile(signaturePath);
+    signatureFile = new DownloadFile(signaturePath);
     const platform::IoOutcome opened = updatefiles::openDownload(*signatureFile);
     if (!opened.succeeded()) {
         refuseInstaller(tr("Not started: the signature cannot be saved (%1)").arg(platform::failureReason(opened.error)));

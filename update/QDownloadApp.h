@@ -9,7 +9,7 @@
 #include <QString>
 
 class HttpClient;
-class QFile;
+class DownloadFile;
 namespace platform {
 struct FileIdentity;
 }
@@ -48,10 +48,10 @@ private:
     bool requestAborted = false;
     QElapsedTimer downloadTime;
     HttpClient* webClient = nullptr;
-    QFile* file = nullptr;
+    DownloadFile* file = nullptr;
     // Where the installer is stored (the last segment of its address in the
     // download folder) and its detached signature, fetched after it.
     QString localFilePath;
     HttpClient* signatureClient = nullptr;
-    QFile* signatureFile = nullptr;
+    DownloadFile* signatureFile = nullptr;
 };

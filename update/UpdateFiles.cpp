@@ -6,12 +6,7 @@
 #include "platform/PathBytes.h"
 #include "platform/ProductSettings.h"
 
-#include <QFile>
-
-#include <cerrno>
-
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace updatefiles {
 namespace {
@@ -64,7 +59,7 @@ void removeDownload(const QString& path)
     (void)place.remove();
 }
 
-platform::IoOutcome openDownload(QFile& file)
+platform::IoOutcome openDownload(DownloadFile& file)
 {
     const platform::FolderEntry place = downloadPlace(file.fileName());
     const platform::IoOutcome freed = place.remove();
@@ -74,23 +69,14 @@ platform::IoOutcome openDownload(QFile& file)
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return platform::IoOutcome::failedNow();
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return platform::IoOutcome::failed(EIO);
-    }
+    file.openOn(fd);
     return platform::IoOutcome::ok();
 }
 
-QString closeDownload(QFile& file)
+QString closeDownload(DownloadFile& file)
 {
-    // A close that succeeds clears the error of a write that failed before
-    // it: that one is taken first.
-    QString problem = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-    file.close();
-    if (problem.isEmpty() && file.error() != QFileDevice::NoError)
-        problem = file.errorString();
-    // Qt words the failure in the system's own text for its errno.
-    return problem.isEmpty() ? problem : platform::failureReasonOfSystemWords(problem);
+    const platform::IoOutcome closed = file.finish();
+    return closed.succeeded() ? QString() : platform::failureReason(closed.error);
 }
 
 } // namespace updatefiles

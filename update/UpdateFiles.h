@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/TempFolder.h"
+#include "update/DownloadFile.h"
 
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
 #include <QUrl>
@@ -44,11 +44,11 @@ void removeDownload(const QString& path);
 // Frees file's name as removeDownload does and opens a new file under it for
 // writing, never through a link nor into a file that stands there meanwhile.
 // Says why not: something under the name that cannot be removed, or the open.
-[[nodiscard]] platform::IoOutcome openDownload(QFile& file);
+[[nodiscard]] platform::IoOutcome openDownload(DownloadFile& file);
 
 // Closes a download's file and says why its bytes are not all on disk (as
-// platform::failureReason says it): a write that failed, or the last ones,
-// written at the close, that failed. Empty when the file is whole.
-[[nodiscard]] QString closeDownload(QFile& file);
+// platform::failureReason says it): a write that failed, or the close.
+// Empty when the file is whole.
+[[nodiscard]] QString closeDownload(DownloadFile& file);
 
 } // namespace updatefiles

@@ -30,7 +30,16 @@
 #include <memory>
 #include <utility>
 
+#include <sys/socket.h>
+
 namespace updatetest {
+
+// How the server ends a raw reply's connection once its bytes are out.
+enum class Ending {
+    Close,  // an orderly close: over TLS its closure alert first, then the TCP close
+    Reset,  // after a pause, a reset (SO_LINGER 0) instead of a close
+    CutTls, // after a pause, the TCP close alone, without TLS's closure alert
+};
 
 // What the server answers for one path.
 struct Reply {
@@ -47,6 +56,7 @@ struct Reply {
     QByteArray gzipped = {};    // not empty: sent instead, as "Content-Encoding: gzip", to a client that accepts gzip
     int chunkSize = 0;          // > 0: the body goes out as "Transfer-Encoding: chunked", in chunks of this size
     bool finalChunk = true;     // false: the zero-length chunk that ends a chunked body never comes, the connection closes
+    Ending ending = Ending::Close;  // how a raw reply's connection ends
 };
 
 // HTTP/1.1 on 127.0.0.1 only, one request per connection. Unknown paths get
@@ -112,7 +122,7 @@ private:
             }
             if (!reply.raw.isEmpty()) {
                 socket->write(reply.raw);
-                socket->disconnectFromHost();
+                end(socket, reply.ending);
                 return;
             }
             if (!reply.gzipped.isEmpty() && acceptsGzip(head)) {
@@ -158,6 +168,27 @@ private:
             // length: a reset instead could reach the client before the
             // bytes sent ahead of it and make the break land anywhere.
             socket->disconnectFromHost();
+        });
+    }
+
+    // A reset or a cut comes a while after the reply's bytes went out, so
+    // that the client has them before the connection ends.
+    static void end(QTcpSocket* socket, Ending ending)
+    {
+        if (ending == Ending::Close) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->flush();
+        QTimer::singleShot(300, socket, [socket, ending] {
+            const int fd = int(socket->socketDescriptor());
+            if (ending == Ending::Reset) {
+                const linger atOnce {1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &atOnce, sizeof atOnce);
+            } else {
+                ::shutdown(fd, SHUT_WR);
+            }
+            socket->abort();
         });
     }
 

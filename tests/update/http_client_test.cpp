@@ -151,6 +151,73 @@ TEST_F(HttpClientTest, AChunkedBodyCutWhileItsBufferIsFullIsNeverWhole)
     }
 }
 
+// However a connection ends, a clean close, a reset, or over TLS a cut
+// without the closure alert (all of which Qt reports as the same close), a
+// body counts as whole only when it came to the end its header stated: a
+// length or a final chunk. A body that only the close would end is never
+// taken, whole or cut: nothing of it is stored.
+TEST_F(HttpClientTest, ABodyIsWholeOnlyAtTheEndItsHeaderStated)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(!QSslSocket::supportsSsl() || certificates.ready()) << "openssl could not make the authority";
+    const platform::StandIn trusted(updatehooks::certificateAuthorities, [&certificates] {
+        return QList<QSslCertificate> {certificates.authority()};
+    });
+    LocalHttpServer tls(tlsListener(certificates.serverFor("IP:127.0.0.1", TestCertificates::SignedBy::Authority)));
+    const QByteArray text = "4.5.0.9\r\n4.5.1.0\r\n";
+    const QByteArray cutText = text.left(11);
+    const QByteArray length = "HTTP/1.1 200 OK\r\nContent-Length: 18\r\nConnection: close\r\n\r\n";
+    const QByteArray chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n12\r\n";
+    const QByteArray closeOnly = "HTTP/1.0 200 OK\r\n\r\n";
+    const QString noEnd = "the server's reply does not say where it ends";
+    struct Framed {
+        const char* what;
+        QByteArray raw;
+        HttpClient::Failure failure;
+        QString reason;
+    };
+    const Framed framings[] = {
+        {"a stated length, whole", length + text, HttpClient::Failure::None, ""},
+        {"a stated length, cut", length + cutText, HttpClient::Failure::Cut, ""},
+        {"chunks, whole", chunks + text + "\r\n0\r\n\r\n", HttpClient::Failure::None, ""},
+        {"chunks, cut", chunks + cutText, HttpClient::Failure::Cut, ""},
+        {"the close alone, whole", closeOnly + text, HttpClient::Failure::BadReply, noEnd},
+        {"the close alone, cut", closeOnly + cutText, HttpClient::Failure::BadReply, noEnd},
+    };
+    const std::pair<const char*, Ending> endings[] = {
+        {"a clean close", Ending::Close}, {"a reset", Ending::Reset}, {"a TLS cut", Ending::CutTls}};
+    for (LocalHttpServer* answering : {&server, &tls}) {
+        if (answering == &tls && !QSslSocket::supportsSsl())
+            continue;
+        for (const auto& [endingName, ending] : endings) {
+            if (ending == Ending::CutTls && answering == &server)
+                continue;
+            for (const Framed& f : framings) {
+                SCOPED_TRACE(testing::Message() << f.what << ", " << endingName << ", " << answering->base().toStdString());
+                Reply reply;
+                reply.raw = f.raw;
+                reply.ending = ending;
+                answering->answer("version", reply);
+                body.buffer().clear();
+                body.seek(0);
+                HttpClient client(nullptr);
+                QSignalSpy finished(&client, &HttpClient::requestFinished);
+                client.get(QUrl(answering->base() + "version"), &body, 1 << 20, HttpClient::OverLimit::Fail);
+                ASSERT_TRUE(finished.wait(testsupport::kStateWaitMs));
+                EXPECT_EQ(finished.first().at(1).toBool(), f.failure != HttpClient::Failure::None);
+                EXPECT_EQ(client.failure(), f.failure);
+                EXPECT_EQ(client.reason(), f.reason);
+                if (f.failure == HttpClient::Failure::None) {
+                    EXPECT_EQ(body.data(), text);
+                }
+                if (f.failure == HttpClient::Failure::BadReply) {
+                    EXPECT_TRUE(body.data().isEmpty());
+                }
+            }
+        }
+    }
+}
+
 // A reply whose status the client refuses fails the request by itself,
 // with or without a body, chunked or not, even when no caller aborts it:
 // nothing of it is stored, and its connection is closed before the header
@@ -186,11 +253,14 @@ TEST_F(HttpClientTest, ARefusedStatusFailsTheRequestWithoutACallersAbort)
 // A caller may delete the client in a slot of any of its signals, wherever
 // the client emits it: inside the connection's own signal, with more of the
 // reply still to read, at the cap of a body kept in part, for a refused
-// reply or at the finish, over http and https. The client touches nothing of
+// reply, at the finish, or in the header slot of a second request that a
+// progress slot started and waits for in an event loop of its own (as a
+// modal box would), over http and https. The client touches nothing of
 // itself after that (a sanitized build reports any use of it), and its
-// connection is closed. Its socket outlives a signal of its own that the
-// slot runs in: Qt goes on reading it after the slot, unseen by the
-// sanitizers, as Qt is not built with them.
+// connections are closed. Each socket outlives every signal of its own that
+// the slot runs in: Qt goes on using it after the slot, unseen by the
+// sanitizers, as Qt is not built with them; a case whose fault may not show
+// every time runs several times.
 TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
 {
     TestCertificates certificates;
@@ -203,13 +273,14 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
     large.body = QByteArray(4 << 20, 'b');
     for (LocalHttpServer* answering : {&server, &tls})
         answering->answer("large", large);
-    enum class Slot { Header, Progress, Finished };
+    enum class Slot { Header, Progress, Finished, SecondRequestsHeader };
     struct Case {
         const char* what;
         Slot slot;
         const char* fileName;
         qint64 limit;
         HttpClient::OverLimit overLimit;
+        int runs = 1;
     };
     const Case cases[] = {
         {"the header's slot", Slot::Header, "large", 8 << 20, HttpClient::OverLimit::Fail},
@@ -217,46 +288,74 @@ TEST_F(HttpClientTest, ACallerMayDeleteTheClientInAnyOfItsSlots)
         {"the progress slot", Slot::Progress, "large", 8 << 20, HttpClient::OverLimit::Fail},
         {"the progress slot at the cap", Slot::Progress, "large", 10, HttpClient::OverLimit::KeepStart},
         {"the finish's slot", Slot::Finished, "large", 8 << 20, HttpClient::OverLimit::Fail},
+        {"a second request's header slot, inside the first's progress slot", Slot::SecondRequestsHeader, "large",
+            8 << 20, HttpClient::OverLimit::Fail, 5},
     };
     for (LocalHttpServer* answering : {&server, &tls}) {
         if (answering == &tls && !QSslSocket::supportsSsl())
             continue;
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString());
-            body.buffer().clear();
-            body.seek(0);
-            auto* client = new HttpClient(nullptr);
-            const QPointer<HttpClient> alive(client);
-            bool inSlot = false;
-            bool connectionGoneInSlot = false;
-            const auto deleteClient = [client, &inSlot] {
-                inSlot = true;
-                delete client;
-                inSlot = false;
-            };
-            switch (c.slot) {
-            case Slot::Header:
-                QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
-                break;
-            case Slot::Progress:
-                QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
-                break;
-            case Slot::Finished:
-                QObject::connect(client, &HttpClient::requestFinished, deleteClient);
-                break;
+            for (int run = 0; run < c.runs; ++run) {
+                SCOPED_TRACE(testing::Message() << c.what << " of " << answering->base().toStdString() << ", run " << run);
+                body.buffer().clear();
+                body.seek(0);
+                auto* client = new HttpClient(nullptr);
+                const QPointer<HttpClient> alive(client);
+                bool inSlot = false;
+                bool connectionGoneInSlot = false;
+                const auto deleteClient = [client, &inSlot] {
+                    inSlot = true;
+                    delete client;
+                    inSlot = false;
+                };
+                const auto watch = [&](QTcpSocket* connection) {
+                    QObject::connect(connection, &QObject::destroyed,
+                        [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
+                };
+                QPointer<QTcpSocket> secondConnection;
+                switch (c.slot) {
+                case Slot::Header:
+                    QObject::connect(client, &HttpClient::responseHeaderReceived, deleteClient);
+                    break;
+                case Slot::Progress:
+                    QObject::connect(client, &HttpClient::dataReadProgress, deleteClient);
+                    break;
+                case Slot::Finished:
+                    QObject::connect(client, &HttpClient::requestFinished, deleteClient);
+                    break;
+                case Slot::SecondRequestsHeader:
+                    QObject::connect(client, &HttpClient::dataReadProgress, [&, client] {
+                        if (secondConnection)
+                            return;
+                        client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+                        secondConnection = client->findChildren<QTcpSocket*>().constLast();
+                        watch(secondConnection);
+                        QEventLoop modalBox;
+                        QObject::connect(client, &QObject::destroyed, &modalBox, &QEventLoop::quit);
+                        QTimer::singleShot(testsupport::kStateWaitMs, &modalBox, &QEventLoop::quit);
+                        modalBox.exec();
+                    });
+                    QObject::connect(client, &HttpClient::responseHeaderReceived, [&, deleteClient] {
+                        if (secondConnection)
+                            deleteClient();
+                    });
+                    break;
+                }
+                client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
+                const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
+                ASSERT_FALSE(connection.isNull());
+                watch(connection);
+                EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
+                EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
+                EXPECT_TRUE(QTest::qWaitFor([&secondConnection] { return secondConnection.isNull(); },
+                    testsupport::kStateWaitMs));
+                EXPECT_FALSE(connectionGoneInSlot);
+                const quint16 port = quint16(QUrl(answering->base()).port());
+                EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
+                    testsupport::kStateWaitMs));
+                // Whatever the deleted client left for the event loop runs now.
+                QTest::qWait(200);
             }
-            client->get(QUrl(answering->base() + c.fileName), &body, c.limit, c.overLimit);
-            const QPointer<QTcpSocket> connection = client->findChild<QTcpSocket*>();
-            ASSERT_FALSE(connection.isNull());
-            QObject::connect(connection, &QObject::destroyed, [&] { connectionGoneInSlot = connectionGoneInSlot || inSlot; });
-            EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, testsupport::kStateWaitMs));
-            EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isNull(); }, testsupport::kStateWaitMs));
-            EXPECT_FALSE(connectionGoneInSlot);
-            const quint16 port = quint16(QUrl(answering->base()).port());
-            EXPECT_TRUE(QTest::qWaitFor([port] { return devsupport::socketsConnectedTo(port) == 0; },
-                testsupport::kStateWaitMs));
-            // Whatever the deleted client left for the event loop runs now.
-            QTest::qWait(200);
         }
     }
 }

@@ -46,7 +46,9 @@ TEST(HttpReplyReaderTest, RepliesEndWhereTheirFramingSays)
             Stage::Broken, Fault::Cut, "hello"},
         {"chunks closed inside the trailer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nX-T: t\r\n", true,
             Stage::Broken, Fault::Cut, ""},
-        {"a body ended by the close", "HTTP/1.0 200 OK\r\n\r\nhello", true, Stage::Complete, Fault::None, "hello"},
+        {"a body only the close would end", "HTTP/1.0 200 OK\r\n\r\nhello", true, Stage::Broken, Fault::EndUnstated, ""},
+        {"a body only the close would end, before the close", "HTTP/1.1 200 OK\r\n\r\nhello", false, Stage::Broken,
+            Fault::EndUnstated, ""},
         {"an interim reply first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false,
             Stage::Complete, Fault::None, "ok"},
         {"no body for 204", "HTTP/1.1 204 No Content\r\n\r\n", false, Stage::Complete, Fault::None, ""},
@@ -154,11 +156,16 @@ TEST(HttpReplyReaderTest, TheStatusReasonAndStatedLengthAreRead)
     EXPECT_EQ(read.reader.reasonPhrase(), "Not <b>Found</b>");
     EXPECT_EQ(read.reader.statedLength(), 0);
     EXPECT_EQ(readReply("HTTP/1.1 200\r\n\r\n", 1, false).reader.reasonPhrase(), "");
+    // A reply that states no end of its body still tells its status: a
+    // refused one is named by it.
+    const Read unframed = readReply("HTTP/1.0 404 Not Found\r\n\r\ngone", 1, false);
+    EXPECT_TRUE(unframed.reader.headerComplete());
+    EXPECT_EQ(unframed.reader.statusCode(), 404);
 }
 
 // The header's bound holds however the header grows: one endless line, many
-// short lines, interim replies, or a chunked body's trailer. A header just
-// within it is read.
+// short lines, interim replies, or a chunked body's trailer, which counts
+// with the header. A header just within it is read.
 TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
 {
     const qsizetype bound = HttpReplyReader::kHeaderLimit;
@@ -169,7 +176,10 @@ TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
     while (interim.size() < bound)
         interim += "HTTP/1.1 100 Continue\r\n\r\n";
     const QByteArray status = "HTTP/1.1 200 OK\r\n";
-    const QByteArray fits = status + "X-Big: " + QByteArray(bound - status.size() - 11, 'a') + "\r\n\r\n";
+    const QByteArray empty = status + "Content-Length: 0\r\n";
+    const QByteArray fits = empty + "X-Big: " + QByteArray(bound - empty.size() - 11, 'a') + "\r\n\r\n";
+    const QByteArray chunkedHead = status + "Transfer-Encoding: chunked\r\n";
+    const qsizetype half = bound / 2 + 1024;
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -180,7 +190,14 @@ TEST(HttpReplyReaderTest, AHeaderPastItsBoundBreaksTheReply)
         {"endless lines", status + lines, Stage::Broken},
         {"endless interim replies", interim, Stage::Broken},
         {"an endless trailer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n" + lines, Stage::Broken},
-        {"a header of the bound's size", fits, Stage::Body},
+        {"a header of the bound's size", fits, Stage::Complete},
+        {"a header and a trailer past the bound together",
+            chunkedHead + "X-Big: " + QByteArray(half, 'a') + "\r\n\r\n0\r\nX-T: " + QByteArray(half, 't') + "\r\n\r\n",
+            Stage::Broken},
+        {"a header and a trailer within the bound together",
+            chunkedHead + "X-Big: " + QByteArray(half / 2, 'a') + "\r\n\r\n0\r\nX-T: " + QByteArray(half / 2, 't')
+                + "\r\n\r\n",
+            Stage::Complete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -186,6 +186,27 @@ TEST_F(UpdateCheckTest, AReplyOutsideHttpsSyntaxMakesNoOffer)
     EXPECT_TRUE(answerer.texts.isEmpty());
 }
 
+// A version text that only the connection's close would end may be cut by
+// a reset as well as whole: neither is taken, nothing is kept, no offer is
+// made (a cut "4.5.0.9\r\n4." once made one).
+TEST_F(UpdateCheckTest, AVersionTextWithoutAStatedEndMakesNoOffer)
+{
+    const std::pair<const char*, Ending> cases[] = {{"cut, then a reset", Ending::Reset}, {"whole, then a close", Ending::Close}};
+    for (const auto& [what, ending] : cases) {
+        SCOPED_TRACE(what);
+        Reply unframed;
+        unframed.raw = ending == Ending::Reset ? "HTTP/1.0 200 OK\r\n\r\n4.5.0.9\r\n4." : "HTTP/1.0 200 OK\r\n\r\n4.5.0.9\r\n";
+        unframed.ending = ending;
+        server.answer("CorvaneZentrikRepairforJPEG.txt", unframed);
+        runCheck(true);
+        EXPECT_EQ(checker->findChild<HttpClient*>()->reason(), "the server's reply does not say where it ends");
+        EXPECT_EQ(offer(), nullptr);
+        EXPECT_FALSE(g_updateAvailable);
+        EXPECT_FALSE(QFile::exists(g_updateTextPath));
+        EXPECT_TRUE(answerer.texts.isEmpty());
+    }
+}
+
 TEST_F(UpdateCheckTest, AnAddressWithoutTrailingSlashJoinsTheLastSegment)
 {
     settings.set("UpdateLink", server.base() + "upd?x=1#f");

@@ -222,7 +222,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         const char* reason;
         bool statesLength = true;
         qint64 cutAfter = -1;
-        int chunkSize = 0;   // > 0: sent chunked, without the final chunk
+        int chunkSize = 0;   // > 0: sent chunked
+        bool finalChunk = false;
     };
     const Case cases[] = {
         {"signed by another key", stranger->sign(work.path(), installer), "the signature is wrong"},
@@ -231,9 +232,11 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         {"an empty signature", QByteArray(""), "the signature is missing"},
         {"a cut signature", signer->sign(work.path(), installer).left(40), "the signature is wrong"},
         {"an error page for a signature", QByteArray(200, 'x'), "the signature is wrong"},
-        {"an overlong signature, its length unstated", QByteArray(200, 'x'), "the signature is wrong", false},
-        {"a whole signature and one byte more, its length unstated", signer->sign(work.path(), installer) + "j",
-            "the signature is wrong", false},
+        {"an overlong signature, chunked", QByteArray(200, 'x'), "the signature is wrong", true, -1, 16, true},
+        {"a whole signature and one byte more, chunked", signer->sign(work.path(), installer) + "j",
+            "the signature is wrong", true, -1, 16, true},
+        {"a signature that only the close ends", signer->sign(work.path(), installer),
+            "the signature could not be downloaded (the server's reply does not say where it ends)", false},
         {"a signature cut short of its stated length", signer->sign(work.path(), installer),
             "the signature could not be downloaded (the connection was closed before the download was complete)", true,
             40},
@@ -249,7 +252,7 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         sig.statesLength = c.statesLength;
         sig.cutAfter = c.cutAfter;
         sig.chunkSize = c.chunkSize;
-        sig.finalChunk = false;
+        sig.finalChunk = c.finalChunk;
         server.answer("CorvaneZentrikRepairforJPEG.exe.sig", sig);
         if (c.signature.isNull())
             server.answer("CorvaneZentrikRepairforJPEG.exe.sig", Reply{404, "Not Found", "", true, -1});
@@ -602,6 +605,33 @@ TEST_F(InstallerDownloadTest, ABrokenConnectionFailsTheDownloadWithItsReason)
     expectFailedDownload(dialog, "Failed: connection refused");
     EXPECT_TRUE(answerer.texts.isEmpty());
     EXPECT_EQ(quitCalls, 0);
+    offer->deleteLater();
+
+    // An address the client cannot speak to, in the same voice.
+    settings.set("UpdateLink", QStringLiteral("ftp://127.0.0.1:%1/upd/").arg(port));
+    dialog = download();
+    expectFailedDownload(dialog, "Failed: the protocol \"ftp\" is unknown");
+    EXPECT_EQ(quitCalls, 0);
+}
+
+// An installer that only the connection's close would end may be cut by a
+// reset as well as whole: it is no installer, nothing is kept, and its
+// signature is never asked for.
+TEST_F(InstallerDownloadTest, AnInstallerWithoutAStatedEndFailsTheDownload)
+{
+    const std::pair<const char*, Ending> endings[] = {{"a reset", Ending::Reset}, {"a clean close", Ending::Close}};
+    for (const auto& [what, ending] : endings) {
+        SCOPED_TRACE(what);
+        Reply unframed;
+        unframed.raw = "HTTP/1.0 200 OK\r\n\r\n" + installer;
+        unframed.ending = ending;
+        serveInstaller(unframed);
+        QDownloadApp* dialog = download();
+        expectFailedDownload(dialog, "Failed: the server's reply does not say where it ends");
+        EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
+        EXPECT_EQ(quitCalls, 0);
+        offer->deleteLater();
+    }
 }
 
 // A reply whose body two readers would frame differently is no installer:
@@ -664,7 +694,7 @@ TEST_F(InstallerDownloadTest, AReplyWithoutLengthShowsABusyBarAndZeroTotal)
 {
     Reply unsized;
     unsized.body = installer;
-    unsized.statesLength = false;
+    unsized.chunkSize = 16;
     serveInstaller(unsized);
     QDownloadApp* dialog = download();
     ASSERT_TRUE(QTest::qWaitFor([this] { return quitCalls > 0; }, testsupport::kStateWaitMs));
@@ -691,16 +721,17 @@ TEST_F(InstallerDownloadTest, AnInstallerPastTheCapIsRefusedAndNotKept)
     EXPECT_EQ(quitCalls, 0);
 }
 
-// A reply that does not state its length is held to the cap as it arrives:
-// an installer of the cap's size is taken, one byte more is refused. (The cap
-// is lowered to a size a test can send; the real one is shown above.)
+// A chunked reply, which does not state its length, is held to the cap as
+// it arrives: an installer of the cap's size is taken, one byte more is
+// refused. (The cap is lowered to a size a test can send; the real one is
+// shown above.)
 TEST_F(InstallerDownloadTest, AnInstallerWithoutLengthIsHeldToTheCap)
 {
     constexpr qint64 cap = qint64(1) << 20;
     const platform::StandIn lowered(updatehooks::installerLimit, [] { return cap; });
     const QByteArray atCap = installer + QByteArray(cap - installer.size(), '#');
     Reply unsized;
-    unsized.statesLength = false;
+    unsized.chunkSize = 64 * 1024;
 
     unsized.body = atCap + "#";
     serveInstaller(unsized);

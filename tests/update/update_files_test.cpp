@@ -1,8 +1,9 @@
 // The files of a download: a new file under its name, never one reached
-// through a link.
+// through a link, and why one could not be stored, in the program's words.
 
 #include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
+#include "tests/update/GermanLocale.h"
 #include "update/UpdateFiles.h"
 
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -48,7 +52,7 @@ TEST(UpdateFiles, ALinkPlantedAsTheDownloadOpensIsRefusedNeverWrittenThrough)
     downloadName = QFile::encodeName(name);
     linkTarget = QFile::encodeName(target);
     const int status = testsupport::inChildWhereCallRunsInstead({SYS_unlinkat}, freeAndPlantLink, [&] {
-        QFile file(name);
+        DownloadFile file(name);
         if (!updatefiles::openDownload(file).succeeded())
             return 1;
         file.write("downloaded bytes");
@@ -60,6 +64,25 @@ TEST(UpdateFiles, ALinkPlantedAsTheDownloadOpensIsRefusedNeverWrittenThrough)
     EXPECT_EQ(readFile(target), "a file outside the update folder");
     EXPECT_TRUE(QFileInfo(name).isSymLink());
 #endif
+}
+
+// A disk that is full is said in the program's words whatever the user's
+// language: its reason comes from the write's errno, not from the system's
+// text for it, which follows the locale (and which Qt gives in English for
+// a full disk). /dev/full answers every write as a full disk does.
+TEST(UpdateFiles, AFullDiskIsToldInTheProgramsWordsInAnyLanguage)
+{
+    const updatetest::GermanLocale german;
+    if (!german.active())
+        GTEST_SKIP() << "no German locale could be made here";
+    ASSERT_NE(QString::fromLocal8Bit(std::strerror(ENOSPC)), QStringLiteral("No space left on device"));
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    DownloadFile file("/dev/full");
+    file.openOn(fd);
+    EXPECT_EQ(file.write(QByteArray(4096, 'i')), -1);
+    EXPECT_EQ(file.errorString(), "no space left on the disk");
+    EXPECT_EQ(updatefiles::closeDownload(file), "no space left on the disk");
 }
 
 } // namespace
