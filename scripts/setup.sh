@@ -13,6 +13,7 @@ packages=(
   libssl-dev openssl
   xvfb xauth imagemagick xdotool
   strace
+  locales
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
