@@ -13,7 +13,6 @@
 #include "platform/RegularFile.h"
 #include "platform/TempFolder.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -49,7 +48,6 @@ void jpg_repair::RepairFile(const QString& /*path: the caller passes sourcePath,
         g.writeFailures.append({QFileInfo(g.sourcePath).fileName(), platform::temporaryFolderMade(),
                                 WriteFailure::Of::Write, platform::IoOutcome::ok()});
     } else if (FILE* source = openSource(g.sourcePath); source == nullptr) {
-        qDebug() << "error";
         repairsteps::recordUnreadSource();
     } else {
         currentfile::scan(*this, source, g.sourcePath, &jpg_repair::ScanSourceFile);

@@ -22,10 +22,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$build" -j"$(nproc)" --target repair_file_fuzzer segment_fuzzer >/dev/null
 
 # target name, longest input, seed folders. The repair target takes inputs
-# as large as the photos of tests/fixtures (up to 256 KiB), so that its minute
-# reaches what only a full-size photo's repair runs through.
+# of up to 384 KiB, so that every photo of tests/fixtures (the largest is
+# 329,277 bytes) reaches it whole, and its minute runs through what only a
+# full-size photo's repair reaches. A seed longer than the bound is cut to it,
+# and the run says so.
 targets=(
-  "repair_file 262144 fuzz/seeds/repair tests/fixtures"
+  "repair_file 393216 fuzz/seeds/repair tests/fixtures"
   "segment 4096 fuzz/seeds/segment"
 )
 # The targets write and wipe a few files per input: a memory-backed scratch
@@ -43,6 +45,10 @@ for entry in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   log="$build/fuzz-$target.log"
   mkdir -p "$corpus"
+  cut=$(find $seeds -type f -size +"$max_len"c | wc -l)
+  if [ "$cut" -gt 0 ]; then
+    echo "fuzz $target: $cut seed(s) longer than $max_len bytes reach the target cut to that length"
+  fi
   before=$(date +%s)
   set +e
   QT_QPA_PLATFORM=offscreen "$build/fuzz/${target}_fuzzer" "$corpus" $seeds \

@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override
     {
-        dialoganswer::answerDialogs({});
+        dialoganswer::endWatch();
         ConflictQuestions::Install(nullptr);
         WindowTest::TearDown();
     }
