@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,13 +120,9 @@ platform::IoOutcome removeEarlier(const QString& path, platform::FinalLink folde
     const platform::FolderEntry entry(platform::pathBytes(path), folderLink);
     if (!entry.opened.succeeded())
         return entry.opened.error == ENOENT || noFolderStandsFor(entry) ? platform::IoOutcome::ok() : entry.opened;
-    // Where no entry stands there is nothing to remove: some file systems
-    // (a read-only one) refuse the removal before they look the name up.
-    struct stat status {};
-    if (fstatat(entry.folder.get(), entry.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-        return platform::IoOutcome::ok();
     // The file the name leads to, a link followed: a link to a source is
     // one of the user's own names for it, and stays too.
+    struct stat status {};
     if (fstatat(entry.folder.get(), entry.name.constData(), &status, 0) == 0 && isSource({status.st_dev, status.st_ino}))
         return platform::IoOutcome::failed(platform::kHoldsASource);
     // Only the entry goes; a folder under the name stands, as no image.

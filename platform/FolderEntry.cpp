@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -43,7 +44,13 @@ IoOutcome FolderEntry::remove() const
         return opened;
     if (::unlinkat(folder.get(), name.constData(), 0) == 0 || errno == ENOENT)
         return IoOutcome::ok();
-    return IoOutcome::failedNow();
+    const IoOutcome failed = IoOutcome::failedNow();
+    // Some file systems (a read-only one) refuse the removal before they
+    // look the name up: where no entry stands, nothing failed.
+    struct stat status {};
+    if (fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return IoOutcome::ok();
+    return failed;
 }
 
 } // namespace platform
