@@ -40,8 +40,15 @@ struct [[nodiscard]] Found {
     platform::IoOutcome io;
 };
 
-// What stands at folder (ending in "/"), opened as folderLink says. Only a
-// regular file under the mark's name is the mark, a link there is not; a
+// Whether what stands under the mark's name, as lstat sees it, is the mark:
+// an empty regular file, as the tool makes it. A link, a folder or a file
+// with contents (the user's own, whatever its name) is not.
+inline bool isMark(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+// What stands at folder (ending in "/"), opened as folderLink says. A
 // marked folder is not listed, however many files it holds.
 inline Found look(const QString& folder, platform::FinalLink folderLink)
 {
@@ -52,7 +59,7 @@ inline Found look(const QString& folder, platform::FinalLink folderLink)
     if (!mark.opened.succeeded())
         return {Standing::Missing, mark.opened.error == ENOENT ? platform::IoOutcome::ok() : mark.opened};
     struct stat status {};
-    if (fstatat(mark.folder.get(), kName, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+    if (fstatat(mark.folder.get(), kName, &status, AT_SYMLINK_NOFOLLOW) == 0 && isMark(status))
         return {Standing::Marked, platform::IoOutcome::ok()};
     const platform::FolderNames listed = platform::namesIn(mark.folderPath, folderLink);
     if (!listed.io.succeeded())
@@ -76,7 +83,7 @@ inline Found look(const QString& folder, platform::FinalLink folderLink)
     if (errno != EEXIST)
         return platform::IoOutcome::failedNow();
     struct stat status {};
-    if (fstatat(entry.folder.get(), kName, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+    if (fstatat(entry.folder.get(), kName, &status, AT_SYMLINK_NOFOLLOW) == 0 && isMark(status))
         return platform::IoOutcome::ok();
     return platform::IoOutcome::failed(EEXIST);
 }

@@ -128,6 +128,12 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
              ASSERT_TRUE(QFile::link(base + "/pics/other.jpg", base + "/linked/" + workfoldermark::kName));
          },
          "linked", base + "/linked"},
+        {"a folder holding the user's file under the mark's name",
+         [&] {
+             put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
+             put(QStringLiteral("pics/") + workfoldermark::kName, "my notes");
+         },
+         "pics", base + "/pics"},
         {"the user's thumbnail folder in an earlier run's folder",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
