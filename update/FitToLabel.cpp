@@ -30,6 +30,10 @@ void fitToLabel(QLabel& label, const QString& before, const QString& path, const
     QString shown = whole;
     for (int width = metrics.horizontalAdvance(folder) - step; width > 0 && !fits(label, shown); width -= step)
         shown = before + metrics.elidedText(folder, Qt::ElideMiddle, width) + name + after;
+    // A long name gives way too, in its middle, before the text around it:
+    // the reason after a path is what the user must read.
+    for (int width = metrics.horizontalAdvance(name) - step; width > 0 && !fits(label, shown); width -= step)
+        shown = before + metrics.elidedText(path, Qt::ElideMiddle, width) + after;
     // A text too long even without its path (a server's long reason, say).
     const int lines = qMax(1, label.contentsRect().height() / qMax(1, metrics.lineSpacing()));
     for (int width = lines * label.contentsRect().width(); width > 0 && !fits(label, shown); width -= step)

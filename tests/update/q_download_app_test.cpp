@@ -548,6 +548,10 @@ TEST_F(InstallerDownloadTest, AnInstallerThatCannotBeStoredWholeIsNotKept)
     }
     expectFailedDownload(dialog, "/Update/CorvaneZentrikRepairforJPEG.exe : no space left on the disk");
     EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).startsWith("Unable to save the file /"));
+    // The reason is read whole, a long name shortened before it ever is.
+    expectShownWhole(dialog->DownLoadProgressLabel);
+    EXPECT_TRUE(dialog->DownLoadProgressLabel->text().endsWith(" : no space left on the disk"))
+        << dialog->DownLoadProgressLabel->text().toStdString();
     EXPECT_FALSE(server.requested().contains("/upd/CorvaneZentrikRepairforJPEG.exe.sig"));
     EXPECT_EQ(quitCalls, 0);
 }
