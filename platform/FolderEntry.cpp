@@ -45,12 +45,14 @@ IoOutcome FolderEntry::remove() const
     if (::unlinkat(folder.get(), name.constData(), 0) == 0 || errno == ENOENT)
         return IoOutcome::ok();
     const IoOutcome failed = IoOutcome::failedNow();
-    // Some file systems (a read-only one) refuse the removal before they
-    // look the name up: where no entry stands, nothing failed.
+    // Only an entry that stands can fail to go, and some file systems (a
+    // read-only one) refuse the removal before they look the name up: where
+    // no entry stands (none, or a name longer than the disk can hold),
+    // nothing failed, and a folder stays as it does on a writable disk.
     struct stat status {};
-    if (fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-        return IoOutcome::ok();
-    return failed;
+    if (fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENAMETOOLONG ? IoOutcome::ok() : failed;
+    return S_ISDIR(status.st_mode) ? IoOutcome::failed(EISDIR) : failed;
 }
 
 } // namespace platform

@@ -17,8 +17,9 @@ struct FolderEntry {
     FolderEntry(const QByteArray& path, FinalLink folderLink);
 
     // Removes the name from the folder: a link itself goes, never its
-    // target; a name already gone is no failure, even where the system
-    // refuses every removal (a read-only disk); a folder stays (EISDIR).
+    // target; a name under which nothing stands (gone, or too long for the
+    // disk) is no failure, even where the system refuses every removal (a
+    // read-only disk); a folder stays (EISDIR, there too).
     [[nodiscard]] IoOutcome remove() const;
 
     // The folder part of path as opened, without the separators before the

@@ -68,12 +68,12 @@ QList<QByteArray> namesIn(const QByteArray& folder)
 }
 
 // Every file below folder by its path from there, with its bytes, but the
-// mark of a work folder, which is no output.
+// marks of work folders, which are no output.
 QMap<QByteArray, QByteArray> contentsBelow(const QByteArray& folder, const QByteArray& relative = {})
 {
     QMap<QByteArray, QByteArray> contents;
     for (const QByteArray& name : namesIn(folder + relative)) {
-        if (name == workfoldermark::kName)
+        if (workfoldermark::isMarkName(name))
             continue;
         const QByteArray path = relative + '/' + name;
         struct stat status {};
@@ -145,6 +145,22 @@ protected:
     QTemporaryDir baseDir;
     QByteArray base;
 };
+
+// A photo whose name is as long as the disk holds: its image is repaired,
+// and its thumbnail, whose name the disk cannot hold, is named as not
+// written for that alone; no file can stand under such a name, so none is
+// told of as left by an earlier run.
+TEST_F(RepairFolderNames, AThumbnailNameTooLongForTheDiskIsNamedForThatAlone)
+{
+    const QByteArray stem(251, 'p');
+    ASSERT_EQ(mkdir(base + "/t/src", 0700), 0);
+    ASSERT_TRUE(writeBytes(base + "/t/src/" + stem + ".jpg", photoWithThumbnail(1)));
+    const ToolRun r = run("exec \"$TOOL\" t/src t/work");
+    EXPECT_EQ(r.exitCode, 1);
+    const QByteArray told = stem + ".jpg: " + stem + "_[T1].jpg not written: file name too long\n";
+    EXPECT_EQ(r.err.toStdString(), told.toStdString());
+    EXPECT_FALSE(readBytes(base + "/t/work/" + stem + ".jpg").isEmpty());
+}
 
 // A relative source folder and work folder with a Latin-1 byte in their
 // names, inside a plain working folder and inside one that has such a byte

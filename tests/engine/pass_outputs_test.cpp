@@ -194,18 +194,20 @@ TEST(PassOutputs, NoOutputOrClearingTouchesASourceOfThePass)
 }
 
 // On a read-only disk the system refuses every removal, even of a name that
-// holds nothing: only an entry that stands is named as one that stays.
+// holds nothing or cannot be held: only a file that stands is named as one
+// that stays, and a folder stays as no image, as on a writable disk.
 TEST(PassOutputs, OnAReadOnlyDiskOnlyAnEntryThatStandsIsNamed)
 {
     QTemporaryDir work;
     ASSERT_TRUE(testsupport::writeFile(work.path() + "/left.jpg", encodeJpeg(32, 24)));
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/folder.jpg"));
     const struct {
-        const char* name;
+        QString name;
         int status; // 0: removed or nothing to remove; else the errno named
-    } cases[] = {{"nothing.jpg", 0}, {"left.jpg", EROFS}};
+    } cases[] = {{"nothing.jpg", 0}, {"left.jpg", EROFS}, {"folder.jpg", 0}, {QString(251, 'n') + "_[T1].jpg", 0}};
     runstate::reset(runstate::Pass::Running);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         const QString path = work.path() + "/" + c.name;
         const int status = testsupport::inChildWhereCallFails({SYS_unlinkat}, EROFS, [&] {
             const platform::IoOutcome removed = passoutputs::removeEarlier(path, platform::FinalLink::Followed);
@@ -213,6 +215,9 @@ TEST(PassOutputs, OnAReadOnlyDiskOnlyAnEntryThatStandsIsNamed)
         });
         EXPECT_EQ(status, c.status);
     }
+    // On a writable disk a name too long to hold is refused as such.
+    const QString tooLong = work.path() + "/" + QString(300, 'n') + ".jpg";
+    EXPECT_TRUE(passoutputs::removeEarlier(tooLong, platform::FinalLink::Followed).succeeded());
     runstate::reset(runstate::Pass::Idle);
     EXPECT_EQ(testsupport::filesBelow(work.path()), QStringList({work.path() + "/left.jpg"}));
 }
