@@ -9,9 +9,9 @@
 // reason, and the tool then ends with status 1, as it does at once for a
 // folder that cannot be listed, a work folder that is the folder of the
 // photos (or whose thumbnail folder is) and one that holds files it did not
-// make, and at its end when its own listing could not be written. No photo
-// of the run, and no file of a folder it did not make, is ever written over
-// or removed.
+// make there (a copy of one of its work folders included), and at its end
+// when its own listing could not be written. No photo of the run, and no
+// file of a folder it did not make, is ever written over or removed.
 //
 //   repair_folder <folder with JPEGs> <work folder: new (made in an existing folder), empty, or an earlier run's>
 
@@ -33,7 +33,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -108,68 +107,44 @@ std::optional<QString> workFolderAmongThePhotos(const RunFolders& folders)
     return std::nullopt;
 }
 
-// The work folder and its thumbnail folder, each opened as the run opens
-// it: the work folder is the one given, a link to one included; its
-// thumbnail folder is the tool's own, never a link planted there.
-struct WorkFolder {
-    QString path;
-    platform::FinalLink link;
-    workfoldermark::Standing standing = workfoldermark::Standing::Missing;
-};
-
-std::array<WorkFolder, 2> workFoldersOf(const RunFolders& folders)
-{
-    return {WorkFolder{folders.work, platform::FinalLink::Followed},
-            WorkFolder{folders.thumbnails, platform::FinalLink::NotFollowed}};
-}
-
 void nameUnmade(const QString& folder, const platform::IoOutcome& io)
 {
     std::fprintf(stderr, "repair_folder: cannot make the work folder %s: %s\n", platform::pathBytes(folder).constData(),
                  qPrintable(platform::failureReason(io.error)));
 }
 
-// Whether the run may take its work folders, judged before anything is made
-// or cleared: each must be new, empty, or marked by an earlier run. Files
-// under the outputs' names in any other folder are the user's, never an
-// earlier run's to be replaced or removed: the folder is named, and so is one
-// that cannot be looked into.
-bool mayTakeWorkFolders(std::array<WorkFolder, 2>& workFolders)
+// Makes or finds the work folder, then its thumbnail folder, and takes each
+// only when it is the tool's own: files under the outputs' names in any
+// other folder are the user's, never an earlier run's to be replaced or
+// removed. A folder refused, or one that cannot be looked into, is named
+// before anything is written into it or cleared there. The work folder is
+// the one given, a link to one included; its thumbnail folder is the tool's
+// own, never a link planted there.
+bool takeWorkFolders(const RunFolders& folders)
 {
-    for (WorkFolder& folder : workFolders) {
-        const workfoldermark::Found found = workfoldermark::look(folder.path, folder.link);
-        if (!found.io.succeeded()) {
-            nameUnmade(folder.path, found.io);
-            return false;
-        }
-        if (found.standing == workfoldermark::Standing::HoldsOthers) {
+    const std::pair<QString, platform::FinalLink> workFolders[] = {
+        {folders.work, platform::FinalLink::Followed}, {folders.thumbnails, platform::FinalLink::NotFollowed}};
+    for (const auto& [folder, link] : workFolders) {
+        const workfoldermark::Judged judged = workfoldermark::take(folder, link);
+        const QByteArray named = platform::pathBytes(folder);
+        switch (judged.verdict) {
+        case workfoldermark::Verdict::Taken:
+            continue;
+        case workfoldermark::Verdict::HoldsOthers:
             std::fprintf(stderr,
                          "repair_folder: cannot write into %s: it holds files this tool did not make; give a new or "
                          "empty folder, or one an earlier run of it made\n",
-                         platform::pathBytes(folder.path).constData());
+                         named.constData());
             return false;
-        }
-        folder.standing = found.standing;
-        // Nothing stands inside a folder still to be made.
-        if (found.standing == workfoldermark::Standing::Missing)
-            break;
-    }
-    return true;
-}
-
-// Makes the work folder and its thumbnail folder, and marks each that was
-// not an earlier run's as this tool's own.
-bool makeWorkFolders(const std::array<WorkFolder, 2>& workFolders)
-{
-    for (const WorkFolder& folder : workFolders) {
-        if (const platform::IoOutcome made = staging::makeFolder(folder.path, folder.link); !made.succeeded()) {
-            nameUnmade(folder.path, made);
+        case workfoldermark::Verdict::MarkedElsewhere:
+            std::fprintf(stderr,
+                         "repair_folder: cannot write into %s: it holds files this tool did not make here (it is a "
+                         "copy or a restore of a work folder, or its disk renumbers its folders); give a new or empty "
+                         "folder\n",
+                         named.constData());
             return false;
-        }
-        if (folder.standing == workfoldermark::Standing::Marked)
-            continue;
-        if (const platform::IoOutcome marked = workfoldermark::mark(folder.path, folder.link); !marked.succeeded()) {
-            nameUnmade(folder.path, marked);
+        case workfoldermark::Verdict::Failed:
+            nameUnmade(folder, judged.io);
             return false;
         }
     }
@@ -291,8 +266,7 @@ int main(int argc, char** argv)
     // disk once, at the end (after its last rename), so that the run's
     // folders and names survive a power cut.
     staging::RenamedFolders renamed;
-    std::array<WorkFolder, 2> workFolders = workFoldersOf(folders);
-    if (!mayTakeWorkFolders(workFolders) || !makeWorkFolders(workFolders))
+    if (!takeWorkFolders(folders))
         return 1;
     // No output and no clearing ever touches a photo of the run.
     runstate::reset(runstate::Pass::Running);

@@ -11,7 +11,7 @@
 
 namespace devsupport {
 
-// Every file below folder, hidden ones included, at any depth, but the mark
+// Every file below folder, hidden ones included, at any depth, but the marks
 // repair_folder leaves in its work folders: no output of a repair.
 inline QStringList filesBelow(const QString& folder)
 {
@@ -19,7 +19,7 @@ inline QStringList filesBelow(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (it.fileName() != QLatin1String(workfoldermark::kName))
+        if (!workfoldermark::isMarkName(it.fileName()))
             files << file;
     }
     return files;

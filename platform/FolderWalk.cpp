@@ -12,9 +12,19 @@ namespace platform {
 
 FolderNames namesIn(const QByteArray& folder, FinalLink finalLink)
 {
-    FolderNames listed;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (finalLink == FinalLink::NotFollowed ? O_NOFOLLOW : 0);
     const int fd = open(folder.constData(), flags);
+    if (fd < 0)
+        return {{}, IoOutcome::failedNow()};
+    FolderNames listed = namesIn(fd);
+    close(fd);
+    return listed;
+}
+
+FolderNames namesIn(int folderFd)
+{
+    FolderNames listed;
+    const int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         listed.io = IoOutcome::failedNow();
         return listed;
@@ -25,6 +35,8 @@ FolderNames namesIn(const QByteArray& folder, FinalLink finalLink)
         close(fd);
         return listed;
     }
+    // A duplicate shares the original's position: the listing starts over.
+    rewinddir(entries);
     // readdir ends the listing the same way on an error and at the end:
     // only errno tells them apart.
     for (;;) {

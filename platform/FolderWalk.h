@@ -24,6 +24,10 @@ struct [[nodiscard]] FolderNames {
     IoOutcome io;
 };
 FolderNames namesIn(const QByteArray& folder, FinalLink finalLink);
+// The names in the folder open on folderFd, read from its start through a
+// descriptor of its own: the folder a caller looked into and acts on is the
+// one listed, whatever stands under its name meanwhile.
+FolderNames namesIn(int folderFd);
 
 // Called with an entry's path and its own status (lstat: for a link, the
 // link's, never its target's).

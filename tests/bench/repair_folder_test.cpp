@@ -231,9 +231,10 @@ TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
         std::sort(names.begin(), names.end());
         return names;
     };
-    const QByteArray mark = workfoldermark::kName;
-    EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({mark, "Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
-    EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({mark, "photo_[T1].jpg", latin1 + "_[T1].jpg"}));
+    const QByteArray workMark = workfoldermark::nameIn(QFile::decodeName(workBytes));
+    const QByteArray thumbnailsMark = workfoldermark::nameIn(QFile::decodeName(thumbnails));
+    EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({workMark, "Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
+    EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({thumbnailsMark, "photo_[T1].jpg", latin1 + "_[T1].jpg"}));
     for (const QByteArray& plain : {workBytes + "/photo.jpg", thumbnails + "/photo_[T1].jpg"}) {
         QByteArray odd = plain;
         odd.replace("/photo", "/" + latin1);

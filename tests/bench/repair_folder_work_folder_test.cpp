@@ -6,6 +6,7 @@
 
 #include "devsupport/WorkFolderMark.h"
 #include "tests/bench/RepairFolderTool.h"
+#include "tests/support/FailingCall.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -19,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,10 +70,18 @@ QStringList entriesBelow(const QString& folder)
     return entries;
 }
 
+// Whether folder holds its own mark, as a file and no link.
 bool holdsTheMark(const QString& folder)
 {
-    const QFileInfo mark(folder + "/" + workfoldermark::kName);
+    const QFileInfo mark(folder + "/" + workfoldermark::nameIn(folder));
     return mark.isFile() && !mark.isSymLink();
+}
+
+QString copyRefusal(const QString& folder)
+{
+    return "repair_folder: cannot write into " + folder
+           + "/: it holds files this tool did not make here (it is a copy or a restore of a work folder, or its disk "
+             "renumbers its folders); give a new or empty folder\n";
 }
 
 class RepairFolderWorkFolder : public ::testing::Test {
@@ -111,29 +124,39 @@ protected:
 // earlier run's folder: refused, whether the photo could be repaired or not.
 TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
 {
+    // An earlier run's folder, and the user's photo put beside the damaged
+    // one's name in a copy of it, or beside a link to its mark.
+    const auto keptAfterARun = [&](const std::function<void()>& keep) {
+        put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
+        ASSERT_EQ(run("dmg", "out").exitCode, 0);
+        keep();
+        put("kept/IMG_0001.jpg", cameraPhoto(200, 150));
+    };
     const struct {
         const char* what;
         std::function<void()> prepare;
         QString work;
-        QString refused;
+        QString err;
     } cases[] = {
         {"a photo folder, the damaged photo invalid", [&] { put("dmg/IMG_0001.jpg", cutBeforeScan(120, 90)); },
-         "pics", base + "/pics"},
+         "pics", refusal(base + "/pics")},
         {"a photo folder, the damaged photo repairable",
-         [&] { put("dmg/IMG_0001.jpg", QByteArray(64, '\x55') + cameraPhoto(120, 90)); }, "pics", base + "/pics"},
+         [&] { put("dmg/IMG_0001.jpg", QByteArray(64, '\x55') + cameraPhoto(120, 90)); }, "pics",
+         refusal(base + "/pics")},
         {"a folder holding only a link under the mark's name",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
              ASSERT_TRUE(QDir().mkpath(base + "/linked"));
-             ASSERT_TRUE(QFile::link(base + "/pics/other.jpg", base + "/linked/" + workfoldermark::kName));
+             ASSERT_TRUE(QFile::link(base + "/pics/other.jpg",
+                                     base + "/linked/" + workfoldermark::nameIn(base + "/linked")));
          },
-         "linked", base + "/linked"},
+         "linked", refusal(base + "/linked")},
         {"a folder holding the user's file under the mark's name",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
-             put(QStringLiteral("pics/") + workfoldermark::kName, "my notes");
+             put("pics/" + workfoldermark::nameIn(base + "/pics"), "my notes");
          },
-         "pics", base + "/pics"},
+         "pics", refusal(base + "/pics")},
         {"the user's thumbnail folder in an earlier run's folder",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
@@ -141,7 +164,27 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
              ASSERT_TRUE(QDir(base + "/out/Thumbnail Repaired").removeRecursively());
              put("out/Thumbnail Repaired/IMG_0001_[T1].jpg", encodeJpeg(32, 24));
          },
-         "out", base + "/out/Thumbnail Repaired"},
+         "out", refusal(base + "/out/Thumbnail Repaired")},
+        {"a copy of an earlier run's folder, its mark carried along",
+         [&] {
+             keptAfterARun([&] {
+                 QProcess copy;
+                 copy.start("cp", {"-a", base + "/out", base + "/kept"});
+                 ASSERT_TRUE(copy.waitForFinished(60000) && copy.exitCode() == 0);
+             });
+         },
+         "kept", copyRefusal(base + "/kept")},
+        {"a hard link to an earlier run's mark",
+         [&] {
+             keptAfterARun([&] {
+                 const QByteArray mark = workfoldermark::nameIn(base + "/out");
+                 ASSERT_TRUE(QDir().mkpath(base + "/kept"));
+                 ASSERT_EQ(::link(QFile::encodeName(base + "/out/" + mark).constData(),
+                                  QFile::encodeName(base + "/kept/" + mark).constData()),
+                           0);
+             });
+         },
+         "kept", copyRefusal(base + "/kept")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +198,7 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
 
         const ToolRun r = run("dmg", c.work);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err.toStdString(), refusal(c.refused).toStdString());
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString());
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(contentsBelow(base), before);
         EXPECT_EQ(entriesBelow(base), entries);
@@ -193,7 +236,6 @@ TEST_F(RepairFolderWorkFolder, ANewAnEmptyOrAnEarlierRunsFolderIsTaken)
         SCOPED_TRACE(work.toStdString());
         const ToolRun r = run("photos", work);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_FALSE(r.out.contains(workfoldermark::kName));
         EXPECT_EQ(testsupport::filesBelow(base + "/" + work).size(), 4);
         EXPECT_TRUE(holdsTheMark(base + "/" + work));
         EXPECT_TRUE(holdsTheMark(base + "/" + work + "/Thumbnail Repaired"));
@@ -208,6 +250,34 @@ TEST_F(RepairFolderWorkFolder, ANewAnEmptyOrAnEarlierRunsFolderIsTaken)
     EXPECT_EQ(QImage(base + "/new/Thumbnail Repaired/a_[T1].jpg").size(), QSize(20, 16));
     EXPECT_FALSE(QFileInfo::exists(base + "/new/b.jpg"));
     EXPECT_EQ(QImage(base + "/new/Thumbnail Repaired/b_[T1].jpg").size(), QSize(30, 40));
+
+    // Moved within its disk, the folder keeps its number: still the tool's.
+    ASSERT_TRUE(QDir(base).rename("new", "moved"));
+    put("photos/b.jpg", cameraPhoto(96, 64));
+    const ToolRun moved = run("photos", "moved");
+    EXPECT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    EXPECT_EQ(QImage(base + "/moved/b.jpg").size(), QSize(96, 64));
+    EXPECT_EQ(QImage(base + "/moved/Thumbnail Repaired/b_[T1].jpg").size(), QSize(24, 16));
+}
+
+// An earlier run's folder as the folder of the photos: its marks are no
+// photos, never listed, repaired or counted among the outputs.
+TEST_F(RepairFolderWorkFolder, AWorkFoldersMarksAreNoPhotos)
+{
+    put("photos/a.jpg", cameraPhoto(160, 120));
+    ASSERT_EQ(run("photos", "out").exitCode, 0);
+    ASSERT_TRUE(holdsTheMark(base + "/out"));
+    const QStringList entries = entriesBelow(base + "/out");
+
+    const ToolRun r = run("out", "again");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("a.jpg ")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 1) << r.out.toStdString();
+    const QString againsMark = workfoldermark::nameIn(base + "/again");
+    const QString thumbnailsMark = workfoldermark::nameIn(base + "/again/Thumbnail Repaired");
+    EXPECT_EQ(entriesBelow(base + "/again"),
+              QStringList({againsMark, "Thumbnail Repaired", "Thumbnail Repaired/" + thumbnailsMark, "a.jpg"}));
+    EXPECT_EQ(entriesBelow(base + "/out"), entries);
 }
 
 // An empty argument (as from "$OUT" with OUT unset) names no folder: not the
@@ -235,6 +305,83 @@ TEST_F(RepairFolderWorkFolder, AnEmptyFolderArgumentNamesNoFolder)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(contentsBelow(base), before);
         EXPECT_EQ(entriesBelow(base), entries);
+    }
+}
+
+// What another process does while a run makes its work folder: it makes the
+// folder first, holding what it put there. Set before the fork; the run's own
+// mkdir then reports success, as though the run had made the folder.
+enum class MadeBy { User, AnotherRun };
+
+struct {
+    QByteArray folder;
+    MadeBy by = MadeBy::User;
+    QByteArray file; // none when empty
+    QByteArray contents;
+} meanwhile;
+
+void putFile(const QByteArray& path, const QByteArray& contents)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, contents.constData(), size_t(contents.size()));
+        ::close(fd);
+    }
+}
+
+void folderMadeMeanwhile()
+{
+    // mkdirat: the run's own call, trapped, is mkdir.
+    if (syscall(SYS_mkdirat, AT_FDCWD, meanwhile.folder.constData(), 0777) != 0)
+        return;
+    // Another run marks the folder before it writes there.
+    if (meanwhile.by == MadeBy::AnotherRun)
+        putFile(meanwhile.folder + "/" + workfoldermark::nameIn(QFile::decodeName(meanwhile.folder)), {});
+    if (!meanwhile.file.isEmpty())
+        putFile(meanwhile.folder + "/" + meanwhile.file, meanwhile.contents);
+}
+
+// A folder that appears between the run's look and its making is judged
+// through the descriptor it would be marked through: one holding a user's
+// photo is refused, the photo untouched and no mark put beside it; one
+// holding nothing, or the mark of a run started at once, is taken.
+TEST(WorkFolderMadeMeanwhile, IsTakenOnlyWhenItIsTheToolsOwn)
+{
+#if defined(SYS_mkdir)
+    const testsupport::FailingCall mkdirCall{SYS_mkdir};
+#else
+    GTEST_SKIP() << "mkdir is mkdirat here: the trap would catch another process's making too";
+#endif
+    const QByteArray photo = encodeJpeg(64, 48);
+    const struct {
+        const char* what;
+        MadeBy by;
+        QByteArray file;
+        workfoldermark::Verdict verdict;
+    } cases[] = {
+        {"a user's photo in it", MadeBy::User, "IMG_0001.jpg", workfoldermark::Verdict::HoldsOthers},
+        {"nothing in it", MadeBy::User, "", workfoldermark::Verdict::Taken},
+        {"another run's output in it", MadeBy::AnotherRun, "IMG_0001.jpg", workfoldermark::Verdict::Taken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString folder = base.path() + "/pics";
+        meanwhile = {QFile::encodeName(folder), c.by, c.file, photo};
+        const int verdict = testsupport::inChildWhereCallRunsInstead(mkdirCall, folderMadeMeanwhile, [&] {
+            const workfoldermark::Judged judged = workfoldermark::take(folder + "/", platform::FinalLink::Followed);
+            return judged.io.succeeded() ? int(judged.verdict) : 100;
+        });
+        EXPECT_EQ(verdict, int(c.verdict));
+        QStringList entries;
+        if (c.verdict == workfoldermark::Verdict::Taken)
+            entries << workfoldermark::nameIn(folder);
+        if (!c.file.isEmpty()) {
+            entries << c.file;
+            EXPECT_EQ(testsupport::readFile(folder + "/" + c.file), photo);
+        }
+        EXPECT_EQ(entriesBelow(folder).join(" | ").toStdString(), entries.join(" | ").toStdString());
     }
 }
 
