@@ -4,6 +4,7 @@
 #include "platform/FailureReason.h"
 #include "platform/InstallerSignature.h"
 #include "tests/support/FileSizeLimit.h"
+#include "update/FitToLabel.h"
 #include "update/HttpClient.h"
 #include "update/QCheckUpdate.h"
 #include "update/QDownloadApp.h"
@@ -52,6 +53,7 @@ void expectShownWhole(const QLabel* label)
     EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
     EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
     EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 1) << label->objectName().toStdString();
+    EXPECT_LE(label->geometry().bottom(), label->parentWidget()->height() - 1) << label->objectName().toStdString();
 }
 
 class InstallerDownloadTest : public ::testing::Test {
@@ -259,6 +261,8 @@ TEST_F(InstallerDownloadTest, AnUnverifiedInstallerIsRemovedAndNeverStarted)
         QDownloadApp* dialog = download();
         ASSERT_TRUE(QTest::qWaitFor([dialog] { return wholeText(dialog->DownLoadProgressLabel).startsWith("Not started"); }, testsupport::kStateWaitMs));
         EXPECT_TRUE(wholeText(dialog->DownLoadProgressLabel).contains(c.reason)) << wholeText(dialog->DownLoadProgressLabel).toStdString();
+        // Read in the label itself, not only in its tooltip.
+        EXPECT_EQ(dialog->DownLoadProgressLabel->text().toStdString(), wholeText(dialog->DownLoadProgressLabel).toStdString());
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(QFile::exists(g_updateExePath));
         EXPECT_FALSE(QFile::exists(platform::installerSignaturePath(g_updateExePath)));
@@ -858,6 +862,61 @@ TEST_F(InstallerDownloadTest, TheProgressShowsTheBytesStoredDuringAStall)
             << dialog->TimeElapsedLabel->text().toStdString();
         QTest::keyClick(dialog, Qt::Key_Escape);
         offer->deleteLater();
+    }
+}
+
+// Every failure the dialog can tell, with every reason it can carry, is read
+// whole: only a path may give way, in its middle. Texts are shown as the
+// dialog shows them, through its own label.
+TEST_F(InstallerDownloadTest, EveryFailureTextShowsItsReasonWhole)
+{
+    settings.set("UpdateLink", "");   // the request fails, but only once the event loop runs
+    QDownloadApp dialog(nullptr);
+    QLabel& label = *dialog.DownLoadProgressLabel;
+    QStringList fileReasons;
+    for (int error = 1; error <= EHWPOISON; ++error)
+        fileReasons << platform::failureReason(error);
+    for (int error : {platform::kNotAFile, platform::kNameNotInSystemEncoding, platform::kHoldsASource})
+        fileReasons << platform::failureReason(error);
+    // The network's reasons in the program's own words, at the real limits.
+    const QStringList networkReasons = {"the connection was closed before the download was complete",
+        "nothing received for 60 seconds", "the server's reply header took more than 10 seconds",
+        "the server's reply header is too large", "the server's reply is not valid HTTP",
+        "the server's reply does not say where it ends"};
+    const QString unableToSave = "Unable to save the file ";
+    struct Case {
+        QString before;   // %1: the reason
+        QString path;
+        QString after;    // %1: the reason
+        QStringList reasons;
+    };
+    const Case cases[] = {
+        {"%1", "", "",
+            {"Not started: no update key is set", "Not started: the signature is missing",
+                "Not started: the signature is wrong", "Not started: the installer was replaced after it was verified",
+                kPastTheCapText}},
+        {"Failed: %1", "", "", networkReasons},
+        {"Not started: the signature could not be downloaded (%1)", "", "", networkReasons},
+        {"Not started: the signature cannot be saved (%1)", "", "", fileReasons},
+        {"Not started: the signature is unreadable (%1)", "", "", fileReasons},
+        {"Not started: the installer is unreadable (%1)", "", "", fileReasons},
+        {"Not started: the installer could not be made executable (%1)", "", "", fileReasons},
+        {"Not started: the installer could not be run (%1)", "", "", fileReasons},
+        {unableToSave, "CorvaneZentrikRepairforJPEG.exe", " : %1", fileReasons},
+        {unableToSave, g_updateExePath, " : %1", fileReasons},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.before + c.path + c.after).toStdString());
+        QStringList cut;
+        for (const QString& reason : c.reasons) {
+            const QString before = QString(c.before).replace("%1", reason);
+            const QString after = QString(c.after).replace("%1", reason);
+            fitToLabel(label, before, c.path, after);
+            if (!label.text().startsWith(before) || !label.text().endsWith(after))
+                cut << label.text();
+            expectShownWhole(&label);
+        }
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
     }
 }
 
