@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <locale.h>
+
 namespace platform {
 
 namespace {
@@ -16,10 +18,13 @@ QString tr(const char* text)
     return QCoreApplication::translate("FailureReason", text);
 }
 
-// The system's own words for error in the program's voice.
+// The system's own words for error in the program's voice: the C locale's,
+// English in every locale as the program's own reasons are.
 QString systemWords(int error)
 {
-    return reasonInOneVoice(QString::fromLocal8Bit(std::strerror(error)));
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const char* words = english != locale_t(0) ? strerror_l(error, english) : std::strerror(error);
+    return reasonInOneVoice(QString::fromLocal8Bit(words));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "engine/RepairSource.h"
 #include "tests/support/TestSupport.h"
+#include "tests/update/GermanLocale.h"
 #include "engine/jpg_repair.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -733,6 +735,28 @@ TEST(WriteFailureReason, EveryReasonIsLowerCase)
         const QString firstWord = reason.section(QLatin1Char(' '), 0, 0);
         EXPECT_TRUE(!reason.at(0).isUpper() || firstWord == firstWord.toUpper()) << reason.toStdString();
     }
+}
+
+// The system's words for an errno of no everyday reason are English in
+// every locale, as the rest of each message is: a user never reads a reason
+// in another language than the words around it.
+TEST(WriteFailureReason, TheSystemsWordsAreTheSameInEveryLocale)
+{
+    const updatetest::GermanLocale german;
+    if (!german.active())
+        GTEST_SKIP() << "no German locale could be made here";
+    ASSERT_NE(QString::fromLocal8Bit(std::strerror(ESTALE)), QStringLiteral("Stale file handle"));
+    const struct {
+        int error;
+        const char* words;
+    } cases[] = {
+        {ESTALE, "stale file handle"},
+        {ECONNRESET, "connection reset by peer"},
+        {EHOSTUNREACH, "no route to host"},
+        {4242, "unknown error 4242"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::failureReason(c.error).toStdString(), c.words) << c.error;
 }
 
 } // namespace

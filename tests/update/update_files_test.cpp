@@ -85,4 +85,67 @@ TEST(UpdateFiles, AFullDiskIsToldInTheProgramsWordsInAnyLanguage)
     EXPECT_EQ(updatefiles::closeDownload(file), "no space left on the disk");
 }
 
+// A file system that keeps writes back (NFS) may say only at the close that
+// they were lost: the download is then not whole, and the close's reason is
+// its failure, in finish(), in the error string and as the user is told it.
+TEST(UpdateFiles, AFailedCloseIsTheDownloadsFailure)
+{
+    QTemporaryDir folder;
+    const QString name = folder.path() + "/CorvaneZentrikRepairforJPEG.exe";
+    const QByteArray bytes = "downloaded bytes";
+    const struct {
+        int error;
+        QString reason;
+    } cases[] = {
+        {EIO, "input/output error"},
+        {EDQUOT, "no space left on the disk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        enum Outcome { Told, NotWritten, NotFailed, ToldOtherwise };
+        const int outcome = testsupport::inChildWhereCallFails({SYS_close, 0, 0xFFFFFFFF, uint32_t(fd)}, c.error, [&] {
+            DownloadFile file(name);
+            file.openOn(fd);
+            if (file.write(bytes) != bytes.size())
+                return int(NotWritten);
+            if (file.finish().error != c.error)
+                return int(NotFailed);
+            const bool told = file.errorString() == c.reason && updatefiles::closeDownload(file) == c.reason;
+            return int(told ? Told : ToldOtherwise);
+        });
+        ::close(fd);
+        ASSERT_NE(outcome, 255) << "no filter can be set here";
+        EXPECT_EQ(outcome, int(Told)) << "1: the write failed, 2: the close's failure was lost, 3: another reason";
+    }
+}
+
+// A write that a signal interrupts before it wrote anything (EINTR) is
+// tried again: the download goes on, and the file holds every byte once.
+TEST(UpdateFiles, AnInterruptedWriteIsTriedAgainAndTheFileIsWhole)
+{
+    QTemporaryDir folder;
+    const QString name = folder.path() + "/CorvaneZentrikRepairforJPEG.exe";
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 256 * 1024; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    enum Outcome { Whole, WriteFailed, CloseFailed };
+    const int outcome = testsupport::inChildWhereFirstCallFails({SYS_write, 0, 0xFFFFFFFF, uint32_t(fd)}, EINTR, [&] {
+        DownloadFile file(name);
+        file.openOn(fd);
+        if (file.write(bytes) != bytes.size())
+            return int(WriteFailed);
+        return int(file.finish().succeeded() ? Whole : CloseFailed);
+    });
+    ::close(fd);
+    ASSERT_NE(outcome, 255) << "no filter can be set here";
+    ASSERT_NE(outcome, 254) << "the download made no write the filter saw";
+    EXPECT_EQ(outcome, int(Whole))
+        << "1: the interrupted write failed the download, 2: the close failed, -1: the child never ended";
+    EXPECT_EQ(readFile(name), bytes);
+}
+
 } // namespace
