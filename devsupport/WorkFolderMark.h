@@ -106,6 +106,7 @@ inline Judged take(const QString& folder, platform::FinalLink folderLink)
         return {Verdict::Failed, platform::IoOutcome::failed(ENOENT)};
     if (const platform::MadeFolder made = staging::makeFolder(folder, folderLink); !made.succeeded())
         return {Verdict::Failed, made};
+    // The folder is opened as the one holding the mark's name.
     const platform::FolderEntry opened(platform::pathBytes(folder) + kNameStart, folderLink);
     if (!opened.opened.succeeded())
         return {Verdict::Failed, opened.opened};
@@ -120,11 +121,11 @@ inline Judged take(const QString& folder, platform::FinalLink folderLink)
     const platform::FolderNames listed = platform::namesIn(folderFd);
     if (!listed.io.succeeded())
         return {Verdict::Failed, listed.io};
-    // A run started at once may have marked the folder and written there
-    // since the first look.
-    if (!listed.names.empty() && holdsMark(folderFd, own))
-        return {Verdict::Taken, platform::IoOutcome::ok()};
     if (!listed.names.empty()) {
+        // A run started at once may have marked the folder and written
+        // there since the first look.
+        if (holdsMark(folderFd, own))
+            return {Verdict::Taken, platform::IoOutcome::ok()};
         const bool markedElsewhere = std::any_of(listed.names.begin(), listed.names.end(), [&](const QByteArray& name) {
             return isMarkName(name) && name != own;
         });
