@@ -24,7 +24,9 @@ FolderNames namesIn(const QByteArray& folder, FinalLink finalLink)
 FolderNames namesIn(int folderFd)
 {
     FolderNames listed;
-    const int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    // Opened anew, the folder is read from its start at a position of its
+    // own: the caller's descriptor is neither moved nor read.
+    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         listed.io = IoOutcome::failedNow();
         return listed;
@@ -35,8 +37,6 @@ FolderNames namesIn(int folderFd)
         close(fd);
         return listed;
     }
-    // A duplicate shares the original's position: the listing starts over.
-    rewinddir(entries);
     // readdir ends the listing the same way on an error and at the end:
     // only errno tells them apart.
     for (;;) {

@@ -25,8 +25,9 @@ struct [[nodiscard]] FolderNames {
 };
 FolderNames namesIn(const QByteArray& folder, FinalLink finalLink);
 // The names in the folder open on folderFd, read from its start through a
-// descriptor of its own: the folder a caller looked into and acts on is the
-// one listed, whatever stands under its name meanwhile.
+// descriptor of its own that leaves the caller's where it was: the folder a
+// caller looked into and acts on is the one listed, whatever stands under
+// its name meanwhile.
 FolderNames namesIn(int folderFd);
 
 // Called with an entry's path and its own status (lstat: for a link, the

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +92,26 @@ TEST_F(FolderWalk, AFolderThatCannotBeReadIsVisitedWithoutItsEntries)
     EXPECT_EQ(visited.indexOf(root + "/sub/deeper/b.jpg"), -1);
     EXPECT_NE(visited.indexOf(root + "/a.jpg"), -1) << "the walk goes on past it";
     EXPECT_EQ(visited.walked.error, EACCES) << "and says what it could not read";
+}
+
+// A folder's descriptor listed twice gives its names twice, and the caller
+// still reads it from its start: the listing moves no position of the
+// caller's.
+TEST_F(FolderWalk, ListingADescriptorLeavesItWhereItWas)
+{
+    const int folderFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    const platform::FolderNames first = platform::namesIn(folderFd);
+    const platform::FolderNames second = platform::namesIn(folderFd);
+    char buffer[4096];
+    const long readByCaller = syscall(SYS_getdents64, folderFd, buffer, sizeof buffer);
+    ::close(folderFd);
+
+    EXPECT_TRUE(first.io.succeeded() && second.io.succeeded());
+    const QSet<QByteArray> names {"a.jpg", ".hidden", "sub", "link"};
+    EXPECT_EQ(QSet<QByteArray>(first.names.begin(), first.names.end()), names);
+    EXPECT_EQ(first.names, second.names);
+    EXPECT_GT(readByCaller, 0) << "the caller's descriptor was left at the folder's end";
 }
 
 } // namespace
