@@ -215,7 +215,8 @@ TEST(PassOutputs, OnAReadOnlyDiskOnlyAnEntryThatStandsIsNamed)
         });
         EXPECT_EQ(status, c.status);
     }
-    // On a writable disk a name too long to hold is refused as such.
+    // On a writable disk a name too long to hold names no entry: nothing to
+    // remove, and no failure.
     const QString tooLong = work.path() + "/" + QString(300, 'n') + ".jpg";
     EXPECT_TRUE(passoutputs::removeEarlier(tooLong, platform::FinalLink::Followed).succeeded());
     runstate::reset(runstate::Pass::Idle);
