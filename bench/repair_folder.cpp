@@ -143,6 +143,12 @@ bool takeWorkFolders(const RunFolders& folders)
                          "folder\n",
                          named.constData());
             return false;
+        case workfoldermark::Verdict::NoBirthTime:
+            std::fprintf(stderr,
+                         "repair_folder: cannot write into %s: it holds files, and its disk does not record when a "
+                         "folder was made, by which this tool knows its own; give a new or empty folder\n",
+                         named.constData());
+            return false;
         case workfoldermark::Verdict::Failed:
             nameUnmade(folder, judged.io);
             return false;

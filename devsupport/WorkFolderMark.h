@@ -2,13 +2,17 @@
 
 // The mark by which repair_folder knows a work folder as its own: a hidden,
 // empty file it puts into each work folder (and "Thumbnail Repaired") that it
-// makes or finds empty, named for that folder's inode number. Only in a folder
+// makes or finds empty, named for that folder's inode number and the instant
+// its disk recorded the folder's making (its birth time). Only in a folder
 // holding its own mark are the files under the output names taken for an
-// earlier run's, to be replaced or removed. A copy of a work folder (cp -a,
-// rsync, a backup restored) is another folder with another number, so the
-// mark it carries is not its own and its files are the user's; a folder moved
-// within its disk keeps its number, and stays the tool's. The device is left
-// out of the name: a removable disk gets another one at every mount.
+// earlier run's, to be replaced or removed. A copy or a restore of a work
+// folder (cp -a, rsync, tar) is born anew, and a new folder that takes a
+// freed number is born later, so the mark they carry is not their own and
+// their files are the user's; a folder moved within its disk keeps both,
+// and stays the tool's. The device is left out of the name: a removable
+// disk gets another one at every mount. On a disk that records no birth
+// time no mark can be the folder's own: there only a new or empty folder
+// is taken, and none is marked.
 
 #include "engine/StagingFile.h"
 #include "platform/FolderEntry.h"
@@ -18,10 +22,12 @@
 #include "platform/PathBytes.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,35 +38,44 @@ namespace workfoldermark {
 // Hidden, so that neither a listing of photos nor a file manager shows it.
 inline constexpr char kNameStart[] = ".halvora-work-folder";
 
-// Whether a name is a mark's, this folder's own or another's: no output.
-inline bool isMarkName(const QByteArray& name)
-{
-    return name.startsWith(kNameStart);
-}
+// Whether a name is one the tool has given a mark, this folder's own or
+// another's: today's (number and birth time), or an earlier version's
+// (number only, or none). No output, and no file of the user's.
 inline bool isMarkName(const QString& name)
 {
-    return name.startsWith(QLatin1String(kNameStart));
+    static const QRegularExpression form(QStringLiteral("^\\.halvora-work-folder(-[0-9]+(--?[0-9]+\\.[0-9]{9})?)?$"));
+    return form.match(name).hasMatch();
+}
+inline bool isMarkName(const QByteArray& name)
+{
+    return isMarkName(QString::fromLatin1(name));
 }
 
-// The name of the mark of the folder whose inode number is folderNumber.
-inline QByteArray nameFor(ino_t folderNumber)
+// The name of its own mark for the folder open on folderFd: empty, with
+// success, where its disk records no birth time.
+struct [[nodiscard]] OwnName {
+    QByteArray name;
+    platform::IoOutcome io;
+};
+inline OwnName ownNameOf(int folderFd)
 {
-    return kNameStart + QByteArray("-") + QByteArray::number(quint64(folderNumber));
-}
-
-// The name of folder's own mark, as the system reaches the folder now; empty
-// when it cannot be looked at.
-inline QByteArray nameIn(const QString& folder)
-{
-    struct stat status {};
-    return stat(platform::pathBytes(folder).constData(), &status) == 0 ? nameFor(status.st_ino) : QByteArray();
+    struct statx status {};
+    if (statx(folderFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0)
+        return {{}, platform::IoOutcome::failedNow()};
+    if (!(status.stx_mask & STATX_BTIME))
+        return {{}, platform::IoOutcome::ok()};
+    return {kNameStart + QByteArray("-") + QByteArray::number(quint64(status.stx_ino)) + "-"
+                + QByteArray::number(qint64(status.stx_btime.tv_sec)) + "."
+                + QByteArray::number(status.stx_btime.tv_nsec).rightJustified(9, '0'),
+            platform::IoOutcome::ok()};
 }
 
 // What became of a work folder the run would take.
 enum class Verdict {
     Taken,           // made now, found empty, or holding its own mark
     HoldsOthers,     // holds entries but no mark: the user's
-    MarkedElsewhere, // holds another folder's mark: a copy, a restore, a renumbered disk
+    MarkedElsewhere, // holds another folder's mark: a copy, a restore, a new folder on a freed number
+    NoBirthTime,     // holds entries, on a disk that records no birth time to know its own by
     Failed,          // could not be made, looked into or marked (io says why)
 };
 
@@ -69,13 +84,13 @@ struct [[nodiscard]] Judged {
     platform::IoOutcome io;
 };
 
-// Whether the folder open on folderFd holds the mark named own: an empty
-// regular file, as the tool makes it. A link, a folder or a file with
-// contents under that name (the user's own) is not.
-inline bool holdsMark(int folderFd, const QByteArray& own)
+// Whether the folder open on folderFd holds, under name, an empty regular
+// file, as the tool makes its marks. A link, a folder or a file with
+// contents under a mark's name (the user's own) is no mark.
+inline bool holdsMark(int folderFd, const QByteArray& name)
 {
     struct stat status {};
-    return fstatat(folderFd, own.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+    return fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
            && status.st_size == 0;
 }
 
@@ -95,10 +110,11 @@ inline bool holdsMark(int folderFd, const QByteArray& own)
 // Makes folder (ending in "/", opened as folderLink says) where none stands,
 // and judges it through the descriptor it is then marked through, whether
 // this run made it or found it: someone may have made it, and filled it, in
-// the instant between. Taken only when it holds its own mark, or nothing (it
-// is then marked). Runs started at once into one folder all take it: each
-// marks it before it writes there, and each looks for the mark again after
-// a listing that shows files, which may be the others'.
+// the instant between. Taken only when it holds its own mark, or nothing but
+// marks (another folder's are removed, and its own is put there). Runs
+// started at once into one folder all take it: each marks it before it
+// writes there, and each looks for the mark again after a listing that
+// shows files, which may be the others'.
 inline Judged take(const QString& folder, platform::FinalLink folderLink)
 {
     // An empty path names no folder, never the working one.
@@ -111,27 +127,45 @@ inline Judged take(const QString& folder, platform::FinalLink folderLink)
     if (!opened.opened.succeeded())
         return {Verdict::Failed, opened.opened};
     const int folderFd = opened.folder.get();
-    struct stat self {};
-    if (fstat(folderFd, &self) != 0)
-        return {Verdict::Failed, platform::IoOutcome::failedNow()};
-    const QByteArray own = nameFor(self.st_ino);
+    const OwnName own = ownNameOf(folderFd);
+    if (!own.io.succeeded())
+        return {Verdict::Failed, own.io};
+    const bool markable = !own.name.isEmpty();
     // An earlier run's folder is not listed, however many files it holds.
-    if (holdsMark(folderFd, own))
+    if (markable && holdsMark(folderFd, own.name))
         return {Verdict::Taken, platform::IoOutcome::ok()};
     const platform::FolderNames listed = platform::namesIn(folderFd);
     if (!listed.io.succeeded())
         return {Verdict::Failed, listed.io};
-    if (!listed.names.empty()) {
+    std::vector<QByteArray> othersMarks;
+    bool holdsMore = false;
+    for (const QByteArray& name : listed.names) {
+        if (!isMarkName(name) || !holdsMark(folderFd, name))
+            holdsMore = true;
+        else if (name != own.name)
+            othersMarks.push_back(name);
+    }
+    if (holdsMore) {
         // A run started at once may have marked the folder and written
         // there since the first look.
-        if (holdsMark(folderFd, own))
+        if (markable && holdsMark(folderFd, own.name))
             return {Verdict::Taken, platform::IoOutcome::ok()};
+        if (!markable)
+            return {Verdict::NoBirthTime, platform::IoOutcome::ok()};
         const bool markedElsewhere = std::any_of(listed.names.begin(), listed.names.end(), [&](const QByteArray& name) {
-            return isMarkName(name) && name != own;
+            return isMarkName(name) && name != own.name;
         });
         return {markedElsewhere ? Verdict::MarkedElsewhere : Verdict::HoldsOthers, platform::IoOutcome::ok()};
     }
-    const platform::IoOutcome marked = markThrough(folderFd, own);
+    // Marks alone hold nothing of the user's: the folder is as good as
+    // empty, and another folder's mark would only mislead a later run.
+    for (const QByteArray& mark : othersMarks) {
+        if (unlinkat(folderFd, mark.constData(), 0) != 0 && errno != ENOENT)
+            return {Verdict::Failed, platform::IoOutcome::failedNow()};
+    }
+    if (!markable)
+        return {Verdict::Taken, platform::IoOutcome::ok()};
+    const platform::IoOutcome marked = markThrough(folderFd, own.name);
     return {marked.succeeded() ? Verdict::Taken : Verdict::Failed, marked};
 }
 

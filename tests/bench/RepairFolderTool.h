@@ -1,12 +1,18 @@
 #pragma once
 
-// What the tests of repair_folder share: where the tool is, and what one run
-// of it gave.
+// What the tests of repair_folder share: where the tool is, what one run
+// of it gave, and the name of a work folder's own mark.
 
+#include "devsupport/WorkFolderMark.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace repairfoldertool {
 
@@ -38,6 +44,18 @@ inline ToolRun finish(QProcess& process)
     return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()),
             QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The name of folder's own mark, as the system reaches the folder now;
+// empty when it cannot be looked at or its disk records no birth time.
+inline QByteArray markNameOf(const QString& folder)
+{
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const workfoldermark::OwnName own = workfoldermark::ownNameOf(fd);
+    close(fd);
+    return own.name;
 }
 
 } // namespace repairfoldertool

@@ -231,8 +231,8 @@ TEST_F(RepairFolderTool, ANameThatIsNotValidUtf8KeepsItsBytes)
         std::sort(names.begin(), names.end());
         return names;
     };
-    const QByteArray workMark = workfoldermark::nameIn(QFile::decodeName(workBytes));
-    const QByteArray thumbnailsMark = workfoldermark::nameIn(QFile::decodeName(thumbnails));
+    const QByteArray workMark = repairfoldertool::markNameOf(QFile::decodeName(workBytes));
+    const QByteArray thumbnailsMark = repairfoldertool::markNameOf(QFile::decodeName(thumbnails));
     EXPECT_EQ(namesIn(workBytes), QList<QByteArray>({workMark, "Thumbnail Repaired", "photo.jpg", latin1 + ".jpg"}));
     EXPECT_EQ(namesIn(thumbnails), QList<QByteArray>({thumbnailsMark, "photo_[T1].jpg", latin1 + "_[T1].jpg"}));
     for (const QByteArray& plain : {workBytes + "/photo.jpg", thumbnails + "/photo_[T1].jpg"}) {

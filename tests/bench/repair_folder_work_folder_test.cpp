@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -73,7 +76,7 @@ QStringList entriesBelow(const QString& folder)
 // Whether folder holds its own mark, as a file and no link.
 bool holdsTheMark(const QString& folder)
 {
-    const QFileInfo mark(folder + "/" + workfoldermark::nameIn(folder));
+    const QFileInfo mark(folder + "/" + repairfoldertool::markNameOf(folder));
     return mark.isFile() && !mark.isSymLink();
 }
 
@@ -82,6 +85,29 @@ QString copyRefusal(const QString& folder)
     return "repair_folder: cannot write into " + folder
            + "/: it holds files this tool did not make here (it is a copy or a restore of a work folder, or its disk "
              "renumbers its folders); give a new or empty folder\n";
+}
+
+QString noBirthTimeRefusal(const QString& folder)
+{
+    return "repair_folder: cannot write into " + folder
+           + "/: it holds files, and its disk does not record when a folder was made, by which this tool knows its "
+             "own; give a new or empty folder\n";
+}
+
+// The mark that a folder of own's number born a second earlier carries: a
+// new folder that took the number an earlier run's folder left free.
+QByteArray bornASecondEarlier(const QByteArray& own)
+{
+    const qsizetype birth = own.lastIndexOf('-') + 1;
+    const qsizetype fraction = own.lastIndexOf('.');
+    return own.left(birth) + QByteArray::number(own.mid(birth, fraction - birth).toLongLong() - 1) + own.mid(fraction);
+}
+
+// The mark of own's folder as the previous version named it: by its number
+// alone.
+QByteArray numberOnly(const QByteArray& own)
+{
+    return own.left(own.lastIndexOf('-'));
 }
 
 class RepairFolderWorkFolder : public ::testing::Test {
@@ -93,6 +119,8 @@ protected:
 #endif
         ASSERT_TRUE(baseDir.isValid() && tempDir.isValid());
         base = baseDir.path();
+        if (repairfoldertool::markNameOf(base).isEmpty())
+            GTEST_SKIP() << "the disk of the temporary folder records no birth time";
     }
 
     // Runs the tool over sources into work (both as given: relative ones
@@ -112,6 +140,37 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(base + "/" + path).path()));
         ASSERT_TRUE(writeFile(base + "/" + path, photo));
+    }
+
+    // Runs the tool over sources into work (both below base) where the
+    // kernel knows no statx: the C library's stand-in then tells no birth
+    // time, as a disk that records none does.
+    ToolRun runWithoutBirthTimes(const QString& sources, const QString& work)
+    {
+        const QByteArray tool(kTool);
+        const QByteArray sourcesPath = QFile::encodeName(base + "/" + sources);
+        const QByteArray workPath = QFile::encodeName(base + "/" + work);
+        const QByteArray tmpdir = "TMPDIR=" + QFile::encodeName(tempDir.path());
+        const QByteArray out = QFile::encodeName(tempDir.path() + "/run.out");
+        const QByteArray err = QFile::encodeName(tempDir.path() + "/run.err");
+        std::vector<char*> env;
+        for (char** variable = environ; *variable; ++variable) {
+            if (strncmp(*variable, "TMPDIR=", 7) != 0)
+                env.push_back(*variable);
+        }
+        env.push_back(const_cast<char*>(tmpdir.constData()));
+        env.push_back(nullptr);
+        const char* const args[] = {tool.constData(), sourcesPath.constData(), workPath.constData(), nullptr};
+        const int exitCode = testsupport::inChildWhereCallFails({SYS_statx}, ENOSYS, [&] {
+            const int outFd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int errFd = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
+                return 127;
+            execve(args[0], const_cast<char* const*>(args), env.data());
+            return 127;
+        });
+        return {exitCode, QString::fromLocal8Bit(testsupport::readFile(QFile::decodeName(out))),
+                QString::fromLocal8Bit(testsupport::readFile(QFile::decodeName(err)))};
     }
 
     QTemporaryDir baseDir;
@@ -148,13 +207,13 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
              ASSERT_TRUE(QDir().mkpath(base + "/linked"));
              ASSERT_TRUE(QFile::link(base + "/pics/other.jpg",
-                                     base + "/linked/" + workfoldermark::nameIn(base + "/linked")));
+                                     base + "/linked/" + repairfoldertool::markNameOf(base + "/linked")));
          },
          "linked", refusal(base + "/linked")},
         {"a folder holding the user's file under the mark's name",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
-             put("pics/" + workfoldermark::nameIn(base + "/pics"), "my notes");
+             put("pics/" + repairfoldertool::markNameOf(base + "/pics"), "my notes");
          },
          "pics", refusal(base + "/pics")},
         {"the user's thumbnail folder in an earlier run's folder",
@@ -177,11 +236,27 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
         {"a hard link to an earlier run's mark",
          [&] {
              keptAfterARun([&] {
-                 const QByteArray mark = workfoldermark::nameIn(base + "/out");
+                 const QByteArray mark = repairfoldertool::markNameOf(base + "/out");
                  ASSERT_TRUE(QDir().mkpath(base + "/kept"));
                  ASSERT_EQ(::link(QFile::encodeName(base + "/out/" + mark).constData(),
                                   QFile::encodeName(base + "/kept/" + mark).constData()),
                            0);
+             });
+         },
+         "kept", copyRefusal(base + "/kept")},
+        {"a new folder on a freed number, its mark carried from before",
+         [&] {
+             keptAfterARun([&] {
+                 ASSERT_TRUE(QDir().mkpath(base + "/kept"));
+                 put("kept/" + bornASecondEarlier(repairfoldertool::markNameOf(base + "/kept")), {});
+             });
+         },
+         "kept", copyRefusal(base + "/kept")},
+        {"the folder's mark as the previous version named it",
+         [&] {
+             keptAfterARun([&] {
+                 ASSERT_TRUE(QDir().mkpath(base + "/kept"));
+                 put("kept/" + numberOnly(repairfoldertool::markNameOf(base + "/kept")), {});
              });
          },
          "kept", copyRefusal(base + "/kept")},
@@ -260,6 +335,75 @@ TEST_F(RepairFolderWorkFolder, ANewAnEmptyOrAnEarlierRunsFolderIsTaken)
     EXPECT_EQ(QImage(base + "/moved/Thumbnail Repaired/b_[T1].jpg").size(), QSize(24, 16));
 }
 
+// A folder holding nothing but marks (a copy of a work folder emptied as a
+// listing shows it, an earlier version's marks) holds nothing of the user's:
+// it is taken as an empty folder, and keeps no mark but its own.
+TEST_F(RepairFolderWorkFolder, AFolderHoldingOnlyMarksIsEmpty)
+{
+    put("photos/a.jpg", cameraPhoto(160, 120));
+    ASSERT_EQ(run("photos", "out").exitCode, 0);
+    const QString emptied = base + "/emptied";
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a copy of a work folder, its visible entries removed",
+         [&] {
+             QProcess copy;
+             copy.start("cp", {"-a", base + "/out", emptied});
+             ASSERT_TRUE(copy.waitForFinished(60000) && copy.exitCode() == 0);
+             const QFileInfoList visible = QDir(emptied).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+             ASSERT_EQ(visible.size(), 2);
+             for (const QFileInfo& entry : visible)
+                 ASSERT_TRUE(entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath()));
+         }},
+        {"the marks of earlier versions",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(emptied));
+             put("emptied/" + QByteArray(workfoldermark::kNameStart), {});
+             put("emptied/" + numberOnly(repairfoldertool::markNameOf(emptied)), {});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(emptied).removeRecursively());
+        c.prepare();
+        ASSERT_FALSE(entriesBelow(emptied).isEmpty());
+
+        const ToolRun r = run("photos", "emptied");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString own = repairfoldertool::markNameOf(emptied);
+        const QString thumbnailsOwn = repairfoldertool::markNameOf(emptied + "/Thumbnail Repaired");
+        EXPECT_EQ(entriesBelow(emptied),
+                  QStringList({own, "Thumbnail Repaired", "Thumbnail Repaired/" + thumbnailsOwn,
+                               "Thumbnail Repaired/a_[T1].jpg", "a.jpg"}));
+    }
+}
+
+// On a disk that records no birth time (some network and FUSE file
+// systems) no mark can name a folder alone: an earlier run's folder is
+// refused with every file as it was, and only a new or empty folder is
+// taken, left unmarked.
+TEST_F(RepairFolderWorkFolder, OnADiskWithoutBirthTimesOnlyANewOrEmptyFolderIsTaken)
+{
+    put("photos/a.jpg", cameraPhoto(160, 120));
+    ASSERT_EQ(run("photos", "out").exitCode, 0);
+    put("photos/a.jpg", cameraPhoto(80, 64));
+    const QMap<QString, QByteArray> before = contentsBelow(base);
+    const QStringList entries = entriesBelow(base);
+
+    const ToolRun earlier = runWithoutBirthTimes("photos", "out");
+    EXPECT_EQ(earlier.exitCode, 1);
+    EXPECT_EQ(earlier.err.toStdString(), noBirthTimeRefusal(base + "/out").toStdString());
+    EXPECT_EQ(contentsBelow(base), before);
+    EXPECT_EQ(entriesBelow(base), entries);
+
+    const ToolRun fresh = runWithoutBirthTimes("photos", "fresh");
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
+    EXPECT_EQ(entriesBelow(base + "/fresh"), QStringList({"Thumbnail Repaired", "Thumbnail Repaired/a_[T1].jpg", "a.jpg"}));
+    EXPECT_EQ(QImage(base + "/fresh/a.jpg").size(), QSize(80, 64));
+}
+
 // An earlier run's folder as the folder of the photos: its marks are no
 // photos, never listed, repaired or counted among the outputs.
 TEST_F(RepairFolderWorkFolder, AWorkFoldersMarksAreNoPhotos)
@@ -273,8 +417,8 @@ TEST_F(RepairFolderWorkFolder, AWorkFoldersMarksAreNoPhotos)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("a.jpg ")) << r.out.toStdString();
     EXPECT_EQ(r.out.count('\n'), 1) << r.out.toStdString();
-    const QString againsMark = workfoldermark::nameIn(base + "/again");
-    const QString thumbnailsMark = workfoldermark::nameIn(base + "/again/Thumbnail Repaired");
+    const QString againsMark = repairfoldertool::markNameOf(base + "/again");
+    const QString thumbnailsMark = repairfoldertool::markNameOf(base + "/again/Thumbnail Repaired");
     EXPECT_EQ(entriesBelow(base + "/again"),
               QStringList({againsMark, "Thumbnail Repaired", "Thumbnail Repaired/" + thumbnailsMark, "a.jpg"}));
     EXPECT_EQ(entriesBelow(base + "/out"), entries);
@@ -336,7 +480,7 @@ void folderMadeMeanwhile()
         return;
     // Another run marks the folder before it writes there.
     if (meanwhile.by == MadeBy::AnotherRun)
-        putFile(meanwhile.folder + "/" + workfoldermark::nameIn(QFile::decodeName(meanwhile.folder)), {});
+        putFile(meanwhile.folder + "/" + repairfoldertool::markNameOf(QFile::decodeName(meanwhile.folder)), {});
     if (!meanwhile.file.isEmpty())
         putFile(meanwhile.folder + "/" + meanwhile.file, meanwhile.contents);
 }
@@ -376,10 +520,54 @@ TEST(WorkFolderMadeMeanwhile, IsTakenOnlyWhenItIsTheToolsOwn)
         EXPECT_EQ(verdict, int(c.verdict));
         QStringList entries;
         if (c.verdict == workfoldermark::Verdict::Taken)
-            entries << workfoldermark::nameIn(folder);
+            entries << repairfoldertool::markNameOf(folder);
         if (!c.file.isEmpty()) {
             entries << c.file;
             EXPECT_EQ(testsupport::readFile(folder + "/" + c.file), photo);
+        }
+        EXPECT_EQ(entriesBelow(folder).join(" | ").toStdString(), entries.join(" | ").toStdString());
+    }
+}
+
+// Another run started at once takes the folder in the instant this run
+// looks into it: it marks the folder and writes there while this run lists
+// it, or puts its mark there first while this run marks it. Either way the
+// folder is the tool's, and this run takes it beside the other.
+TEST(WorkFolderTakenAtOnce, IsTakenWhicheverRunMarksItFirst)
+{
+    const QByteArray photo = encodeJpeg(64, 48);
+    const struct {
+        const char* what;
+        testsupport::FailingCall call;
+        QByteArray written; // none when empty
+    } cases[] = {
+        {"marked and written into while this run lists it", {SYS_getdents64}, "IMG_0001.jpg"},
+        {"marked first while this run marks it", {SYS_openat, 2, O_EXCL, O_EXCL}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString folder = base.path() + "/out";
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QByteArray mark = repairfoldertool::markNameOf(folder);
+        if (mark.isEmpty())
+            GTEST_SKIP() << "the disk of the temporary folder records no birth time";
+        // mknod: another run's O_EXCL open would wait on the trap itself.
+        const auto anotherRun = [&] {
+            (void)!::mknod(QFile::encodeName(folder + "/" + mark).constData(), S_IFREG | 0644, 0);
+            if (!c.written.isEmpty())
+                putFile(QFile::encodeName(folder) + "/" + c.written, photo);
+        };
+        const int verdict = testsupport::inChildWhereFirstCallWaitsFor(c.call, anotherRun, [&] {
+            const workfoldermark::Judged judged = workfoldermark::take(folder + "/", platform::FinalLink::Followed);
+            return judged.io.succeeded() ? int(judged.verdict) : 100;
+        });
+        EXPECT_EQ(verdict, int(workfoldermark::Verdict::Taken));
+        QStringList entries {QString::fromLatin1(mark)};
+        if (!c.written.isEmpty()) {
+            entries << c.written;
+            EXPECT_EQ(testsupport::readFile(folder + "/" + c.written), photo);
         }
         EXPECT_EQ(entriesBelow(folder).join(" | ").toStdString(), entries.join(" | ").toStdString());
     }

@@ -97,13 +97,14 @@ inline int inChildWhereCallFails(const FailingCall& call, int error, const std::
     return inChildWithFilter(call, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA), [] { return true; }, step);
 }
 
-// What step returned (in 0..253) in a child where only the first matching
-// call fails with error, as a signal arriving in the middle of a call fails
-// it with EINTR, and every later one runs as usual, so a call retried goes
-// through. 254 when no matching call was made, 255 when the filter could not
+// What step returned (in 0..253) in a child where the first matching call
+// is answered as answerFirst sets the answer (every later one runs as
+// usual). 254 when no matching call was made, 255 when the filter could not
 // be set up, -1 when the child did not end by itself: one still waiting for
-// the filter's answer after two minutes is ended.
-inline int inChildWhereFirstCallFails(const FailingCall& call, int error, const std::function<int()>& step)
+// the filter's answer after two minutes is ended. answerFirst runs in a
+// thread of the child that must make no matching call itself.
+inline int inChildAnsweringFirstCall(const FailingCall& call, const std::function<void(seccomp_notif_resp&)>& answerFirst,
+    const std::function<int()>& step)
 {
     // Counted in the child only, by the thread that answers for the filter.
     static std::atomic<int> matchingCalls {0};
@@ -119,7 +120,7 @@ inline int inChildWhereFirstCallFails(const FailingCall& call, int error, const 
             return false;
         // The thread makes no matching call itself, so the filter it shares
         // with the step never waits on it.
-        std::thread([listener, error] {
+        std::thread([listener, &answerFirst] {
             for (;;) {
                 seccomp_notif request {};
                 if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
@@ -130,7 +131,7 @@ inline int inChildWhereFirstCallFails(const FailingCall& call, int error, const 
                 seccomp_notif_resp answer {};
                 answer.id = request.id;
                 if (matchingCalls.fetch_add(1) == 0)
-                    answer.error = -error;
+                    answerFirst(answer);
                 else
                     answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
                 (void)ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
@@ -142,6 +143,27 @@ inline int inChildWhereFirstCallFails(const FailingCall& call, int error, const 
         const int result = step() & 0xFF;
         return matchingCalls.load() > 0 ? result : 254;
     });
+}
+
+// As above, where the first matching call fails with error, as a signal
+// arriving in the middle of a call fails it with EINTR, so a call retried
+// goes through.
+inline int inChildWhereFirstCallFails(const FailingCall& call, int error, const std::function<int()>& step)
+{
+    return inChildAnsweringFirstCall(call, [error](seccomp_notif_resp& answer) { answer.error = -error; }, step);
+}
+
+// As above, where action runs just before the first matching call (as
+// another process would do it just then), which then runs as usual.
+inline int inChildWhereFirstCallWaitsFor(const FailingCall& call, const std::function<void()>& action,
+    const std::function<int()>& step)
+{
+    return inChildAnsweringFirstCall(call,
+        [&action](seccomp_notif_resp& answer) {
+            action();
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        },
+        step);
 }
 
 // What another process does at the moment of the call.
