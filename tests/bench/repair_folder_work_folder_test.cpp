@@ -355,7 +355,8 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingOnlyMarksIsEmpty)
              const QFileInfoList visible = QDir(emptied).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
              ASSERT_EQ(visible.size(), 2);
              for (const QFileInfo& entry : visible)
-                 ASSERT_TRUE(entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath()));
+                 ASSERT_TRUE(entry.isDir() ? QDir(entry.filePath()).removeRecursively()
+                                           : QFile::remove(entry.filePath()));
          }},
         {"the marks of earlier versions",
          [&] {
@@ -400,7 +401,8 @@ TEST_F(RepairFolderWorkFolder, OnADiskWithoutBirthTimesOnlyANewOrEmptyFolderIsTa
 
     const ToolRun fresh = runWithoutBirthTimes("photos", "fresh");
     EXPECT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
-    EXPECT_EQ(entriesBelow(base + "/fresh"), QStringList({"Thumbnail Repaired", "Thumbnail Repaired/a_[T1].jpg", "a.jpg"}));
+    EXPECT_EQ(entriesBelow(base + "/fresh"),
+              QStringList({"Thumbnail Repaired", "Thumbnail Repaired/a_[T1].jpg", "a.jpg"}));
     EXPECT_EQ(QImage(base + "/fresh/a.jpg").size(), QSize(80, 64));
 }
 

@@ -103,8 +103,8 @@ inline int inChildWhereCallFails(const FailingCall& call, int error, const std::
 // be set up, -1 when the child did not end by itself: one still waiting for
 // the filter's answer after two minutes is ended. answerFirst runs in a
 // thread of the child that must make no matching call itself.
-inline int inChildAnsweringFirstCall(const FailingCall& call, const std::function<void(seccomp_notif_resp&)>& answerFirst,
-    const std::function<int()>& step)
+inline int inChildAnsweringFirstCall(const FailingCall& call,
+    const std::function<void(seccomp_notif_resp&)>& answerFirst, const std::function<int()>& step)
 {
     // Counted in the child only, by the thread that answers for the filter.
     static std::atomic<int> matchingCalls {0};
