@@ -113,6 +113,11 @@ void nameUnmade(const QString& folder, const platform::IoOutcome& io)
                  qPrintable(platform::failureReason(io.error)));
 }
 
+void nameRefused(const QString& folder, const char* why)
+{
+    std::fprintf(stderr, "repair_folder: cannot write into %s: %s\n", platform::pathBytes(folder).constData(), why);
+}
+
 // Makes or finds the work folder, then its thumbnail folder, and takes each
 // only when it is the tool's own: files under the outputs' names in any
 // other folder are the user's, never an earlier run's to be replaced or
@@ -126,28 +131,20 @@ bool takeWorkFolders(const RunFolders& folders)
         {folders.work, platform::FinalLink::Followed}, {folders.thumbnails, platform::FinalLink::NotFollowed}};
     for (const auto& [folder, link] : workFolders) {
         const workfoldermark::Judged judged = workfoldermark::take(folder, link);
-        const QByteArray named = platform::pathBytes(folder);
         switch (judged.verdict) {
         case workfoldermark::Verdict::Taken:
             continue;
         case workfoldermark::Verdict::HoldsOthers:
-            std::fprintf(stderr,
-                         "repair_folder: cannot write into %s: it holds files this tool did not make; give a new or "
-                         "empty folder, or one an earlier run of it made\n",
-                         named.constData());
+            nameRefused(folder, "it holds files this tool did not make; give a new or empty folder, or one an "
+                                "earlier run of it made");
             return false;
         case workfoldermark::Verdict::MarkedElsewhere:
-            std::fprintf(stderr,
-                         "repair_folder: cannot write into %s: it holds files this tool did not make here (it is a "
-                         "copy or a restore of a work folder, or its disk renumbers its folders); give a new or empty "
-                         "folder\n",
-                         named.constData());
+            nameRefused(folder, "it holds files this tool did not make here (it is a copy or a restore of a work "
+                                "folder, or its disk renumbers its folders); give a new or empty folder");
             return false;
         case workfoldermark::Verdict::NoBirthTime:
-            std::fprintf(stderr,
-                         "repair_folder: cannot write into %s: it holds files, and its disk does not record when a "
-                         "folder was made, by which this tool knows its own; give a new or empty folder\n",
-                         named.constData());
+            nameRefused(folder, "it holds files, and its disk does not record when a folder was made, by which this "
+                                "tool knows its own; give a new or empty folder");
             return false;
         case workfoldermark::Verdict::Failed:
             nameUnmade(folder, judged.io);

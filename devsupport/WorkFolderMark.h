@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -139,8 +138,11 @@ inline Judged take(const QString& folder, platform::FinalLink folderLink)
         return {Verdict::Failed, listed.io};
     std::vector<QByteArray> othersMarks;
     bool holdsMore = false;
+    bool markedElsewhere = false; // a name of another folder's mark, a mark or not
     for (const QByteArray& name : listed.names) {
-        if (!isMarkName(name) || !holdsMark(folderFd, name))
+        const bool markNamed = isMarkName(name);
+        markedElsewhere = markedElsewhere || (markNamed && name != own.name);
+        if (!markNamed || !holdsMark(folderFd, name))
             holdsMore = true;
         else if (name != own.name)
             othersMarks.push_back(name);
@@ -152,9 +154,6 @@ inline Judged take(const QString& folder, platform::FinalLink folderLink)
             return {Verdict::Taken, platform::IoOutcome::ok()};
         if (!markable)
             return {Verdict::NoBirthTime, platform::IoOutcome::ok()};
-        const bool markedElsewhere = std::any_of(listed.names.begin(), listed.names.end(), [&](const QByteArray& name) {
-            return isMarkName(name) && name != own.name;
-        });
         return {markedElsewhere ? Verdict::MarkedElsewhere : Verdict::HoldsOthers, platform::IoOutcome::ok()};
     }
     // Marks alone hold nothing of the user's: the folder is as good as

@@ -191,6 +191,16 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
         keep();
         put("kept/IMG_0001.jpg", cameraPhoto(200, 150));
     };
+    // A new folder beside an earlier run's, holding a mark whose name is
+    // its own turned by marked.
+    const auto keptMarkedAs = [&](QByteArray (*marked)(const QByteArray&)) {
+        return [&, marked] {
+            keptAfterARun([&] {
+                ASSERT_TRUE(QDir().mkpath(base + "/kept"));
+                put("kept/" + marked(repairfoldertool::markNameOf(base + "/kept")), {});
+            });
+        };
+    };
     const struct {
         const char* what;
         std::function<void()> prepare;
@@ -244,22 +254,10 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
              });
          },
          "kept", copyRefusal(base + "/kept")},
-        {"a new folder on a freed number, its mark carried from before",
-         [&] {
-             keptAfterARun([&] {
-                 ASSERT_TRUE(QDir().mkpath(base + "/kept"));
-                 put("kept/" + bornASecondEarlier(repairfoldertool::markNameOf(base + "/kept")), {});
-             });
-         },
-         "kept", copyRefusal(base + "/kept")},
-        {"the folder's mark as the previous version named it",
-         [&] {
-             keptAfterARun([&] {
-                 ASSERT_TRUE(QDir().mkpath(base + "/kept"));
-                 put("kept/" + numberOnly(repairfoldertool::markNameOf(base + "/kept")), {});
-             });
-         },
-         "kept", copyRefusal(base + "/kept")},
+        {"a new folder on a freed number, its mark carried from before", keptMarkedAs(bornASecondEarlier), "kept",
+         copyRefusal(base + "/kept")},
+        {"the folder's mark as the previous version named it", keptMarkedAs(numberOnly), "kept",
+         copyRefusal(base + "/kept")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
