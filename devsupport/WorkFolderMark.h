@@ -42,7 +42,9 @@ inline constexpr char kNameStart[] = ".halvora-work-folder";
 // (number only, or none). No output, and no file of the user's.
 inline bool isMarkName(const QString& name)
 {
-    static const QRegularExpression form(QStringLiteral("^\\.halvora-work-folder(-[0-9]+(--?[0-9]+\\.[0-9]{9})?)?$"));
+    // Anchored to the very end: "$" would let a final newline through.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.halvora-work-folder(-[0-9]+(--?[0-9]+\\.[0-9]{9})?)?")));
     return form.match(name).hasMatch();
 }
 inline bool isMarkName(const QByteArray& name)

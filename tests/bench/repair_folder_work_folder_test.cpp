@@ -226,6 +226,13 @@ TEST_F(RepairFolderWorkFolder, AFolderHoldingFilesItDidNotMakeIsRefused)
              put("pics/" + repairfoldertool::markNameOf(base + "/pics"), "my notes");
          },
          "pics", refusal(base + "/pics")},
+        {"a folder holding only empty files under marks' names with a newline after them",
+         [&] {
+             put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
+             put("odd/" + QByteArray(workfoldermark::kNameStart) + "\n", {});
+             put("odd/" + repairfoldertool::markNameOf(base + "/odd") + "\n", {});
+         },
+         "odd", refusal(base + "/odd")},
         {"the user's thumbnail folder in an earlier run's folder",
          [&] {
              put("dmg/IMG_0001.jpg", cameraPhoto(120, 90));
